@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvan {
+
+enum class MessageButtons { kOk, kOkCancel, kYesNo };
+enum class MessageIcon { kNone, kQuestion, kInformation };
+enum class MessageAnswer { kOk, kCancel, kYes, kNo };
+
+// One message box. Texts are in the native encoding. An empty caption means the application's
+// name. defaultButton counts the buttons from 0 (for kYesNo, 1 makes No the default).
+struct MessageRequest {
+    std::string text;
+    std::string caption;
+    MessageButtons buttons = MessageButtons::kOk;
+    MessageIcon icon = MessageIcon::kNone;
+    int defaultButton = 0;
+};
+
+// What a conversion run needs of the user's screen: message boxes owned by the main window,
+// the wait cursor, and the shell's "open" verb.
+class RunUi {
+public:
+    virtual ~RunUi() = default;
+
+    // Shows the message and waits for the answer. A box that is closed without a button press
+    // answers kCancel for kOkCancel, kNo for kYesNo and kOk for kOk.
+    virtual MessageAnswer ShowMessage(const MessageRequest& request) = 0;
+    // Shows the wait cursor, keeping the cursor that was showing.
+    virtual void BeginWaitCursor() = 0;
+    // Restores the cursor that was showing before BeginWaitCursor.
+    virtual void EndWaitCursor() = 0;
+    // Has the desktop open `path` (native encoding) with its default application. The outcome is
+    // not reported.
+    virtual void OpenWithShell(const std::string& path) = 0;
+};
+
+}  // namespace quorvan
