@@ -1,0 +1,27 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/run_ui.h"
+
+namespace quorvan {
+
+// A RunUi for tests: records every message, answers from a queue (kYes for a Yes/No question
+// and kOk otherwise when the queue is empty), and tracks the wait cursor and shell calls.
+class FakeRunUi : public RunUi {
+public:
+    MessageAnswer ShowMessage(const MessageRequest& request) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void OpenWithShell(const std::string& path) override { opened.push_back(path); }
+
+    std::deque<MessageAnswer> answers;
+    std::vector<MessageRequest> messages;
+    std::vector<std::string> opened;
+    int waitDepth = 0;         // 0 when every wait cursor has been restored
+    int waitCursorShown = 0;   // how often BeginWaitCursor was called
+};
+
+}  // namespace quorvan
