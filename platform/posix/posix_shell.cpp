@@ -1,0 +1,33 @@
+#include "platform/posix/posix_shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace quorvan {
+
+bool PosixOpenWithShell(const std::string& path) {
+#ifdef __APPLE__
+    const char* opener = "open";
+#else
+    const char* opener = "xdg-open";
+#endif
+    // A path that begins with '-' would read as an option of the opener.
+    const std::string argument = (!path.empty() && path[0] == '-') ? "./" + path : path;
+    std::string program(opener);
+    char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0) {
+        return false;
+    }
+    // xdg-open hands the path to the desktop and returns at once; reap it so no zombie stays.
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+}  // namespace quorvan
