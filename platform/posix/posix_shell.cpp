@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <thread>
 
 extern char** environ;
 
@@ -23,10 +24,13 @@ bool PosixOpenWithShell(const std::string& path) {
     if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0) {
         return false;
     }
-    // xdg-open hands the path to the desktop and returns at once; reap it so no zombie stays.
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    // Some openers stay until the application they start ends; reap the child on a thread of
+    // its own so the caller never waits and no zombie stays behind.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 
