@@ -19,6 +19,13 @@ public:
     // character reference ("&#128512;"); nothing is dropped or replaced by '?'. An invalid
     // native byte is written as the reference of U+FFFD.
     virtual std::string ToCp932(std::string_view native) const = 0;
+    // Native text to CP932 only if every character has a CP932 form: false otherwise, and
+    // `cp932` is then unspecified.
+    virtual bool TryToCp932(std::string_view native, std::string& cp932) const = 0;
+    // Native text to UTF-16 and back, as shortcut files store text. Invalid input becomes
+    // U+FFFD (or '?' where the native encoding lacks it).
+    virtual std::u16string ToUtf16(std::string_view native) const = 0;
+    virtual std::string FromUtf16(std::u16string_view utf16) const = 0;
     // The length of the longest prefix of `native` that has at most maxBytes bytes and does not
     // end inside a character.
     virtual std::size_t FitNative(std::string_view native, std::size_t maxBytes) const = 0;

@@ -1,0 +1,1 @@
+// The log reader; being written.
