@@ -21,8 +21,10 @@ bool IsHeaderLine(std::string_view line);
 // The five digits of columns 0 to 4 of a line that passes IsHeaderLine, as a number.
 std::int32_t PostingNumber(std::string_view line);
 
-// The header fields of a line that passes IsHeaderLine. Fields that a line shorter than 40
-// bytes lacks are empty (replyTo -1); nothing past the line's end is read.
+// The header fields of a line that passes IsHeaderLine, as copies the caller owns. Fields that a
+// line shorter than 40 bytes lacks are empty (replyTo -1), and a sender field cut short by the
+// line's end is what the line holds of it; nothing past the line's end is read. A line that
+// fails IsHeaderLine gives the default PostingHeader (number 0, replyTo -1, empty texts).
 PostingHeader ParseHeaderLine(std::string_view line);
 
 // The number of a title's reply reference ("RE:", five digits, a space), or -1.
