@@ -1,0 +1,172 @@
+// quorvan-convert: one conversion run without a window.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/terminal_run_ui.h"
+#include "convert/conversion_run.h"
+#include "convert/convert_params.h"
+#include "convert/output_path.h"
+#include "platform/dialog_controls.h"
+#include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/utf8.h"
+
+namespace quorvan {
+namespace {
+
+constexpr const char* kProgramName = "quorvan-convert";
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitDeclined = 3;
+
+constexpr const char* kUsage =
+    "Usage: quorvan-convert [--yes] [--open] [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
+    "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
+    "\n"
+    "Converts the Shift-JIS text log of one conference room (LOG) into an HTML archive in\n"
+    "OUTPUT-FOLDER: message files, tree pages and index.html. The folder's files are deleted\n"
+    "first (its subfolders are left alone); the folder is not created.\n"
+    "\n"
+    "The positions are those of the program's parameter string; missing ones are empty (digits\n"
+    "0):\n"
+    "  FORUM          forum name (first half of the archive's title, top of the tree pages)\n"
+    "  GO             the forum's GO name (names parameter shortcuts only)\n"
+    "  ROOM-NUMBER    conference-room number (names parameter shortcuts only)\n"
+    "  ROOM-NAME      conference-room name (second half of the archive's title)\n"
+    "  LOG            the input log file\n"
+    "  OUTPUT-FOLDER  the folder that receives the archive\n"
+    "  TREE-DIGIT     0 one tree page (tree.html), 1 one per year (tYY.html),\n"
+    "                 2 one per month (tYYMM.html)\n"
+    "  MESSAGE-DIGIT  0 one message file (mes.html), 1 one per year (mYY.html),\n"
+    "                 2 one per month (mYYMM.html), 3 one per thread (xNNNNN.html)\n"
+    "\n"
+    "Options:\n"
+    "  --yes    allow the output folder's files to be deleted without asking\n"
+    "           (without it the question is asked on the terminal; with no terminal the\n"
+    "           answer is no)\n"
+    "  --open   open index.html with the desktop's default application when done\n"
+    "  --help   show this text\n"
+    "\n"
+    "Arguments are UTF-8; the forum and room names are written into the archive as Shift-JIS\n"
+    "(CP932), characters it cannot hold as HTML character references. Messages go to standard\n"
+    "error; the path of the written index.html goes to standard output.\n"
+    "\n"
+    "Exit status: 0 the archive was written; 1 the run stopped with a failure message;\n"
+    "2 usage error; 3 the deletion of the folder's files was declined.\n";
+
+// The dialog's fields as the command line fills them.
+class CArgumentControls : public DialogControls {
+public:
+    std::string GetItemText(int id, std::size_t bufferSize) const override {
+        const auto found = m_texts.find(id);
+        if (found == m_texts.end() || bufferSize == 0) {
+            return {};
+        }
+        return found->second.substr(0, Utf8Fit(found->second, bufferSize - 1));
+    }
+    void SetItemText(int id, std::string_view text) override { m_texts[id] = std::string(text); }
+    void CheckButton(int id, bool checked) override { m_checks[id] = checked; }
+    bool IsButtonChecked(int id) const override {
+        const auto found = m_checks.find(id);
+        return found != m_checks.end() && found->second;
+    }
+
+private:
+    std::map<int, std::string> m_texts;
+    std::map<int, bool> m_checks;
+};
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem, kUsage);
+    return kExitUsage;
+}
+
+// A mode digit: empty means 0; otherwise exactly one digit from 0 to `last`.
+bool ParseDigit(const std::string& text, int last, int& value) {
+    if (text.empty()) {
+        value = 0;
+        return true;
+    }
+    if (text.size() != 1 || text[0] < '0' || text[0] > '0' + last) {
+        return false;
+    }
+    value = text[0] - '0';
+    return true;
+}
+
+int Main(int argc, char** argv) {
+    bool assumeYes = false;
+    bool openResult = false;
+    std::vector<std::string> positions;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--yes") {
+            assumeYes = true;
+        } else if (!optionsEnded && arg == "--open") {
+            openResult = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            std::fputs(kUsage, stdout);
+            return kExitWritten;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return Usage(("unknown option " + std::string(arg)).c_str());
+        } else {
+            positions.emplace_back(arg);
+        }
+    }
+    if (positions.size() > 8) {
+        return Usage("too many arguments: a parameter set has eight positions");
+    }
+    positions.resize(8);
+
+    int treeDigit = 0;
+    int messageDigit = 0;
+    if (!ParseDigit(positions[6], 2, treeDigit)) {
+        return Usage("TREE-DIGIT must be 0, 1 or 2");
+    }
+    if (!ParseDigit(positions[7], 3, messageDigit)) {
+        return Usage("MESSAGE-DIGIT must be 0, 1, 2 or 3");
+    }
+
+    CArgumentControls controls;
+    const int fieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
+                            kIdRoomName,  kIdLogPath,     kIdOutputFolder};
+    for (std::size_t i = 0; i < 6; ++i) {
+        controls.SetItemText(fieldIds[i], positions[i]);
+    }
+    controls.CheckButton(kIdTreeOne + treeDigit, true);
+    controls.CheckButton(kIdMessageOne + messageDigit, true);
+    const ConvertParams params = ReadConvertParams(controls);
+
+    PosixFileSystem fs;
+    IconvTextCodec codec;
+    CTerminalRunUi ui(kProgramName, assumeYes, openResult);
+    ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
+    switch (RunConversion(params, fs, ui, codec)) {
+        case RunOutcome::kWritten:
+            std::printf("%sindex.html\n",
+                        FolderPrefix(params.OutputFolder, kNativePathStyle).c_str());
+            return kExitWritten;
+        case RunOutcome::kDeclined:
+            return kExitDeclined;
+        case RunOutcome::kFailed:
+            break;
+    }
+    return kExitFailed;
+}
+
+}  // namespace
+}  // namespace quorvan
+
+int main(int argc, char** argv) { return quorvan::Main(argc, argv); }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/run_ui.h"
+
+namespace quorvan {
+
+// The run's user interface on a terminal. Every message box's text goes to standard error,
+// prefixed with the program's name. The deletion question (Yes/No) is answered by `assumeYes`,
+// else asked on the terminal; with no terminal it is answered No, so nothing is deleted unasked.
+// The completion question (OK/Cancel) is answered OK only when `openResult` is set.
+class CTerminalRunUi : public RunUi {
+public:
+    CTerminalRunUi(std::string programName, bool assumeYes, bool openResult)
+        : m_programName(std::move(programName)), m_assumeYes(assumeYes), m_openResult(openResult) {}
+
+    MessageAnswer ShowMessage(const MessageRequest& request) override;
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void OpenWithShell(const std::string& path) override;
+
+    // Where the questions are read from and whether it is a terminal (for tests).
+    void SetInput(std::FILE* input, bool isTerminal) {
+        m_input = input;
+        m_inputIsTerminal = isTerminal;
+    }
+
+private:
+    MessageAnswer AskYesNo();
+
+    std::string m_programName;
+    bool m_assumeYes;
+    bool m_openResult;
+    std::FILE* m_input = stdin;
+    bool m_inputIsTerminal = false;
+};
+
+}  // namespace quorvan

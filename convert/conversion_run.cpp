@@ -1,0 +1,294 @@
+#include "convert/conversion_run.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/log_format.h"
+#include "convert/log_reader.h"
+#include "convert/messages.h"
+#include "convert/output_path.h"
+#include "convert/pass_status.h"
+#include "html/message_pages.h"
+#include "html/tree_pages.h"
+#include "threads/thread_table.h"
+
+namespace quorvan {
+
+namespace {
+
+// The frame page, pieced around its four inserted texts: forum name, room name (the two halves
+// of the title, split by the full-width solidus ／), the tree page and the message file.
+constexpr std::string_view kIndexHead =
+    "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-type\" "
+    "CONTENT=\"text/html;charset=x-sjis\">\n<TITLE>";
+constexpr std::string_view kIndexSolidus = "\x81^";
+constexpr std::string_view kIndexAfterTitle =
+    "</TITLE>\n</HEAD>\n<FRAMESET ROWS=\"40%,*\">\n<FRAME NAME=\"TREE\" SRC=\"";
+constexpr std::string_view kIndexAfterTree = "\">\n<FRAME NAME=\"MES\" SRC=\"";
+constexpr std::string_view kIndexTail = "\">\n</FRAMESET>\n</HTML>\n";
+static_assert(kIndexHead.size() + kIndexSolidus.size() + kIndexAfterTitle.size() +
+                      kIndexAfterTree.size() + kIndexTail.size() ==
+                  205,
+              "the frame page has 205 fixed bytes");
+
+std::string FramePage(std::string_view forumName, std::string_view roomName,
+                      std::string_view treePage, std::string_view messageFile) {
+    std::string page;
+    page.reserve(205 + forumName.size() + roomName.size() + treePage.size() + messageFile.size());
+    page += kIndexHead;
+    page += forumName;
+    page += kIndexSolidus;
+    page += roomName;
+    page += kIndexAfterTitle;
+    page += treePage;
+    page += kIndexAfterTree;
+    page += messageFile;
+    page += kIndexTail;
+    return page;
+}
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    explicit WaitCursor(RunUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    ~WaitCursor() { m_ui.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    RunUi& m_ui;
+};
+
+class CRun {
+public:
+    CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec)
+        : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec) {}
+
+    RunOutcome Run();
+
+private:
+    // Restores the cursor, then shows a run message (CP932 text) with an OK button and the
+    // application's caption.
+    void ShowFailure(std::string_view cp932Text) {
+        m_waitCursor.reset();
+        MessageRequest request;
+        request.text = m_codec.ToNative(cp932Text);
+        m_ui.ShowMessage(request);
+    }
+    RunOutcome Fail(std::string_view cp932Text) {
+        ShowFailure(cp932Text);
+        return RunOutcome::kFailed;
+    }
+    RunOutcome FailPass(PassStatus status) {
+        switch (status) {
+            case PassStatus::kOpenFailed:
+                return Fail(messages::kOutputOpenFailed);
+            case PassStatus::kWriteFailed:
+                return Fail(messages::kOutputWriteFailed);
+            case PassStatus::kOutOfMemory:
+                return Fail(messages::kOutOfMemory);
+            case PassStatus::kOk:
+                break;
+        }
+        return RunOutcome::kFailed;
+    }
+    // Empties the output folder after one question. False if the user declined.
+    bool EmptyOutputFolder(OutputPath& outputPath);
+    // The walk over the postings; kOk when the log has been read to its end.
+    PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                            OutputPath& outputPath, std::string& lastMessageFile);
+    // Whether the reader's lines ended before the log's end.
+    static bool ReaderFailed(const CLogReader& reader) {
+        return reader.OutOfMemory() || reader.ReadFailed();
+    }
+    RunOutcome FailReader(const CLogReader& reader) {
+        return Fail(reader.OutOfMemory() ? messages::kOutOfMemory : messages::kInputReadFailed);
+    }
+    PassStatus WriteFramePage(OutputPath& outputPath, std::string_view treePage,
+                              std::string_view messageFile);
+
+    const ConvertParams& m_params;
+    FileSystem& m_fs;
+    RunUi& m_ui;
+    const TextCodec& m_codec;
+    std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
+    std::string m_roomName;
+    std::optional<WaitCursor> m_waitCursor;
+};
+
+bool CRun::EmptyOutputFolder(OutputPath& outputPath) {
+    std::vector<FolderEntry> entries;
+    if (!m_fs.ListFolder(outputPath.Prefix(), entries)) {
+        return true;  // no folder, nothing to delete; opening the first output file will tell
+    }
+    bool asked = false;
+    for (const FolderEntry& entry : entries) {
+        if (entry.isDirectory) {
+            continue;  // nothing below the folder is touched
+        }
+        if (!asked) {
+            asked = true;
+            // The folder's search path as the question shows it: the prefix and "*.*".
+            const std::string searchPath = outputPath.Prefix() + "*.*";
+            std::string text = m_codec.ToNative(messages::kDeleteQuestion);
+            text.replace(text.find("%s"), 2, searchPath);
+            MessageRequest request;
+            request.text = std::move(text);
+            request.caption = m_codec.ToNative(messages::kDeleteCaption);
+            request.buttons = MessageButtons::kYesNo;
+            request.icon = MessageIcon::kQuestion;
+            request.defaultButton = 1;  // No
+            if (m_ui.ShowMessage(request) != MessageAnswer::kYes) {
+                return false;
+            }
+        }
+        // A file that cannot be deleted stays; its name may still be written over later.
+        (void)m_fs.Delete(outputPath.SetName(entry.name));
+    }
+    return true;
+}
+
+PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                              OutputPath& outputPath, std::string& lastMessageFile) {
+    std::string headerLine(firstHeader, reader.LineLength());
+    std::string body;
+    while (true) {
+        const PostingHeader header = ParseHeaderLine(headerLine);
+        MessageFile messageFile;
+        PassStatus status = BeginPostingBlock(header, headerLine, table, m_params.MessageMode,
+                                              outputPath, m_fs, messageFile);
+        if (status != PassStatus::kOk) {
+            return status;
+        }
+        lastMessageFile = messageFile.name;
+
+        // The body runs up to the next header line whose number is not below this one's.
+        body.clear();
+        char* line = nullptr;
+        while ((line = reader.NextLine()) != nullptr) {
+            const std::string_view text(line, reader.LineLength());
+            if (EndsBody(text, header.number)) {
+                break;
+            }
+            body += text;
+            body += '\n';
+        }
+        status = EndPostingBlock(messageFile, body);
+        if (status != PassStatus::kOk) {
+            return status;
+        }
+        if (line == nullptr) {
+            return PassStatus::kOk;
+        }
+        headerLine.assign(line, reader.LineLength());
+    }
+}
+
+PassStatus CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePage,
+                                std::string_view messageFile) {
+    std::unique_ptr<File> file =
+        m_fs.Open(outputPath.SetName("index.html"), OpenMode::kWriteCreateAlways);
+    if (!file) {
+        return PassStatus::kOpenFailed;
+    }
+    // The names typed in the dialog are written as CP932, as every byte of the archive is.
+    const std::string page = FramePage(m_forumName, m_roomName, treePage, messageFile);
+    const bool written = file->Write(page);
+    const bool closed = file->Close();
+    return written && closed ? PassStatus::kOk : PassStatus::kWriteFailed;
+}
+
+RunOutcome CRun::Run() {
+    std::unique_ptr<File> log = m_fs.Open(m_params.LogPath, OpenMode::kReadExisting);
+    if (!log) {
+        return Fail(messages::kInputOpenFailed);
+    }
+
+    // An empty folder would make the prefix the root of the file system; a prefix too long for
+    // the path capacity could not hold the output names. Both are refused before anything is
+    // asked or deleted.
+    if (m_params.OutputFolder.empty()) {
+        return Fail(messages::kNoOutputFolder);
+    }
+    std::string prefix = FolderPrefix(m_params.OutputFolder, kNativePathStyle);
+    if (!OutputPath::Fits(prefix)) {
+        return Fail(messages::kOutputFolderTooLong);
+    }
+    OutputPath outputPath(std::move(prefix));
+
+    if (!EmptyOutputFolder(outputPath)) {
+        return RunOutcome::kDeclined;
+    }
+
+    m_waitCursor.emplace(m_ui);
+    m_forumName = m_codec.ToCp932(m_params.ForumName);
+    m_roomName = m_codec.ToCp932(m_params.RoomName);
+    CLogReader reader;
+    reader.Open(*log);
+    CThreadTable table;
+
+    char* line = nullptr;
+    while ((line = reader.NextLine()) != nullptr &&
+           !IsHeaderLine(std::string_view(line, reader.LineLength()))) {
+    }
+    if (line == nullptr) {
+        if (ReaderFailed(reader)) {
+            return FailReader(reader);
+        }
+        return Fail(messages::kNoPosting);
+    }
+
+    std::string lastMessageFile;
+    PassStatus status = WalkPostings(reader, line, table, outputPath, lastMessageFile);
+    if (status != PassStatus::kOk) {
+        return FailPass(status);
+    }
+    if (ReaderFailed(reader)) {
+        return FailReader(reader);
+    }
+
+    status = AppendMessageFooters(outputPath, m_fs);
+    if (status != PassStatus::kOk) {
+        return FailPass(status);
+    }
+    reader.Close();
+    (void)log->Close();  // read-only: nothing is lost if closing reports an error
+    log.reset();
+
+    std::string lastTreePage;
+    status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName,
+                            m_roomName, outputPath.Prefix(), m_fs, lastTreePage);
+    if (status != PassStatus::kOk) {
+        return FailPass(status);
+    }
+
+    status = WriteFramePage(outputPath, lastTreePage, lastMessageFile);
+    if (status != PassStatus::kOk) {
+        return FailPass(status);
+    }
+
+    m_waitCursor.reset();
+    MessageRequest done;
+    done.text = m_codec.ToNative(messages::kFinished);
+    done.caption = m_codec.ToNative(messages::kFinishedCaption);
+    done.buttons = MessageButtons::kOkCancel;
+    done.icon = MessageIcon::kInformation;
+    done.defaultButton = 0;
+    if (m_ui.ShowMessage(done) == MessageAnswer::kOk) {
+        m_ui.OpenWithShell(outputPath.SetName("index.html"));
+    }
+    return RunOutcome::kWritten;
+}
+
+}  // namespace
+
+RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
+                         const TextCodec& codec) {
+    CRun run(params, fs, ui, codec);
+    return run.Run();
+}
+
+}  // namespace quorvan

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "convert/pass_status.h"
+#include "platform/file_system.h"
+
+namespace quorvan {
+
+class CThreadTable;
+
+// Splits the filled table into pages by the tree mode and writes each page into the folder of
+// `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
+// `lastPageName` is the name of the last page written.
+PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
+                          std::string_view forumName, std::string_view roomName,
+                          std::string_view folderPrefix, FileSystem& fs,
+                          std::string& lastPageName);
+
+}  // namespace quorvan
