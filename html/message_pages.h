@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ struct MessageFile {
     std::unique_ptr<File> file;
     std::string name;  // the file's name within the output folder
 };
+
+// The message file of a posting: "mes.html" (mode 0), "mYY.html" (1), "mYYMM.html" (2) from
+// the date-time text YY/MM/DD HH:MM, or "xNNNNN.html" (3) from the thread number, at least five
+// digits with leading zeros. The thread number is read in mode 3 only.
+std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber);
 
 // Registers the posting in `table` (in message mode 3 after asking it for the thread number),
 // chooses its message file, opens it for appending, writes the page head when the file is empty,

@@ -9,6 +9,17 @@
 namespace quorvan {
 
 class CThreadTable;
+struct ThreadEntry;
+
+// A tree page's file name and the label its navigation shows.
+struct TreePage {
+    std::string name;   // "tree.html", "tYY.html" or "tYYMM.html"
+    std::string label;  // empty, "YY年" or "YY年MM月" (CP932)
+};
+
+// The page that begins with `entry`, by the tree mode: one page, one per year or one per month
+// of the entry's date.
+TreePage TreePageName(int treeMode, const ThreadEntry& entry);
 
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
 // `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
