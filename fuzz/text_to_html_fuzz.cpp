@@ -1,0 +1,44 @@
+// Converts the input in field mode and in body mode. Oracles: a text without a special byte comes
+// back unchanged, the output fits TextToHtmlBound, the in-place and appending forms agree, and
+// no NUL appears that the input did not hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "html/text_to_html.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+bool HasSpecialByte(std::string_view text) {
+    return text.find_first_of(std::string_view("\n\"&<>", 5)) != std::string_view::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool inputHasNul = input.find('\0') != std::string_view::npos;
+    for (const int mode : {quorvan::kFieldMode, quorvan::kBodyMode}) {
+        std::string text(input);
+        quorvan::TextToHtml(text, mode);
+        if (!HasSpecialByte(input)) {
+            Check(text == input);
+        }
+        Check(text.size() + 1 <= quorvan::TextToHtmlBound(input, mode));
+        Check(inputHasNul || text.find('\0') == std::string::npos);
+
+        std::string appended = "<";
+        quorvan::TextToHtml(input, mode, appended);
+        Check(appended.size() == text.size() + 1 &&
+              appended.compare(1, std::string::npos, text) == 0);
+    }
+    return 0;
+}

@@ -1,0 +1,284 @@
+#include "html/text_to_html.h"
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvan {
+
+namespace {
+
+// What the converter needs to know of a byte, looked up once per byte.
+enum ByteClass : unsigned char {
+    kSpecial = 1 << 0,  // LF, '"', '&', '<', '>': the bytes that make a text need converting
+    kUrl = 1 << 1,      // may continue a URL after "http:"
+    kLead = 1 << 2,     // opens a CP932 double-byte character
+    kTrail = 1 << 3,    // may close a CP932 double-byte character
+    kPlain = 1 << 4,    // copied as it is, with nothing to look at: not special, space, 'h' or lead
+};
+
+constexpr std::array<unsigned char, 256> MakeByteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned b = 0; b < 256; ++b) {
+        unsigned c = 0;
+        if (b == '\n' || b == '"' || b == '&' || b == '<' || b == '>') {
+            c |= kSpecial;
+        }
+        if ((b >= 0x61 && b <= 0x7A) || (b >= 0x3F && b <= 0x5A) || b == 0x21 ||
+            (b >= 0x23 && b <= 0x26) || (b >= 0x2A && b <= 0x3B) || b == 0x3D || b == 0x5E ||
+            b == 0x5F || b == 0x7E) {
+            c |= kUrl;
+        }
+        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+            c |= kLead;
+        }
+        if ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC)) {
+            c |= kTrail;
+        }
+        if ((c & (kSpecial | kLead)) == 0 && b != ' ' && b != 'h') {
+            c |= kPlain;
+        }
+        classes[b] = static_cast<unsigned char>(c);
+    }
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
+
+constexpr std::string_view kQuoteOpen = "<FONT COLOR=#008000>";
+constexpr std::string_view kQuoteClose = "</FONT>";
+constexpr std::string_view kLineBreak = "<br>\n";
+constexpr std::string_view kHardSpace = "&nbsp;";
+constexpr std::string_view kLinkScheme = "http:";
+constexpr std::string_view kLinkHead = "<a href=\"";
+constexpr std::string_view kFieldLinkTail = "\" target=_top>";
+constexpr std::string_view kBodyLinkTail = "\" target=_top class=\"A\">";
+constexpr std::string_view kLinkEnd = "</a>";
+
+// Links stop once the bytes they add reach this total, which keeps every output within
+// TextToHtmlBound.
+constexpr std::size_t kLinkBudget = 640;
+constexpr std::size_t kBoundConstant = 773;
+// A quoted line must be at least this long before a short line after it may continue it.
+constexpr std::size_t kJoinMinLineLength = 74;
+
+constexpr unsigned char kSjisPrefix = 0x81;      // first byte of the full-width symbols below
+constexpr unsigned char kFullWidthSpace = 0x40;  // 0x81 0x40
+constexpr unsigned char kFullWidthGt = 0x84;     // 0x81 0x84, the full-width quote mark
+
+// A byte view that reads positions past the end as -1, which matches no byte.
+class CBytes {
+  public:
+    explicit CBytes(std::string_view text) : m_text(text) {}
+    int At(std::size_t i) const {
+        return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : -1;
+    }
+    bool Is(std::size_t i, unsigned char cls) const {
+        const int b = At(i);
+        return b >= 0 && (kByteClasses[static_cast<std::size_t>(b)] & cls) != 0;
+    }
+
+  private:
+    std::string_view m_text;
+};
+
+bool HasSpecialByte(std::string_view text) {
+    for (const char ch : text) {
+        if ((kByteClasses[static_cast<unsigned char>(ch)] & kSpecial) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A line is quoted when it starts with '>' or with the full-width quote mark.
+bool HasQuoteMark(const CBytes& bytes, std::size_t lineStart) {
+    return bytes.At(lineStart) == '>' ||
+           (bytes.At(lineStart) == kSjisPrefix && bytes.At(lineStart + 1) == kFullWidthGt);
+}
+
+// Whether the LF at `p` only wraps a long quoted line before its last one or two double-byte
+// characters, so that the short remainder belongs to the line. A full-width space or quote mark
+// there starts a line of its own.
+bool JoinsNextLine(const CBytes& bytes, std::size_t p, std::size_t lineStart, bool inQuote) {
+    if (!inQuote || p - lineStart < kJoinMinLineLength || !bytes.Is(p + 1, kLead)) {
+        return false;
+    }
+    if (bytes.At(p + 1) == kSjisPrefix &&
+        (bytes.At(p + 2) == kFullWidthSpace || bytes.At(p + 2) == kFullWidthGt)) {
+        return false;
+    }
+    if (bytes.At(p + 3) == '\n') {
+        return true;
+    }
+    return bytes.Is(p + 3, kLead) &&
+           !(bytes.At(p + 3) == kSjisPrefix && bytes.At(p + 4) == kFullWidthSpace) &&
+           bytes.At(p + 5) == '\n';
+}
+
+// The length of the URL at `p`, which starts with "http:", and the URL bytes that follow it.
+std::size_t UrlLength(const CBytes& bytes, std::size_t p) {
+    std::size_t end = p + kLinkScheme.size();
+    while (bytes.Is(end, kUrl)) {
+        ++end;
+    }
+    return end - p;
+}
+
+void Convert(std::string_view in, bool body, std::string& out) {
+    const CBytes bytes(in);
+    const std::size_t n = in.size();
+    const std::string_view linkTail = body ? kBodyLinkTail : kFieldLinkTail;
+    // A link adds its head, a second copy of the URL, its tail and its end.
+    const std::size_t linkExtra = kLinkHead.size() + linkTail.size() + kLinkEnd.size();
+
+    bool atLineStart = true;
+    bool inQuote = false;
+    bool hardSpace = true;
+    std::size_t lineStart = 0;
+    std::size_t linkTotal = 0;
+
+    std::size_t p = 0;
+    while (p < n) {
+        if (atLineStart) {
+            const bool quoted = HasQuoteMark(bytes, p);
+            if (inQuote != quoted) {
+                if (body) {
+                    out += quoted ? kQuoteOpen : kQuoteClose;
+                }
+                inQuote = quoted;
+            }
+            atLineStart = false;
+        }
+        const auto b = static_cast<unsigned char>(in[p]);
+        if (b == ' ') {
+            if (hardSpace) {
+                out += kHardSpace;
+            } else {
+                out += ' ';
+            }
+            hardSpace = !hardSpace;
+            ++p;
+            continue;
+        }
+        hardSpace = false;
+        if (b == '\n') {
+            if (!JoinsNextLine(bytes, p, lineStart, inQuote)) {
+                out += kLineBreak;
+                atLineStart = true;
+                hardSpace = true;
+                lineStart = p + 1;
+            }
+            ++p;
+            continue;
+        }
+        if ((kByteClasses[b] & kSpecial) != 0) {
+            const char escape[] = {'&', '#', static_cast<char>('0' + b / 10),
+                                   static_cast<char>('0' + b % 10), ';'};
+            out.append(escape, sizeof escape);
+            ++p;
+            continue;
+        }
+        if (b == 'h' && in.substr(p, kLinkScheme.size()) == kLinkScheme) {
+            const std::size_t urlLength = UrlLength(bytes, p);
+            const std::string_view url = in.substr(p, urlLength);
+            linkTotal += urlLength + linkExtra;
+            if (linkTotal >= kLinkBudget) {
+                out += url;
+            } else {
+                out += kLinkHead;
+                out += url;
+                out += linkTail;
+                out += url;
+                out += kLinkEnd;
+            }
+            p += urlLength;
+            continue;
+        }
+        // Copy this byte and the plain bytes after it in one go. A double-byte character is
+        // copied whole, so a second byte that happens to be 'h' never starts a link.
+        const std::size_t runStart = p;
+        do {
+            if (bytes.Is(p, kLead) && bytes.Is(p + 1, kTrail)) {
+                p += 2;
+            } else {
+                ++p;
+            }
+        } while (p < n && (kByteClasses[static_cast<unsigned char>(in[p])] & (kPlain | kLead)));
+        out.append(in.data() + runStart, p - runStart);
+    }
+    if (inQuote && body) {
+        out += kQuoteClose;
+    }
+}
+
+}  // namespace
+
+void TextToHtml(std::string_view in, int mode, std::string& out) {
+    assert(mode == kFieldMode || mode == kBodyMode);
+    if (!HasSpecialByte(in)) {
+        out += in;
+        return;
+    }
+    // Room for the usual growth (line breaks, a few escapes); longer results grow the string.
+    out.reserve(out.size() + in.size() + in.size() / 4 + 128);
+    Convert(in, mode == kBodyMode, out);
+}
+
+void TextToHtml(std::string& text, int mode) {
+    assert(mode == kFieldMode || mode == kBodyMode);
+    if (!HasSpecialByte(text)) {
+        return;
+    }
+    std::string out;
+    TextToHtml(text, mode, out);
+    text.swap(out);
+}
+
+std::size_t TextToHtmlBound(std::string_view text, int mode) {
+    const CBytes bytes(text);
+    std::size_t s = text.size();
+    for (const char ch : text) {
+        if ((kByteClasses[static_cast<unsigned char>(ch)] & kSpecial) != 0) {
+            s += 5;
+        }
+    }
+    if (mode == kBodyMode) {
+        // Lines begin at the start and after every LF, a final LF included.
+        bool previousQuoted = false;
+        std::size_t lineStart = 0;
+        while (true) {
+            const bool quoted = HasQuoteMark(bytes, lineStart);
+            if (quoted && !previousQuoted) {
+                s += kQuoteOpen.size();
+            } else if (!quoted && previousQuoted) {
+                s += kQuoteClose.size();
+            }
+            previousQuoted = quoted;
+            const std::size_t lf = text.find('\n', lineStart);
+            if (lf == std::string_view::npos) {
+                break;
+            }
+            lineStart = lf + 1;
+        }
+        if (previousQuoted) {
+            s += kQuoteClose.size();
+        }
+    }
+    // Every "&nbsp;" is either the text's first space or the second byte of one of these pairs.
+    std::size_t a = 1;
+    for (std::size_t i = 0; i + 1 < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b <= 0x20 || b >= 0x80) && text[i + 1] == ' ') {
+            ++a;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return s + 6 * a + kBoundConstant;
+}
+
+}  // namespace quorvan

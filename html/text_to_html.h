@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvan {
+
+// Titles and sender IDs: text that stands inside a table cell. No colour tags are written.
+inline constexpr int kFieldMode = 0;
+// Posting bodies: quoted passages are coloured green and links carry the body's link class.
+inline constexpr int kBodyMode = 2;
+
+// Replaces `text` (CP932 bytes, no NUL) with its HTML form in `mode` (kFieldMode or kBodyMode).
+// A text without LF, '"', '&', '<' or '>' is left exactly as it is. Otherwise special bytes
+// become "&#NN;", line ends "<br>\n" (or vanish where a short line continues a long quoted one),
+// runs of spaces alternate "&nbsp;" and " ", "http:" URLs become links while the link budget
+// lasts, and in body mode quoted lines are wrapped in colour tags. Total: every input has an
+// output and there is no failure result.
+void TextToHtml(std::string& text, int mode);
+
+// The same conversion of `in`, appended to `out` (which keeps what it held). `in` must not view
+// into `out`. Lets a writer compose a block without an extra copy of the text.
+void TextToHtml(std::string_view in, int mode, std::string& out);
+
+// An upper bound, counting a terminating NUL, of the size of TextToHtml's output for `text` in
+// `mode`: S + 6 * A + 773, where S counts each byte once, each special byte 5 more, and in body
+// mode the colour tags that the lines' quote marks could need, and A counts 1 plus the
+// "other byte, then space" pairs that could each become "&nbsp;". Output never exceeds it.
+std::size_t TextToHtmlBound(std::string_view text, int mode);
+
+}  // namespace quorvan
