@@ -1,0 +1,430 @@
+#include "platform/fake/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace quorvan {
+
+namespace {
+
+struct Node {
+    std::string bytes;
+    bool readOnly = false;
+};
+
+struct Folder {
+    std::vector<std::string> order;  // names of its files and subfolders, in listing order
+};
+
+// The folder prefix of `path` (up to and including its last '/'; "" if it has none) and the
+// name after it.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {std::string(), path};
+    }
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+struct MemoryFileSystem::State {
+    std::map<std::string, std::shared_ptr<Node>> files;
+    std::map<std::string, Folder> folders;
+    std::set<std::string> unlistable;
+
+    std::vector<OpenFault> openFaults;
+    std::vector<std::pair<OperationFault, std::size_t>> writeFaults;
+    std::vector<OperationFault> closeFaults;
+    std::vector<OperationFault> deleteFaults;
+
+    int opens = 0;
+    std::map<OpenMode, int> opensInMode;
+    std::map<std::string, int> opensOfPath;
+    int writes = 0;
+    int closes = 0;  // Close calls on an open file, failed ones included; counts fault indexes
+    int closeCount = 0;
+    int deletes = 0;
+    int openFiles = 0;
+    int maxOpenFiles = 0;
+
+    bool AnyOf(const std::vector<OperationFault>& faults, const FileOperation& op) const {
+        return std::any_of(faults.begin(), faults.end(),
+                           [&](const OperationFault& fault) { return fault(op); });
+    }
+
+    void AddToFolder(const std::string& prefix, const std::string& name) {
+        auto& order = folders[prefix].order;
+        if (std::find(order.begin(), order.end(), name) == order.end()) {
+            order.push_back(name);
+        }
+    }
+
+    void RemoveFromFolder(const std::string& prefix, const std::string& name) {
+        auto& order = folders[prefix].order;
+        order.erase(std::remove(order.begin(), order.end(), name), order.end());
+    }
+};
+
+namespace {
+
+class MemoryFile final : public File {
+  public:
+    MemoryFile(std::shared_ptr<MemoryFileSystem::State> state, std::shared_ptr<Node> node,
+               std::string path, bool writable)
+        : m_state(std::move(state)),
+          m_node(std::move(node)),
+          m_path(std::move(path)),
+          m_writable(writable) {
+        ++m_state->openFiles;
+        m_state->maxOpenFiles = std::max(m_state->maxOpenFiles, m_state->openFiles);
+    }
+    ~MemoryFile() override {
+        if (m_open) {
+            --m_state->openFiles;
+        }
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    using File::Write;
+
+    bool Size(std::uint64_t& size) override {
+        if (!m_open) {
+            return false;
+        }
+        size = m_node->bytes.size();
+        return true;
+    }
+
+    bool Position(std::uint64_t& position) override {
+        if (!m_open) {
+            return false;
+        }
+        position = m_position;
+        return true;
+    }
+
+    bool SeekToEnd(std::uint64_t& position) override {
+        if (!m_open) {
+            return false;
+        }
+        m_position = m_node->bytes.size();
+        position = m_position;
+        return true;
+    }
+
+    bool Read(void* buffer, std::size_t size, std::size_t& got) override {
+        got = 0;
+        if (!m_open || m_writable) {
+            return false;
+        }
+        const std::string& bytes = m_node->bytes;
+        const std::size_t at =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_position, bytes.size()));
+        got = std::min(size, bytes.size() - at);
+        if (got > 0) {
+            std::memcpy(buffer, bytes.data() + at, got);
+        }
+        m_position += got;
+        return true;
+    }
+
+    bool Write(const void* data, std::size_t size) override {
+        const MemoryFileSystem::FileOperation op{m_path, ++m_state->writes, size};
+        if (!m_open || !m_writable) {
+            return false;
+        }
+        for (const auto& [fault, keepBytes] : m_state->writeFaults) {
+            if (fault(op)) {
+                Put(data, std::min(size, keepBytes));
+                return false;
+            }
+        }
+        Put(data, size);
+        return true;
+    }
+
+    bool Close() override {
+        if (!m_open) {
+            return true;
+        }
+        m_open = false;
+        --m_state->openFiles;
+        ++m_state->closeCount;
+        const MemoryFileSystem::FileOperation op{m_path, ++m_state->closes, 0};
+        return !m_state->AnyOf(m_state->closeFaults, op);
+    }
+
+  private:
+    void Put(const void* data, std::size_t size) {
+        std::string& bytes = m_node->bytes;
+        // Another handle may have truncated the file below this position: as on POSIX, the
+        // gap reads as zero bytes.
+        const auto at = static_cast<std::size_t>(m_position);
+        if (bytes.size() < at + size) {
+            bytes.resize(at + size, '\0');
+        }
+        if (size > 0) {
+            std::memcpy(bytes.data() + at, data, size);
+        }
+        m_position += size;
+    }
+
+    std::shared_ptr<MemoryFileSystem::State> m_state;
+    std::shared_ptr<Node> m_node;
+    std::string m_path;
+    bool m_writable = false;
+    bool m_open = true;
+    std::uint64_t m_position = 0;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : m_state(std::make_shared<State>()) {
+    m_state->folders[std::string()];
+}
+
+bool MemoryFileSystem::AddFolder(const std::string& prefix) {
+    if (prefix.empty() || prefix.back() != '/') {
+        return false;
+    }
+    if (m_state->folders.count(prefix) != 0) {
+        return true;
+    }
+    const std::string stripped = prefix.substr(0, prefix.size() - 1);
+    if (stripped.empty()) {  // "/", the top of an absolute path
+        m_state->folders[prefix];
+        return true;
+    }
+    if (m_state->files.count(stripped) != 0) {
+        return false;
+    }
+    const auto [parent, name] = SplitPath(stripped);
+    if (name.empty() || (!parent.empty() && !AddFolder(parent))) {
+        return false;
+    }
+    m_state->folders[prefix];
+    m_state->AddToFolder(parent, name);
+    return true;
+}
+
+bool MemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool readOnly) {
+    const auto [folder, name] = SplitPath(path);
+    if (name.empty() || m_state->folders.count(folder) == 0 ||
+        m_state->folders.count(path + '/') != 0) {
+        return false;
+    }
+    auto& node = m_state->files[path];
+    if (!node) {
+        node = std::make_shared<Node>();
+    }
+    node->bytes = std::move(bytes);
+    node->readOnly = readOnly;
+    m_state->AddToFolder(folder, name);
+    return true;
+}
+
+bool MemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
+    const auto found = m_state->files.find(path);
+    if (found == m_state->files.end()) {
+        return false;
+    }
+    found->second->readOnly = readOnly;
+    return true;
+}
+
+bool MemoryFileSystem::SetListingOrder(const std::string& prefix,
+                                       const std::vector<std::string>& names) {
+    const auto found = m_state->folders.find(prefix);
+    if (found == m_state->folders.end()) {
+        return false;
+    }
+    std::vector<std::string>& order = found->second.order;
+    std::vector<std::string> reordered;
+    for (const std::string& name : names) {
+        const auto at = std::find(order.begin(), order.end(), name);
+        if (at != order.end()) {
+            reordered.push_back(name);
+            order.erase(at);
+        }
+    }
+    reordered.insert(reordered.end(), order.begin(), order.end());
+    order = std::move(reordered);
+    return true;
+}
+
+std::optional<std::string> MemoryFileSystem::FileBytes(const std::string& path) const {
+    const auto found = m_state->files.find(path);
+    if (found == m_state->files.end()) {
+        return std::nullopt;
+    }
+    return found->second->bytes;
+}
+
+bool MemoryFileSystem::HasFolder(const std::string& prefix) const {
+    return m_state->folders.count(prefix) != 0;
+}
+
+std::vector<std::string> MemoryFileSystem::FilesIn(const std::string& prefix) const {
+    std::vector<std::string> names;
+    const auto found = m_state->folders.find(prefix);
+    if (found == m_state->folders.end()) {
+        return names;
+    }
+    for (const std::string& name : found->second.order) {
+        if (m_state->files.count(prefix + name) != 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> MemoryFileSystem::AllFiles() const {
+    std::vector<std::string> paths;
+    for (const auto& entry : m_state->files) {
+        paths.push_back(entry.first);
+    }
+    return paths;
+}
+
+void MemoryFileSystem::FailOpenWhen(OpenFault fault) {
+    m_state->openFaults.push_back(std::move(fault));
+}
+
+void MemoryFileSystem::FailNthOpen(int n) {
+    FailOpenWhen([n](const OpenAttempt& open) { return open.index == n; });
+}
+
+void MemoryFileSystem::FailNthOpenInMode(OpenMode mode, int n) {
+    FailOpenWhen(
+        [mode, n](const OpenAttempt& open) { return open.mode == mode && open.indexInMode == n; });
+}
+
+void MemoryFileSystem::FailFirstOpenOf(const std::string& path) {
+    FailOpenWhen(
+        [path](const OpenAttempt& open) { return open.path == path && open.indexOfPath == 1; });
+}
+
+void MemoryFileSystem::FailWriteWhen(OperationFault fault, std::size_t keepBytes) {
+    m_state->writeFaults.emplace_back(std::move(fault), keepBytes);
+}
+
+void MemoryFileSystem::FailNthWrite(int n, std::size_t keepBytes) {
+    FailWriteWhen([n](const FileOperation& op) { return op.index == n; }, keepBytes);
+}
+
+void MemoryFileSystem::FailCloseWhen(OperationFault fault) {
+    m_state->closeFaults.push_back(std::move(fault));
+}
+
+void MemoryFileSystem::FailNthClose(int n) {
+    FailCloseWhen([n](const FileOperation& op) { return op.index == n; });
+}
+
+void MemoryFileSystem::FailDeleteWhen(OperationFault fault) {
+    m_state->deleteFaults.push_back(std::move(fault));
+}
+
+void MemoryFileSystem::FailNthDelete(int n) {
+    FailDeleteWhen([n](const FileOperation& op) { return op.index == n; });
+}
+
+void MemoryFileSystem::FailListFolder(const std::string& prefix) {
+    m_state->unlistable.insert(prefix);
+}
+
+int MemoryFileSystem::OpenCount() const {
+    return m_state->opens;
+}
+int MemoryFileSystem::WriteCount() const {
+    return m_state->writes;
+}
+int MemoryFileSystem::CloseCount() const {
+    return m_state->closeCount;
+}
+int MemoryFileSystem::DeleteCount() const {
+    return m_state->deletes;
+}
+int MemoryFileSystem::OpenFileCount() const {
+    return m_state->openFiles;
+}
+int MemoryFileSystem::MaxOpenFileCount() const {
+    return m_state->maxOpenFiles;
+}
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode mode) {
+    State& state = *m_state;
+    const OpenAttempt attempt{path, mode, ++state.opens, ++state.opensInMode[mode],
+                              ++state.opensOfPath[path]};
+    for (const OpenFault& fault : state.openFaults) {
+        if (fault(attempt)) {
+            return nullptr;
+        }
+    }
+    const auto [folder, name] = SplitPath(path);
+    if (name.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<Node> node;
+    if (const auto found = state.files.find(path); found != state.files.end()) {
+        node = found->second;
+    }
+    if (mode == OpenMode::kReadExisting) {
+        if (!node) {
+            return nullptr;
+        }
+        return std::make_unique<MemoryFile>(m_state, node, path, false);
+    }
+    if (node) {
+        if (node->readOnly) {
+            return nullptr;
+        }
+        if (mode == OpenMode::kWriteCreateAlways) {
+            node->bytes.clear();
+        }
+    } else {
+        // A new file needs its folder, and cannot take the name of a subfolder.
+        if (state.folders.count(folder) == 0 || state.folders.count(path + '/') != 0) {
+            return nullptr;
+        }
+        node = std::make_shared<Node>();
+        state.files[path] = node;
+        state.AddToFolder(folder, name);
+    }
+    return std::make_unique<MemoryFile>(m_state, node, path, true);
+}
+
+bool MemoryFileSystem::ListFolder(const std::string& folderPrefix,
+                                  std::vector<FolderEntry>& entries) {
+    entries.clear();
+    const auto found = m_state->folders.find(folderPrefix);
+    if (found == m_state->folders.end() || m_state->unlistable.count(folderPrefix) != 0) {
+        return false;
+    }
+    entries.push_back({".", true});
+    entries.push_back({"..", true});
+    for (const std::string& name : found->second.order) {
+        entries.push_back({name, m_state->folders.count(folderPrefix + name + '/') != 0});
+    }
+    return true;
+}
+
+bool MemoryFileSystem::Delete(const std::string& path) {
+    State& state = *m_state;
+    const FileOperation op{path, ++state.deletes, 0};
+    const auto found = state.files.find(path);
+    if (found == state.files.end() || found->second->readOnly ||
+        state.AnyOf(state.deleteFaults, op)) {
+        return false;
+    }
+    state.files.erase(found);
+    const auto [folder, name] = SplitPath(path);
+    state.RemoveFromFolder(folder, name);
+    return true;
+}
+
+}  // namespace quorvan

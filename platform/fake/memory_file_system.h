@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quorvan {
+
+// A FileSystem held in memory, for tests and fuzz targets, with fault injection.
+//
+// Paths are plain strings with '/' separators; a folder is named by its prefix, which ends in
+// '/'. The folder "" (the prefix of a bare file name) always exists; every other folder must be
+// made with AddFolder, and a file can be created only in a folder that exists. Paths are taken
+// as they are: no "." or ".." steps, no doubled separators are resolved.
+//
+// A folder lists ".", ".." and then its entries (files and subfolders) in the order they were
+// made; a deleted entry leaves the order, and one made again goes to the end. SetListingOrder
+// gives a folder a specific order.
+//
+// Files behave as on POSIX: opening for writing never truncates unless asked, every handle has
+// its own position, a handle sees what others write, deleting an open file removes its name
+// but the open handles keep working. Read-only files (AddFile's readOnly) cannot be opened for
+// writing or deleted, as the read-only attribute does on Windows.
+//
+// File objects share the file system's state: they stay valid while the test inspects or
+// changes the file system, and even after it is destroyed.
+class MemoryFileSystem final : public FileSystem {
+  public:
+    // One open, write, close or delete, as a fault predicate sees it. Indexes count from 1.
+    struct OpenAttempt {
+        std::string path;
+        OpenMode mode = OpenMode::kReadExisting;
+        int index = 0;        // among all opens of this file system, failed ones included
+        int indexInMode = 0;  // among the opens in this mode
+        int indexOfPath = 0;  // among the opens of this path
+    };
+    struct FileOperation {
+        std::string path;      // the path the file was opened with
+        int index = 0;         // among all operations of this kind (writes, closes or deletes)
+        std::size_t size = 0;  // for a write: the bytes asked for
+    };
+    using OpenFault = std::function<bool(const OpenAttempt&)>;
+    using OperationFault = std::function<bool(const FileOperation&)>;
+
+    MemoryFileSystem();
+
+    // Makes the folder `prefix` (ending in '/') and every folder above it. Existing folders are
+    // kept. A prefix that names an existing file (without the '/') is refused: false.
+    bool AddFolder(const std::string& prefix);
+    // Makes or replaces the file `path` with `bytes`; its folder must exist (false otherwise, or
+    // if `path` ends in '/' or names a folder). Replacing keeps its place in the listing order.
+    bool AddFile(const std::string& path, std::string bytes, bool readOnly = false);
+    // Sets or clears the read-only flag of an existing file; false if there is no such file.
+    bool SetReadOnly(const std::string& path, bool readOnly);
+    // Lists the folder `prefix` in this order: the names given first (names not in the folder
+    // are passed over), then the folder's other entries in their previous order. Entries made
+    // later go to the end. False if the folder does not exist.
+    bool SetListingOrder(const std::string& prefix, const std::vector<std::string>& names);
+
+    // The bytes of the file `path`, or nothing if there is no such file.
+    [[nodiscard]] std::optional<std::string> FileBytes(const std::string& path) const;
+    [[nodiscard]] bool HasFile(const std::string& path) const {
+        return FileBytes(path).has_value();
+    }
+    [[nodiscard]] bool HasFolder(const std::string& prefix) const;
+    // The names of the files (not the subfolders) directly in the folder `prefix`, in listing
+    // order; empty if the folder does not exist.
+    [[nodiscard]] std::vector<std::string> FilesIn(const std::string& prefix) const;
+    // The full paths of every file of the file system, sorted.
+    [[nodiscard]] std::vector<std::string> AllFiles() const;
+
+    // Fault injection. Each call adds a fault; a faulty open returns null, a faulty write
+    // writes nothing (or its first `keepBytes` bytes) and returns false, a faulty close still
+    // closes the file (keeping what was written) but returns false, a faulty delete keeps the
+    // file and returns false. Counting includes operations that fail for other reasons.
+    void FailOpenWhen(OpenFault fault);
+    void FailNthOpen(int n);
+    void FailNthOpenInMode(OpenMode mode, int n);
+    void FailFirstOpenOf(const std::string& path);
+    void FailWriteWhen(OperationFault fault, std::size_t keepBytes = 0);
+    void FailNthWrite(int n, std::size_t keepBytes = 0);
+    void FailCloseWhen(OperationFault fault);
+    void FailNthClose(int n);
+    void FailDeleteWhen(OperationFault fault);
+    void FailNthDelete(int n);
+    // Makes ListFolder of `prefix` fail, as a folder that cannot be searched.
+    void FailListFolder(const std::string& prefix);
+
+    // Counters since construction. Closes are explicit Close calls on an open file; a file
+    // destroyed without Close is closed too but not counted here.
+    [[nodiscard]] int OpenCount() const;         // open attempts
+    [[nodiscard]] int WriteCount() const;        // write attempts
+    [[nodiscard]] int CloseCount() const;        // Close calls that closed an open file
+    [[nodiscard]] int DeleteCount() const;       // delete attempts
+    [[nodiscard]] int OpenFileCount() const;     // files open now (0 once all are closed)
+    [[nodiscard]] int MaxOpenFileCount() const;  // the most files open at one time
+
+    [[nodiscard]] std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+    [[nodiscard]] bool ListFolder(const std::string& folderPrefix,
+                                  std::vector<FolderEntry>& entries) override;
+    [[nodiscard]] bool Delete(const std::string& path) override;
+
+    struct State;
+
+  private:
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace quorvan

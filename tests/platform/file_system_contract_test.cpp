@@ -1,0 +1,202 @@
+// Both file systems against the same expectations: the engine's tests run on the memory file
+// system, the program on the POSIX one, so the two must agree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/platform/file_system_test_env.h"
+
+namespace quorvan::test {
+namespace {
+
+using EnvFactory = std::function<std::unique_ptr<FileSystemEnv>()>;
+
+class FileSystemContract : public ::testing::TestWithParam<EnvFactory> {
+  protected:
+    void SetUp() override {
+        m_env = GetParam()();
+        ASSERT_FALSE(m_env->Root().empty());
+    }
+    FileSystem& Fs() { return m_env->Fs(); }
+    std::string At(const std::string& name) const { return m_env->Root() + name; }
+
+    std::unique_ptr<FileSystemEnv> m_env;
+};
+
+std::string ReadAll(File& file, std::size_t chunk) {
+    std::string all;
+    std::string buffer(chunk, '\0');
+    std::size_t got = 0;
+    do {
+        if (!file.Read(buffer.data(), chunk, got)) {
+            ADD_FAILURE() << "read failed";
+            break;
+        }
+        all.append(buffer, 0, got);
+    } while (got == chunk);
+    return all;
+}
+
+TEST_P(FileSystemContract, OpenModesCreateTruncateOrKeep) {
+    EXPECT_EQ(Fs().Open(At("missing"), OpenMode::kReadExisting), nullptr);
+    EXPECT_FALSE(m_env->Bytes("missing"));
+
+    struct Case {
+        OpenMode mode;
+        const char* before;  // nullptr: no such file
+        const char* write;
+        const char* after;
+    };
+    const Case kCases[] = {
+        {OpenMode::kWriteOpenAlways, nullptr, "new", "new"},     // created
+        {OpenMode::kWriteOpenAlways, "abcdef", "XY", "XYcdef"},  // kept, written from 0
+        {OpenMode::kWriteCreateAlways, nullptr, "new", "new"},   // created
+        {OpenMode::kWriteCreateAlways, "abcdef", "XY", "XY"},    // truncated
+        {OpenMode::kWriteCreateAlways, "abcdef", "", ""},        // truncated on open alone
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        const std::string name = "f" + std::to_string(n++);
+        SCOPED_TRACE(name);
+        if (c.before != nullptr) {
+            m_env->Put(name, c.before);
+        }
+        auto file = Fs().Open(At(name), c.mode);
+        ASSERT_NE(file, nullptr);
+        std::uint64_t position = 99;
+        EXPECT_TRUE(file->Position(position));
+        EXPECT_EQ(position, 0u);
+        EXPECT_TRUE(file->Write(std::string_view(c.write)));
+        EXPECT_TRUE(file->Close());
+        EXPECT_EQ(m_env->Bytes(name), c.after);
+    }
+}
+
+TEST_P(FileSystemContract, SizePositionSeekAndWrite) {
+    m_env->Put("log", "0123456789");
+    auto file = Fs().Open(At("log"), OpenMode::kWriteOpenAlways);
+    ASSERT_NE(file, nullptr);
+    std::uint64_t value = 0;
+    EXPECT_TRUE(file->Size(value));
+    EXPECT_EQ(value, 10u);
+    EXPECT_TRUE(file->SeekToEnd(value));
+    EXPECT_EQ(value, 10u);
+    EXPECT_TRUE(file->Write(std::string_view("ab")));
+    EXPECT_TRUE(file->Position(value));
+    EXPECT_EQ(value, 12u);
+    EXPECT_TRUE(file->Size(value));
+    EXPECT_EQ(value, 12u);
+    EXPECT_TRUE(file->Write(nullptr, 0));  // an empty write succeeds and changes nothing
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(m_env->Bytes("log"), "0123456789ab");
+}
+
+TEST_P(FileSystemContract, ReadStopsShortOnlyAtTheEnd) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) {
+        bytes.push_back(static_cast<char>(i * 7 % 256));  // NULs and high bytes included
+    }
+    m_env->Put("big", bytes);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, std::size_t{69999},
+                              std::size_t{70000}, std::size_t{100000}}) {
+        SCOPED_TRACE(chunk);
+        auto file = Fs().Open(At("big"), OpenMode::kReadExisting);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadAll(*file, chunk), bytes);
+        std::size_t got = 5;
+        char byte = 0;
+        EXPECT_TRUE(file->Read(&byte, 1, got));  // at the end: success, nothing read
+        EXPECT_EQ(got, 0u);
+        std::uint64_t position = 0;
+        EXPECT_TRUE(file->Position(position));
+        EXPECT_EQ(position, 70000u);
+    }
+}
+
+TEST_P(FileSystemContract, WrongDirectionAndClosedFilesFail) {
+    m_env->Put("f", "abc");
+    auto reader = Fs().Open(At("f"), OpenMode::kReadExisting);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->Write(std::string_view("x")));
+    auto writer = Fs().Open(At("f"), OpenMode::kWriteOpenAlways);
+    ASSERT_NE(writer, nullptr);
+    char buffer[4];
+    std::size_t got = 7;
+    EXPECT_FALSE(writer->Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(got, 0u);
+
+    EXPECT_TRUE(writer->Close());
+    EXPECT_TRUE(writer->Close());  // a second close is harmless
+    std::uint64_t value = 0;
+    EXPECT_FALSE(writer->Write(std::string_view("x")));
+    EXPECT_FALSE(writer->Size(value));
+    EXPECT_FALSE(writer->Position(value));
+    EXPECT_FALSE(writer->SeekToEnd(value));
+    EXPECT_TRUE(reader->Close());
+    EXPECT_FALSE(reader->Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(m_env->Bytes("f"), "abc");
+}
+
+TEST_P(FileSystemContract, FoldersAreNeitherOpenedNorDeletedNorCreated) {
+    m_env->MakeFolder("sub");
+    for (OpenMode mode :
+         {OpenMode::kReadExisting, OpenMode::kWriteOpenAlways, OpenMode::kWriteCreateAlways}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        EXPECT_EQ(Fs().Open(At("sub"), mode), nullptr);
+        EXPECT_EQ(Fs().Open(At("nowhere/f.html"), mode), nullptr);  // no such folder
+    }
+    EXPECT_FALSE(Fs().Delete(At("sub")));
+    EXPECT_FALSE(Fs().Delete(At("missing")));
+    std::vector<FolderEntry> entries;
+    EXPECT_TRUE(Fs().ListFolder(At("sub/"), entries));
+    EXPECT_FALSE(Fs().ListFolder(At("nowhere/"), entries));
+}
+
+TEST_P(FileSystemContract, ListingMarksDirectoriesAndDeleteRemovesFiles) {
+    m_env->MakeFolder("sub");
+    m_env->Put("a.html", "a");
+    m_env->Put("sub/inner.html", "inner");
+    m_env->Put("\x95\x5c.txt", "sjis name bytes");  // a name with the byte 0x5C in it
+    std::vector<FolderEntry> entries{{"stale", false}};
+    ASSERT_TRUE(Fs().ListFolder(m_env->Root(), entries));
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    for (const FolderEntry& entry : entries) {
+        (entry.isDirectory ? folders : files).push_back(entry.name);
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    std::vector<std::string> expected{"\x95\x5c.txt", "a.html"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(folders, (std::vector<std::string>{".", "..", "sub"}));
+
+    for (const std::string& name : files) {
+        EXPECT_TRUE(Fs().Delete(At(name)));
+        EXPECT_FALSE(m_env->Bytes(name));
+    }
+    EXPECT_EQ(m_env->Bytes("sub/inner.html"), "inner");  // nothing below the folder is touched
+}
+
+TEST_P(FileSystemContract, AnOpenFileOutlivesItsDeletion) {
+    m_env->Put("f", "abc");
+    auto file = Fs().Open(At("f"), OpenMode::kReadExisting);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(Fs().Delete(At("f")));
+    EXPECT_EQ(ReadAll(*file, 16), "abc");
+    EXPECT_TRUE(file->Close());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, FileSystemContract,
+    ::testing::Values(EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new PosixEnv); }),
+                      EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new MemoryEnv); })),
+    [](const ::testing::TestParamInfo<EnvFactory>& param) {
+        return param.index == 0 ? std::string("Posix") : std::string("Memory");
+    });
+
+}  // namespace
+}  // namespace quorvan::test

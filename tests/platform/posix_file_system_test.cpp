@@ -1,0 +1,132 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/platform/file_system_test_env.h"
+
+namespace quorvan::test {
+namespace {
+
+class PosixFileSystemTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(m_env.Root().empty()); }
+    std::string At(const std::string& name) const { return m_env.Root() + name; }
+    std::vector<FolderEntry> List(const std::string& prefix) {
+        std::vector<FolderEntry> entries;
+        EXPECT_TRUE(m_fs.ListFolder(prefix, entries));
+        return entries;
+    }
+    static const FolderEntry* Find(const std::vector<FolderEntry>& entries,
+                                   const std::string& name) {
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const FolderEntry& e) { return e.name == name; });
+        return found == entries.end() ? nullptr : &*found;
+    }
+
+    PosixEnv m_env;
+    PosixFileSystem m_fs;
+};
+
+TEST_F(PosixFileSystemTest, AFifoIsRefusedWithoutWaitingForAPeer) {
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
+    for (OpenMode mode :
+         {OpenMode::kReadExisting, OpenMode::kWriteOpenAlways, OpenMode::kWriteCreateAlways}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        EXPECT_EQ(m_fs.Open(At("pipe"), mode), nullptr);
+    }
+    const std::vector<FolderEntry> entries = List(m_env.Root());
+    const FolderEntry* entry = Find(entries, "pipe");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isDirectory);
+}
+
+TEST_F(PosixFileSystemTest, ALinkIsAFileWhoseDeletionSparesItsTarget) {
+    m_env.MakeFolder("target");
+    m_env.Put("target/keep.html", "keep");
+    m_env.Put("real.html", "real");
+    ASSERT_EQ(symlink(At("target").c_str(), At("to-folder").c_str()), 0);
+    ASSERT_EQ(symlink(At("real.html").c_str(), At("to-file").c_str()), 0);
+    ASSERT_EQ(symlink(At("gone").c_str(), At("dangling").c_str()), 0);
+
+    const std::vector<FolderEntry> entries = List(m_env.Root());
+    for (const char* name : {"to-folder", "to-file", "dangling"}) {
+        SCOPED_TRACE(name);
+        const FolderEntry* entry = Find(entries, name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->isDirectory);
+    }
+    ASSERT_NE(Find(entries, "target"), nullptr);
+    EXPECT_TRUE(Find(entries, "target")->isDirectory);
+
+    auto file = m_fs.Open(At("to-file"), OpenMode::kReadExisting);  // opening follows a link
+    ASSERT_NE(file, nullptr);
+    char buffer[8];
+    std::size_t got = 0;
+    EXPECT_TRUE(file->Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(std::string(buffer, got), "real");
+
+    for (const char* name : {"to-folder", "to-file", "dangling"}) {
+        EXPECT_TRUE(m_fs.Delete(At(name))) << name;
+        struct stat info {};
+        EXPECT_NE(lstat(At(name).c_str(), &info), 0) << name;
+    }
+    EXPECT_EQ(m_env.Bytes("target/keep.html"), "keep");
+    EXPECT_EQ(m_env.Bytes("real.html"), "real");
+}
+
+TEST_F(PosixFileSystemTest, NewFilesTakeTheUmask) {
+    const mode_t previous = umask(027);
+    auto file = m_fs.Open(At("new.html"), OpenMode::kWriteCreateAlways);
+    umask(previous);
+    ASSERT_NE(file, nullptr);
+    struct stat info {};
+    ASSERT_EQ(stat(At("new.html").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(PosixFileSystemTest, UnwritableFilesAreNotOpenedForWriting) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write any file";
+    }
+    m_env.Put("ro.html", "keep");
+    ASSERT_EQ(chmod(At("ro.html").c_str(), 0444), 0);
+    EXPECT_EQ(m_fs.Open(At("ro.html"), OpenMode::kWriteOpenAlways), nullptr);
+    EXPECT_EQ(m_fs.Open(At("ro.html"), OpenMode::kWriteCreateAlways), nullptr);
+    EXPECT_EQ(m_env.Bytes("ro.html"), "keep");
+}
+
+TEST_F(PosixFileSystemTest, AWriteCutShortByTheSystemFails) {
+    // The file size limit makes the system accept only part of the write, then refuse the rest:
+    // the loop must carry on after the partial write and report the refusal.
+    auto file = m_fs.Open(At("limited"), OpenMode::kWriteCreateAlways);
+    ASSERT_NE(file, nullptr);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool wrote = file->Write(std::string(25, 'x'));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(m_env.Bytes("limited"), std::string(10, 'x'));
+}
+
+TEST_F(PosixFileSystemTest, EmptyPrefixListsTheCurrentFolder) {
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(m_fs.ListFolder("", entries));
+    EXPECT_NE(Find(entries, "."), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvan::test
