@@ -1,0 +1,137 @@
+#include "params/param_string.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+
+namespace quorvan {
+
+namespace {
+
+constexpr char kSpace = ' ';
+constexpr char kQuote = '"';
+
+// The text fields in the order of their positions.
+constexpr std::array<int, 6> kTextFieldIds = {1007, 1010, 1008, 1009, 1005, 1003};
+constexpr int kFirstTreeButton = 1012;
+constexpr int kTreeButtonCount = 3;
+constexpr int kFirstMessageButton = 1015;
+constexpr int kMessageButtonCount = 4;
+
+void SkipSpaces(std::string_view& cursor) {
+    std::size_t skip = 0;
+    while (skip < cursor.size() && cursor[skip] == kSpace) {
+        ++skip;
+    }
+    cursor.remove_prefix(skip);
+}
+
+bool IsAtoiSpace(unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// The position of the checked button among `count` buttons from `first`, testing the later
+// buttons in order and reading a group with none of them checked as 0.
+int CheckedPosition(const DialogControls& controls, int first, int count) {
+    for (int position = 1; position < count; ++position) {
+        if (controls.IsButtonChecked(first + position)) {
+            return position;
+        }
+    }
+    return 0;
+}
+
+void CheckGroupButton(DialogControls& controls, int first, int count, int digit) {
+    const int position = digit >= 0 && digit < count ? digit : 0;
+    controls.CheckButton(first + position, true);
+}
+
+}  // namespace
+
+std::string NextParamToken(std::string_view& cursor, const TextCodec& codec) {
+    SkipSpaces(cursor);
+    char end = kSpace;
+    if (!cursor.empty() && cursor.front() == kQuote) {
+        cursor.remove_prefix(1);
+        end = kQuote;
+    }
+    const std::size_t length = std::min(cursor.find(end), cursor.size());
+    const std::string_view text = cursor.substr(0, length);
+    // The closing quote is consumed; a closing space is left to the skip below.
+    cursor.remove_prefix(end == kQuote && length < cursor.size() ? length + 1 : length);
+    SkipSpaces(cursor);
+    if (text.size() <= kParamTokenMaxBytes) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, codec.FitNative(text, kParamTokenMaxBytes)));
+}
+
+int ParamDigitValue(std::string_view token) {
+    std::size_t at = 0;
+    while (at < token.size() && IsAtoiSpace(static_cast<unsigned char>(token[at]))) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
+        negative = token[at] == '-';
+        ++at;
+    }
+    // Accumulate as a negative number so INT_MIN is reachable; clamp instead of overflowing.
+    int value = 0;
+    for (; at < token.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(token[at]);
+        if (byte < '0' || byte > '9') {
+            break;
+        }
+        const int digit = byte - '0';
+        if (value < (INT_MIN + digit) / 10) {
+            value = INT_MIN;
+        } else {
+            value = value * 10 - digit;
+        }
+    }
+    if (negative) {
+        return value;
+    }
+    return value == INT_MIN ? INT_MAX : -value;
+}
+
+void ApplyParamString(DialogControls& controls, std::string_view text, const TextCodec& codec) {
+    std::string_view cursor = text;
+    for (const int id : kTextFieldIds) {
+        controls.SetItemText(id, NextParamToken(cursor, codec));
+    }
+    const int treeDigit = ParamDigitValue(NextParamToken(cursor, codec));
+    const int messageDigit = ParamDigitValue(NextParamToken(cursor, codec));
+    for (int id = kFirstTreeButton; id < kFirstMessageButton + kMessageButtonCount; ++id) {
+        controls.CheckButton(id, false);
+    }
+    CheckGroupButton(controls, kFirstTreeButton, kTreeButtonCount, treeDigit);
+    CheckGroupButton(controls, kFirstMessageButton, kMessageButtonCount, messageDigit);
+}
+
+std::string BuildParamString(const DialogControls& controls) {
+    std::string result;
+    for (const int id : kTextFieldIds) {
+        if (!result.empty()) {
+            result += kSpace;
+        }
+        result += kQuote;
+        result += controls.GetItemText(id, kParamFieldBufferSize);
+        result += kQuote;
+    }
+    const int digits[] = {
+        CheckedPosition(controls, kFirstTreeButton, kTreeButtonCount),
+        CheckedPosition(controls, kFirstMessageButton, kMessageButtonCount),
+    };
+    for (const int digit : digits) {
+        result += kSpace;
+        result += kQuote;
+        result += std::to_string(digit);
+        result += kQuote;
+    }
+    return result;
+}
+
+}  // namespace quorvan

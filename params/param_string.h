@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/dialog_controls.h"
+#include "platform/text_codec.h"
+
+namespace quorvan {
+
+// The parameter string: the eight values of a conversion as one line of text, the program's
+// command line and a parameter shortcut's arguments. Eight positions in this order: forum name
+// (control 1007), forum GO name (1010), room number (1008), room name (1009), log path (1005),
+// output folder (1003), tree mode digit (radio buttons 1012-1014), message mode digit
+// (1015-1018). Text is native.
+
+// The longest token, in bytes; a longer one is cut.
+inline constexpr std::size_t kParamTokenMaxBytes = 200;
+// The buffer each text field is read into when a string is composed: values keep at most
+// kParamFieldBufferSize - 1 bytes.
+inline constexpr std::size_t kParamFieldBufferSize = 128;
+
+// Reads the token at `cursor` and moves `cursor` to the start of the token after it (or to the
+// end). Spaces (0x20) separate tokens; a token whose first byte is a double quote runs to the
+// next double quote, which is consumed; any other token runs to the next space. There is no
+// escape. The scan is bytewise: no trail byte of CP932 or UTF-8 is a space or a double quote.
+// A token longer than kParamTokenMaxBytes keeps its longest prefix of at most that many bytes
+// that ends on a character boundary of the native encoding (codec.FitNative); the cursor still
+// passes the whole token. Total: at the end of the text it returns an empty token.
+std::string NextParamToken(std::string_view& cursor, const TextCodec& codec);
+
+// The value of a mode digit as C's atoi reads it: leading white space, an optional sign, then
+// decimal digits up to the first other byte; 0 without digits. Values beyond the range of int
+// are clamped to it (atoi leaves them undefined).
+int ParamDigitValue(std::string_view token);
+
+// Applies the eight positions of `text` to the dialog's controls. Every text field is set, so a
+// missing token empties its field; all seven radio buttons are unchecked, then the button at
+// each digit's position in its group is checked. A digit outside its group (tree 0-2, message
+// 0-3) checks the group's first button, the mode that a missing digit selects. Anything after
+// the eighth token is ignored. Never fails.
+void ApplyParamString(DialogControls& controls, std::string_view text, const TextCodec& codec);
+
+// Composes the parameter string from the dialog's controls: the six fields each read into a
+// kParamFieldBufferSize-byte buffer, then the tree digit (1 if 1013 is checked, else 2 if 1014,
+// else 0) and the message digit (1 if 1016, else 2 if 1017, else 3 if 1018, else 0), each of
+// the eight values enclosed in double quotes and separated by single spaces. Nothing is
+// escaped: a value holding a double quote ends its token early when read back.
+std::string BuildParamString(const DialogControls& controls);
+
+}  // namespace quorvan
