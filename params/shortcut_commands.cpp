@@ -1,0 +1,161 @@
+#include "params/shortcut_commands.h"
+
+#include <optional>
+#include <vector>
+
+#include "params/param_string.h"
+#include "params/shortcut_file.h"
+
+namespace quorvan {
+
+namespace {
+
+constexpr int kForumGoNameId = 1010;
+constexpr int kRoomNumberId = 1008;
+constexpr std::size_t kNameFieldBufferSize = 128;
+
+// Texts in CP932, converted to native before they are shown.
+constexpr std::string_view kShortcutNamePrefix =
+    "HTML\x8c`\x8e\xae\x83\x8d\x83O\x8d\xec\x90\xac - ";  // HTML形式ログ作成 -
+constexpr std::string_view kShortcutExtension = ".lnk";
+constexpr std::string_view kCaption =
+    "\x83V\x83\x87\x81[\x83g\x83J\x83"
+    "b\x83g\x8d\xec\x90\xac";  // ショートカット作成
+constexpr std::string_view kCreatedIn =
+    "\x82\xc9\x81"
+    "A";  // に、
+constexpr std::string_view kCreated =
+    " \x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
+    "B";  // を作成しました。
+constexpr std::string_view kNotCreated =
+    " \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd"
+    "\x81"
+    "B";  // を作成できませんでした。
+constexpr std::string_view kShortcutNotCreated =
+    "\x83V\x83\x87\x81[\x83g\x83J\x83"
+    "b\x83g\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
+    "\xbd\x81"
+    "B";  // ショートカットを作成できませんでした。
+constexpr std::string_view kNameUnusable =
+    "\x83t\x83H\x81[\x83\x89\x83\x80GO\x96\xbc\x82\xc6\x89\xef\x8b"
+    "c\x8e\xba\x94\xd4\x8d\x86\x82\xa9\x82\xe7\x82\xcd\x83V\x83\x87\x81[\x83g\x83J\x83"
+    "b\x83g\x82\xcc\x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc\x82\xf0\x8d\xec\x82\xea\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
+    "A";  // フォーラムGO名と会議室番号からはショートカットのファイル名を作れないため、
+constexpr std::string_view kMenuCreate =
+    "\x8c\xbb\x8d\xdd\x82\xcc\x83p\x83\x89\x83\x81\x81[\x83^\x82\xc5\x83V\x83\x87\x81[\x83g"
+    "\x83J\x83"
+    "b\x83g\x82\xf0\x8d\xec\x90\xac\x81I(&S)";  // 現在のパラメータでショートカットを作成！(&S)
+constexpr std::string_view kMenuLoad =
+    "\x83V\x83\x87\x81[\x83g\x83J\x83"
+    "b\x83g\x82\xa9\x82\xe7\x83p\x83\x89\x83\x81\x81[\x83^\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82"
+    "\xdd(&L)...";  // ショートカットからパラメータを読み込み(&L)...
+constexpr std::string_view kFilterDescription =
+    "\x83V\x83\x87\x81[\x83g\x83J\x83"
+    "b\x83g\x83t\x83@\x83"
+    "C\x83\x8b (*.lnk)";  // ショートカットファイル (*.lnk)
+constexpr std::string_view kFilterPattern = "*.lnk";
+constexpr std::string_view kChooserTitle =
+    "\x83p\x83\x89\x83\x81\x81[\x83^\x97p\x83V\x83\x87\x81[\x83g\x83J\x83"
+    "b\x83g\x83t\x83@\x83"
+    "C\x83\x8b\x82\xcc\x8ew\x92\xe8";  // パラメータ用ショートカットファイルの指定
+
+CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus status,
+                            std::string text) {
+    MessageRequest request;
+    request.text = std::move(text);
+    request.caption = context.codec.ToNative(kCaption);
+    request.buttons = MessageButtons::kOk;
+    context.ui.ShowMessage(request);
+    return status;
+}
+
+}  // namespace
+
+std::string ParamShortcutName(const DialogControls& controls, const TextCodec& codec) {
+    return codec.ToNative(kShortcutNamePrefix) +
+           controls.GetItemText(kForumGoNameId, kNameFieldBufferSize) + "_" +
+           controls.GetItemText(kRoomNumberId, kNameFieldBufferSize);
+}
+
+bool IsPlainFileName(std::string_view name, std::size_t maxBytes) {
+    return !name.empty() && name.size() <= maxBytes && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
+    const TextCodec& codec = context.codec;
+    ShortcutProperties properties;
+    properties.arguments = BuildParamString(context.controls);
+    properties.description = ParamShortcutName(context.controls, codec);
+    const std::string fileName = properties.description + std::string(kShortcutExtension);
+
+    const std::optional<std::string> programPath = context.shell.ProgramPath();
+    if (!programPath) {
+        return Refuse(context, CreateShortcutStatus::kNoProgramPath,
+                      codec.ToNative(kShortcutNotCreated));
+    }
+    properties.targetPath = *programPath;
+    const std::optional<std::string> directory = context.shell.CurrentDirectory();
+    if (!directory) {
+        return Refuse(context, CreateShortcutStatus::kNoCurrentDirectory,
+                      codec.ToNative(kShortcutNotCreated));
+    }
+    // The name comes from two free-text fields: a separator or a dot name in it would place the
+    // file elsewhere, so only a plain name within the current directory is written.
+    const std::string path =
+        *directory + (!directory->empty() && directory->back() == '/' ? "" : "/") + fileName;
+    const FileNameLimits limits = context.shell.NameLimits();
+    if (!IsPlainFileName(fileName, limits.maxNameBytes) || path.size() > limits.maxPathBytes) {
+        return Refuse(context, CreateShortcutStatus::kUnsafeName,
+                      codec.ToNative(kNameUnusable) + codec.ToNative(kShortcutNotCreated));
+    }
+    if (WriteShortcutFile(context.files, path, properties, codec) != ShortcutFileStatus::kOk) {
+        return Refuse(
+            context, CreateShortcutStatus::kWriteFailed,
+            *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kNotCreated));
+    }
+    MessageRequest request;
+    request.text = *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kCreated);
+    request.caption = codec.ToNative(kCaption);
+    request.buttons = MessageButtons::kOk;
+    request.icon = MessageIcon::kInformation;
+    context.ui.ShowMessage(request);
+    return CreateShortcutStatus::kCreated;
+}
+
+void LoadParamShortcut(const ShortcutContext& context) {
+    const TextCodec& codec = context.codec;
+    OpenFileRequest request;
+    request.filterDescription = codec.ToNative(kFilterDescription);
+    request.filterPattern = std::string(kFilterPattern);
+    request.title = codec.ToNative(kChooserTitle);
+    request.flags = kOpenFileExplorer | kOpenFileNoDereferenceLinks | kOpenFileMustExist |
+                    kOpenFileNoChangeDir | kOpenFileHideReadOnly;
+    request.initialDirectory = ".";
+    const std::optional<std::string> path = context.shell.ChooseOpenFile(request);
+    if (!path) {
+        return;
+    }
+    // Any failure leaves the arguments empty, and the empty string is applied as well.
+    std::string arguments;
+    static_cast<void>(ReadShortcutArguments(context.files, *path, codec, arguments));
+    ApplyParamString(context.controls, arguments, codec);
+}
+
+void OnShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft) {
+    const std::vector<PopupMenuItem> items = {
+        {kShortcutMenuCreate, context.codec.ToNative(kMenuCreate)},
+        {0, std::string()},
+        {kShortcutMenuLoad, context.codec.ToNative(kMenuLoad)},
+    };
+    const int command = context.shell.ShowPopupMenu(items, buttonBottomLeft);
+    if (command == kShortcutMenuCreate) {
+        // The outcome has been shown to the user.
+        static_cast<void>(CreateParamShortcut(context));
+    } else if (command == kShortcutMenuLoad) {
+        LoadParamShortcut(context);
+    }
+}
+
+}  // namespace quorvan

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dialog_controls.h"
+#include "platform/file_system.h"
+#include "platform/run_ui.h"
+#include "platform/shell_services.h"
+#include "platform/text_codec.h"
+
+namespace quorvan {
+
+// What the shortcut commands work with. The caller owns every part; they must outlive a call.
+struct ShortcutContext {
+    DialogControls& controls;
+    ShellServices& shell;
+    FileSystem& files;
+    RunUi& ui;
+    const TextCodec& codec;
+};
+
+// The commands of the shortcut button's menu.
+inline constexpr int kShortcutMenuCreate = 1;
+inline constexpr int kShortcutMenuLoad = 2;
+
+enum class CreateShortcutStatus {
+    kCreated,
+    kNoProgramPath,       // the program's own path cannot be taken
+    kNoCurrentDirectory,  // the current directory cannot be taken
+    kUnsafeName,          // the name cannot be a file name in the current directory
+    kWriteFailed,         // the file could not be created or written
+};
+
+// The shortcut name (native): "HTML形式ログ作成 - ", the GO name (control 1010), "_", the room
+// number (1008), each value read with a 128-byte buffer.
+std::string ParamShortcutName(const DialogControls& controls, const TextCodec& codec);
+
+// True if `name` can stand as one file name within a folder: not empty, not "." or "..", no
+// '/' or NUL, and at most maxBytes bytes.
+bool IsPlainFileName(std::string_view name, std::size_t maxBytes);
+
+// Saves the dialog's parameters as a shortcut file in the current directory: the file name is
+// ParamShortcutName + ".lnk", the target the program's own path, the description the shortcut
+// name, the arguments BuildParamString. A file of that name is replaced. On success shows the
+// confirmation (caption "ショートカット作成", OK, information icon): the current directory,
+// "に、", the file name, " を作成しました。". On failure nothing is confirmed and a message
+// says the shortcut was not created; a name that is not a plain file name (or makes the path
+// too long for the platform) is refused before anything is written, so no file is ever
+// written outside the current directory.
+[[nodiscard]] CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context);
+
+// Asks for a shortcut file with the open-file chooser (filter "*.lnk", starting in the current
+// directory) and applies its argument string, the whole of it, to the dialog. A file that
+// cannot be read as a shortcut applies the empty string: every field empty, the first button
+// of each group checked. A cancelled chooser changes nothing.
+void LoadParamShortcut(const ShortcutContext& context);
+
+// The shortcut button's handler: shows the two-command menu with its top-left corner at
+// `buttonBottomLeft` (the button's left edge and bottom edge on the screen) and runs the chosen
+// command. A dismissed menu (0 or less) or an unknown command does nothing.
+void OnShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft);
+
+}  // namespace quorvan

@@ -1,0 +1,16 @@
+#include "platform/fake/fake_shell_services.h"
+
+namespace quorvan {
+
+int FakeShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) {
+    menusShown.push_back(items);
+    menuPoints.push_back(topLeft);
+    return menuAnswer;
+}
+
+std::optional<std::string> FakeShellServices::ChooseOpenFile(const OpenFileRequest& request) {
+    choosersShown.push_back(request);
+    return chosenFile;
+}
+
+}  // namespace quorvan

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/shell_services.h"
+
+namespace quorvan {
+
+// ShellServices for tests: answers from its fields and records what was asked.
+class FakeShellServices : public ShellServices {
+  public:
+    int ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) override;
+    std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
+    std::optional<std::string> CurrentDirectory() override { return currentDirectory; }
+    std::optional<std::string> ProgramPath() override { return programPath; }
+    FileNameLimits NameLimits() const override { return limits; }
+
+    int menuAnswer = 0;                     // the command the menu returns (0: dismissed)
+    std::optional<std::string> chosenFile;  // the chooser's answer (nothing: cancelled)
+    std::optional<std::string> currentDirectory = std::string("/home/user");
+    std::optional<std::string> programPath = std::string("/usr/bin/Quorvan");
+    FileNameLimits limits{255, 4095};
+
+    std::vector<std::vector<PopupMenuItem>> menusShown;
+    std::vector<ScreenPoint> menuPoints;
+    std::vector<OpenFileRequest> choosersShown;
+};
+
+}  // namespace quorvan
