@@ -154,10 +154,12 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
         ::close(fd);
         return nullptr;
     }
+#ifdef POSIX_FADV_SEQUENTIAL
     if (mode == OpenMode::kReadExisting) {
-        // Only a hint: a system that ignores it reads the file just the same.
+        // Only a hint (macOS has none): the file reads the same without it.
         static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
     }
+#endif
     return std::make_unique<PosixFile>(fd);
 }
 

@@ -33,7 +33,9 @@ class PosixFileSystem final : public FileSystem {
     // read. `entries` is replaced; after a failure it holds what was read before it.
     [[nodiscard]] bool ListFolder(const std::string& folderPrefix,
                                   std::vector<FolderEntry>& entries) override;
-    // Unlinks `path`; never removes a folder. False if the system refused.
+    // Unlinks `path`; never removes a folder. False if the system refused. As with every
+    // unlink, the folder's permissions decide: a file without write permission is deleted
+    // too when its folder is writable.
     [[nodiscard]] bool Delete(const std::string& path) override;
 };
 
