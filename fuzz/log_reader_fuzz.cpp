@@ -2,6 +2,7 @@
 // except the empty first line that streaming mode yields when the data begin with a line end;
 // small reads give the lines of 8192-byte reads; a heap too small for a long line ends the lines
 // early, never with a wrong one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
