@@ -60,10 +60,12 @@ void PutUtf16(std::string& out, std::u16string_view text) {
 }
 
 // The target in the system code page: CP932, with '?' for each character it lacks, as Windows
-// writes such a path. Sets `exact` when nothing was replaced.
+// writes such a path. Sets `exact` when the CP932 form reads back as the path itself.
 std::string AnsiForm(const std::string& native, const TextCodec& codec, bool& exact) {
     std::string cp932;
-    exact = codec.TryToCp932(native, cp932);
+    // A character that CP932 holds only as a look-alike (U+2212 as U+FF0D, say) does not come
+    // back unchanged: such a path needs its UTF-16 form too.
+    exact = codec.TryToCp932(native, cp932) && codec.ToNative(cp932) == native;
     if (exact) {
         return cp932;
     }

@@ -96,6 +96,9 @@ TEST(ShortcutFile, WriterThenReaderGivesThePropertiesBack) {
         // A path with characters CP932 lacks gets its UTF-16 form as well.
         {"/opt/\xF0\x9F\x98\x80/Quorvan", std::string(3000, 'a'), "\xC3\xA9t\xC3\xA9"},
         {"/opt/\xE6\xBC\xA2/Quorvan", "x", "y"},  // a CP932 path: ANSI form only
+        {"/opt/a\xE2\x88\x92"
+         "b",
+         "", ""},  // U+2212 has only a look-alike in CP932
     };
     for (const ShortcutProperties& sample : samples) {
         SCOPED_TRACE(sample.targetPath);
