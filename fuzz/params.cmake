@@ -1,0 +1,2 @@
+quorvan_add_fuzzer(shortcut_reader ${CMAKE_CURRENT_SOURCE_DIR}/shortcut_reader_fuzz.cpp quorvan_params)
+quorvan_add_fuzzer(param_string ${CMAKE_CURRENT_SOURCE_DIR}/param_string_fuzz.cpp quorvan_params)
