@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,7 @@ constexpr const char* kUsage =
 
 // The dialog's fields as the command line fills them.
 class CArgumentControls : public DialogControls {
-public:
+  public:
     std::string GetItemText(int id, std::size_t bufferSize) const override {
         const auto found = m_texts.find(id);
         if (found == m_texts.end() || bufferSize == 0) {
@@ -80,7 +81,7 @@ public:
         return found != m_checks.end() && found->second;
     }
 
-private:
+  private:
     std::map<int, std::string> m_texts;
     std::map<int, bool> m_checks;
 };
@@ -149,11 +150,16 @@ int Main(int argc, char** argv) {
     controls.CheckButton(kIdMessageOne + messageDigit, true);
     const ConvertParams params = ReadConvertParams(controls);
 
+    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    if (!codec) {
+        std::fprintf(stderr, "%s: this system has no CP932 conversion table (iconv)\n",
+                     kProgramName);
+        return kExitFailed;
+    }
     PosixFileSystem fs;
-    IconvTextCodec codec;
     CTerminalRunUi ui(kProgramName, assumeYes, openResult);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
-    switch (RunConversion(params, fs, ui, codec)) {
+    switch (RunConversion(params, fs, ui, *codec)) {
         case RunOutcome::kWritten:
             std::printf("%sindex.html\n",
                         FolderPrefix(params.OutputFolder, kNativePathStyle).c_str());
@@ -169,4 +175,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace quorvan
 
-int main(int argc, char** argv) { return quorvan::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return quorvan::Main(argc, argv);
+}

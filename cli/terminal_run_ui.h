@@ -12,7 +12,7 @@ namespace quorvan {
 // else asked on the terminal; with no terminal it is answered No, so nothing is deleted unasked.
 // The completion question (OK/Cancel) is answered OK only when `openResult` is set.
 class CTerminalRunUi : public RunUi {
-public:
+  public:
     CTerminalRunUi(std::string programName, bool assumeYes, bool openResult)
         : m_programName(std::move(programName)), m_assumeYes(assumeYes), m_openResult(openResult) {}
 
@@ -27,7 +27,7 @@ public:
         m_inputIsTerminal = isTerminal;
     }
 
-private:
+  private:
     MessageAnswer AskYesNo();
 
     std::string m_programName;

@@ -52,24 +52,24 @@ std::string FramePage(std::string_view forumName, std::string_view roomName,
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
-public:
+  public:
     explicit WaitCursor(RunUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
     ~WaitCursor() { m_ui.EndWaitCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-private:
+  private:
     RunUi& m_ui;
 };
 
 class CRun {
-public:
+  public:
     CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec)
         : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec) {}
 
     RunOutcome Run();
 
-private:
+  private:
     // Restores the cursor, then shows a run message (CP932 text) with an OK button and the
     // application's caption.
     void ShowFailure(std::string_view cp932Text) {
@@ -259,8 +259,8 @@ RunOutcome CRun::Run() {
     log.reset();
 
     std::string lastTreePage;
-    status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName,
-                            m_roomName, outputPath.Prefix(), m_fs, lastTreePage);
+    status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
+                            outputPath.Prefix(), m_fs, lastTreePage);
     if (status != PassStatus::kOk) {
         return FailPass(status);
     }

@@ -35,7 +35,7 @@ inline constexpr std::size_t kLongestOutputName = 11;
 // fits the platform's path capacity; a longer name from a folder listing is held whole and left
 // for the file system to refuse.
 class OutputPath {
-public:
+  public:
     // Whether a prefix leaves room for the longest output name within the path capacity.
     static bool Fits(std::string_view prefix) {
         return prefix.size() + kLongestOutputName + 1 <= kPathCapacity;
@@ -50,7 +50,7 @@ public:
     // The full path with the name last written.
     const std::string& Path() const { return m_path; }
 
-private:
+  private:
     std::string m_prefix;
     std::string m_path;
 };

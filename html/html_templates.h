@@ -29,9 +29,9 @@ inline constexpr std::string_view kBlockHeadAfterNumber =
     "</TD></TR>\n\t<TR><TD BGCOLOR=#DCDCDC COLSPAN=2>\n\t\t<B>";
 inline constexpr std::string_view kBlockHeadAfterSender = "</B> \x82\xb3\x82\xf1\x81@";
 inline constexpr std::string_view kBlockHeadTail = "\n";
-static_assert(kBlockHeadAnchor.size() + kBlockHeadAfterAnchor.size() +
-                      kBlockHeadAfterTitle.size() + kBlockHeadAfterNumber.size() +
-                      kBlockHeadAfterSender.size() + kBlockHeadTail.size() ==
+static_assert(kBlockHeadAnchor.size() + kBlockHeadAfterAnchor.size() + kBlockHeadAfterTitle.size() +
+                      kBlockHeadAfterNumber.size() + kBlockHeadAfterSender.size() +
+                      kBlockHeadTail.size() ==
                   239,
               "a block head has 239 fixed bytes");
 
@@ -92,7 +92,7 @@ inline constexpr std::string_view kNavigationCurrentClose = "</B>";
 inline constexpr std::string_view kNavigationTail = "</TD></TR></TABLE>\n";
 
 // Page labels: YY年 and YY年MM月.
-inline constexpr std::string_view kYearSign = "\x94N";    // 年
+inline constexpr std::string_view kYearSign = "\x94N";      // 年
 inline constexpr std::string_view kMonthSign = "\x8c\x8e";  // 月
 
 // --- Tree rows -------------------------------------------------------------------------------

@@ -38,8 +38,7 @@ PassStatus WritePiece(MessageFile& file, std::string_view text) {
 
 }  // namespace
 
-std::string MessageFileName(int messageMode, std::string_view dateTime,
-                            std::int32_t threadNumber) {
+std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber) {
     std::string name;
     switch (messageMode) {
         case 0:
@@ -68,8 +67,7 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
     // itself; a reply to a posting the table does not hold is filed under the missing number.
     std::int32_t threadNumber = 0;
     if (messageMode == 3) {
-        threadNumber =
-            header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
+        threadNumber = header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
     }
     if (!table.Insert(header.number, header.replyTo, rawHeaderLine, threadNumber)) {
         return PassStatus::kOutOfMemory;

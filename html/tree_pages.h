@@ -26,7 +26,6 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry);
 // `lastPageName` is the name of the last page written.
 PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
                           std::string_view forumName, std::string_view roomName,
-                          std::string_view folderPrefix, FileSystem& fs,
-                          std::string& lastPageName);
+                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName);
 
 }  // namespace quorvan

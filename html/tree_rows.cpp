@@ -25,7 +25,9 @@ void AppendNumber(std::string& out, std::uint32_t value, int minDigits) {
     out.append(digits, result.ptr);
 }
 
-std::size_t PeriodLength(int treeMode) { return treeMode == 1 ? 2 : 5; }
+std::size_t PeriodLength(int treeMode) {
+    return treeMode == 1 ? 2 : 5;
+}
 
 bool InPeriod(const ThreadEntry& entry, int treeMode, std::string_view period) {
     if (treeMode == 0) {
@@ -60,8 +62,8 @@ void AppendIndentation(std::string& out, const ThreadEntry& entry) {
     }
 }
 
-void AppendRow(std::string& out, const CThreadTable& table, const ThreadEntry& entry,
-               int treeMode, int messageMode, std::string_view period, std::uint32_t rowIndex,
+void AppendRow(std::string& out, const CThreadTable& table, const ThreadEntry& entry, int treeMode,
+               int messageMode, std::string_view period, std::uint32_t rowIndex,
                std::string& scratch) {
     const bool root = entry.parent < 0;
     const bool inPeriod = InPeriod(entry, treeMode, period);

@@ -8,7 +8,7 @@ namespace quorvan {
 
 // The main dialog's controls, reached by their fixed numbers. Texts are in the native encoding.
 class DialogControls {
-public:
+  public:
     virtual ~DialogControls() = default;
 
     // The text of control `id` as read into a buffer of `bufferSize` bytes: at most

@@ -12,7 +12,7 @@ namespace quorvan {
 // One open file. Closing happens in the destructor at the latest; Close() reports whether the
 // data written so far reached the file system. Paths and names are in the native encoding.
 class File {
-public:
+  public:
     virtual ~File() = default;
 
     // Size of the file in bytes. False if it cannot be taken.
@@ -50,7 +50,7 @@ struct FolderEntry {
 // The files the engine reads and writes. Every operation reports failure by its result; none
 // throws. Implementations: posix/ for Linux and macOS, fake/ for tests.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Opens `path` in `mode`. Returns null if it cannot be opened. The caller owns the file.

@@ -22,7 +22,7 @@ struct MessageRequest {
 // What a conversion run needs of the user's screen: message boxes owned by the main window,
 // the wait cursor, and the shell's "open" verb.
 class RunUi {
-public:
+  public:
     virtual ~RunUi() = default;
 
     // Shows the message and waits for the answer. A box that is closed without a button press

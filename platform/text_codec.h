@@ -9,7 +9,7 @@ namespace quorvan {
 // Conversion between the platform's native encoding (UTF-8 on Linux and macOS, the ANSI code
 // page on Windows) and CP932, the encoding of logs and archives.
 class TextCodec {
-public:
+  public:
     virtual ~TextCodec() = default;
 
     // CP932 bytes to native text. A byte sequence that is not CP932 becomes U+FFFD (or '?' where

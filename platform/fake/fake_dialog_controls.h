@@ -10,7 +10,7 @@ namespace quorvan {
 
 // Dialog controls held in maps, for tests. Texts are UTF-8; a read cuts at a UTF-8 boundary.
 class FakeDialogControls : public DialogControls {
-public:
+  public:
     std::string GetItemText(int id, std::size_t bufferSize) const override;
     void SetItemText(int id, std::string_view text) override { texts[id] = std::string(text); }
     void CheckButton(int id, bool checked) override { checks[id] = checked; }

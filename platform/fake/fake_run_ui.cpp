@@ -17,6 +17,8 @@ void FakeRunUi::BeginWaitCursor() {
     ++waitCursorShown;
 }
 
-void FakeRunUi::EndWaitCursor() { --waitDepth; }
+void FakeRunUi::EndWaitCursor() {
+    --waitDepth;
+}
 
 }  // namespace quorvan

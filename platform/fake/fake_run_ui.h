@@ -11,7 +11,7 @@ namespace quorvan {
 // A RunUi for tests: records every message, answers from a queue (kYes for a Yes/No question
 // and kOk otherwise when the queue is empty), and tracks the wait cursor and shell calls.
 class FakeRunUi : public RunUi {
-public:
+  public:
     MessageAnswer ShowMessage(const MessageRequest& request) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
@@ -20,8 +20,8 @@ public:
     std::deque<MessageAnswer> answers;
     std::vector<MessageRequest> messages;
     std::vector<std::string> opened;
-    int waitDepth = 0;         // 0 when every wait cursor has been restored
-    int waitCursorShown = 0;   // how often BeginWaitCursor was called
+    int waitDepth = 0;        // 0 when every wait cursor has been restored
+    int waitCursorShown = 0;  // how often BeginWaitCursor was called
 };
 
 }  // namespace quorvan
