@@ -14,9 +14,13 @@
 #include "convert/conversion_run.h"
 #include "convert/convert_params.h"
 #include "convert/output_path.h"
+#include "params/param_string.h"
+#include "params/shortcut_commands.h"
+#include "params/shortcut_file.h"
 #include "platform/dialog_controls.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_shell_services.h"
 #include "platform/utf8.h"
 
 namespace quorvan {
@@ -31,6 +35,9 @@ constexpr int kExitDeclined = 3;
 
 constexpr const char* kUsage =
     "Usage: quorvan-convert [--yes] [--open] [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
+    "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
+    "       quorvan-convert [--yes] [--open] --shortcut FILE\n"
+    "       quorvan-convert --save-shortcut [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
     "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
     "\n"
     "Converts the Shift-JIS text log of one conference room (LOG) into an HTML archive in\n"
@@ -51,6 +58,10 @@ constexpr const char* kUsage =
     "                 2 one per month (mYYMM.html), 3 one per thread (xNNNNN.html)\n"
     "\n"
     "Options:\n"
+    "  --shortcut FILE  take the eight positions from the arguments of a parameter shortcut\n"
+    "           (.lnk) file instead of the command line\n"
+    "  --save-shortcut  convert nothing: save the given positions as a parameter shortcut\n"
+    "           \"HTML形式ログ作成 - GO_ROOM-NUMBER.lnk\" in the current directory\n"
     "  --yes    allow the output folder's files to be deleted without asking\n"
     "           (without it the question is asked on the terminal; with no terminal the\n"
     "           answer is no)\n"
@@ -61,8 +72,8 @@ constexpr const char* kUsage =
     "(CP932), characters it cannot hold as HTML character references. Messages go to standard\n"
     "error; the path of the written index.html goes to standard output.\n"
     "\n"
-    "Exit status: 0 the archive was written; 1 the run stopped with a failure message;\n"
-    "2 usage error; 3 the deletion of the folder's files was declined.\n";
+    "Exit status: 0 the archive (or the shortcut) was written; 1 the run stopped with a\n"
+    "failure message; 2 usage error; 3 the deletion of the folder's files was declined.\n";
 
 // The dialog's fields as the command line fills them.
 class CArgumentControls : public DialogControls {
@@ -107,6 +118,8 @@ bool ParseDigit(const std::string& text, int last, int& value) {
 int Main(int argc, char** argv) {
     bool assumeYes = false;
     bool openResult = false;
+    bool saveShortcut = false;
+    const char* shortcutFile = nullptr;
     std::vector<std::string> positions;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -117,6 +130,13 @@ int Main(int argc, char** argv) {
             assumeYes = true;
         } else if (!optionsEnded && arg == "--open") {
             openResult = true;
+        } else if (!optionsEnded && arg == "--save-shortcut") {
+            saveShortcut = true;
+        } else if (!optionsEnded && arg == "--shortcut") {
+            if (i + 1 >= argc) {
+                return Usage("--shortcut needs a file");
+            }
+            shortcutFile = argv[++i];
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
             return kExitWritten;
@@ -129,26 +149,9 @@ int Main(int argc, char** argv) {
     if (positions.size() > 8) {
         return Usage("too many arguments: a parameter set has eight positions");
     }
-    positions.resize(8);
-
-    int treeDigit = 0;
-    int messageDigit = 0;
-    if (!ParseDigit(positions[6], 2, treeDigit)) {
-        return Usage("TREE-DIGIT must be 0, 1 or 2");
+    if (shortcutFile != nullptr && (saveShortcut || !positions.empty())) {
+        return Usage("--shortcut takes the positions from the file; give none with it");
     }
-    if (!ParseDigit(positions[7], 3, messageDigit)) {
-        return Usage("MESSAGE-DIGIT must be 0, 1, 2 or 3");
-    }
-
-    CArgumentControls controls;
-    const int fieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
-                            kIdRoomName,  kIdLogPath,     kIdOutputFolder};
-    for (std::size_t i = 0; i < 6; ++i) {
-        controls.SetItemText(fieldIds[i], positions[i]);
-    }
-    controls.CheckButton(kIdTreeOne + treeDigit, true);
-    controls.CheckButton(kIdMessageOne + messageDigit, true);
-    const ConvertParams params = ReadConvertParams(controls);
 
     const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
     if (!codec) {
@@ -159,6 +162,44 @@ int Main(int argc, char** argv) {
     PosixFileSystem fs;
     CTerminalRunUi ui(kProgramName, assumeYes, openResult);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
+    CArgumentControls controls;
+
+    if (shortcutFile != nullptr) {
+        // The shortcut's arguments are one parameter string, applied as the dialog applies it.
+        std::string arguments;
+        if (ReadShortcutArguments(fs, shortcutFile, *codec, arguments) != ShortcutFileStatus::kOk) {
+            std::fprintf(stderr, "%s: %s cannot be read as a parameter shortcut\n", kProgramName,
+                         shortcutFile);
+            return kExitFailed;
+        }
+        ApplyParamString(controls, arguments, *codec);
+    } else {
+        positions.resize(8);
+        int treeDigit = 0;
+        int messageDigit = 0;
+        if (!ParseDigit(positions[6], 2, treeDigit)) {
+            return Usage("TREE-DIGIT must be 0, 1 or 2");
+        }
+        if (!ParseDigit(positions[7], 3, messageDigit)) {
+            return Usage("MESSAGE-DIGIT must be 0, 1, 2 or 3");
+        }
+        const int fieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
+                                kIdRoomName,  kIdLogPath,     kIdOutputFolder};
+        for (std::size_t i = 0; i < 6; ++i) {
+            controls.SetItemText(fieldIds[i], positions[i]);
+        }
+        controls.CheckButton(kIdTreeOne + treeDigit, true);
+        controls.CheckButton(kIdMessageOne + messageDigit, true);
+    }
+
+    if (saveShortcut) {
+        CPosixShellServices shell;
+        const ShortcutContext context{controls, shell, fs, ui, *codec};
+        return CreateParamShortcut(context) == CreateShortcutStatus::kCreated ? kExitWritten
+                                                                              : kExitFailed;
+    }
+
+    const ConvertParams params = ReadConvertParams(controls);
     switch (RunConversion(params, fs, ui, *codec)) {
         case RunOutcome::kWritten:
             std::printf("%sindex.html\n",
