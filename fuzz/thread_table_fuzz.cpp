@@ -5,10 +5,12 @@
 // under a memory limit taken from its second byte: a refused insertion must change nothing.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,14 @@ constexpr int kMaxInsertions = 300;
 
 void Check(bool condition) {
     if (!condition) {
+        std::abort();
+    }
+}
+
+// Aborts with the fault's description, if there is one.
+void CheckFault(const std::string& fault) {
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
         std::abort();
     }
 }
@@ -66,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             registration.push_back(header.number);
             numbers.insert(header.number);
         }
-        Check(quorvan::testing::CompareWithModel(table, model).empty());
+        CheckFault(quorvan::testing::CompareWithModel(table, model));
         if (numbers.size() == registration.size()) {
-            Check(quorvan::testing::CheckTreeShape(table, registration).empty());
+            CheckFault(quorvan::testing::CheckTreeShape(table, registration));
         }
     }
     return 0;

@@ -41,9 +41,9 @@ class CThreadTableModel {
         ModelEntry entry;
         entry.number = number;
         entry.threadNo = threadNumber;
-        entry.dateTime = fields.dateTime;
-        entry.senderId = fields.senderId;
-        entry.mark = fields.mark;
+        entry.dateTime = UpToNul(fields.dateTime);
+        entry.senderId = UpToNul(fields.senderId);
+        entry.mark = UpToNul(fields.mark);
         entry.title = fields.title;
         std::size_t place = m_entries.size();
         bool isRoot = true;
@@ -89,6 +89,11 @@ class CThreadTableModel {
     const std::vector<ModelEntry>& Entries() const { return m_entries; }
 
   private:
+    // The fixed fields are zero-terminated, so a NUL byte ends them (the log reader never
+    // yields one; the title keeps every byte).
+    static std::string UpToNul(std::string_view text) {
+        return std::string(text.substr(0, text.find('\0')));
+    }
     static std::uint64_t Bit(std::int32_t column) {
         return column >= 0 && column < 64 ? std::uint64_t{1} << column : 0;
     }
