@@ -1,0 +1,384 @@
+// The message pass, the tree rows and the tree pages over small tables.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convert/log_format.h"
+#include "convert/output_path.h"
+#include "html/html_templates.h"
+#include "html/message_pages.h"
+#include "html/tree_pages.h"
+#include "html/tree_rows.h"
+#include "platform/fake/memory_file_system.h"
+#include "threads/thread_table.h"
+
+namespace quorvan {
+namespace {
+
+// A header line: number, date and time, sender padded to 19 columns, title.
+std::string Header(int number, const char* dateTime, const char* sender, const std::string& title) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%05d %s %-19s", number, dateTime, sender);
+    return head + title;
+}
+
+// Registers a posting with its thread number, as the message pass does.
+void Insert(CThreadTable& table, const std::string& line) {
+    const PostingHeader header = ParseHeaderLine(line);
+    const std::int32_t thread =
+        header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
+    ASSERT_TRUE(table.Insert(header.number, header.replyTo, line, thread));
+}
+
+// The seven postings of the thread example, in registration order.
+void FillExampleTable(CThreadTable& table) {
+    Insert(table, Header(10, "03/01/05 12:00", "ABC01234", "Hello world"));
+    Insert(table, Header(11, "03/01/05 13:00", "DEF00001", "RE:00010 Hello"));
+    Insert(table, Header(12, "03/01/05 14:00", "GHI00002", "RE:00010 Other topic"));
+    Insert(table, Header(13, "03/01/06 08:00", "DEF00001", "RE:00011 Question"));
+    Insert(table, Header(14, "03/01/06 09:30", "XYZ09876", "RE:00013 Answer"));
+    Insert(table, Header(8, "03/01/04 10:00", "ABC01234", "Earlier root"));
+    Insert(table, Header(15, "03/01/07 10:00", "ABC01234", "RE:00099 Orphan"));
+}
+
+// The rows of `text`, each from "<TR><TD NOWRAP>\n" up to its "</TD></TR>\n".
+std::vector<std::string> Rows(const std::string& text) {
+    std::vector<std::string> rows;
+    for (std::size_t at = text.find(html::kRowOpen); at != std::string::npos;
+         at = text.find(html::kRowOpen, at + 1)) {
+        const std::size_t end = text.find("</TD></TR>\n", at);
+        rows.push_back(text.substr(at, end + 11 - at));
+    }
+    return rows;
+}
+
+TEST(MessageFileName, FollowsTheMessageMode) {
+    struct Case {
+        int mode;
+        std::int32_t thread;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 123, "mes.html"},      {1, 123, "m03.html"},  {2, 123, "m0305.html"},
+        {3, 123, "x00123.html"},   {3, 0, "x00000.html"}, {3, 99999, "x99999.html"},
+        {3, 50001, "x50001.html"},  // thread numbers are used whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessageFileName(c.mode, "03/05/17 12:34", c.thread), c.name);
+    }
+}
+
+TEST(MessagePass, WritesTheExamplePostingBlock) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    OutputPath path("/out/");
+    CThreadTable table;
+    const std::string line = Header(123, "03/05/17 12:34", "ABC01234", "A&B");
+    MessageFile file;
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+              PassStatus::kOk);
+    EXPECT_EQ(file.name, "mes.html");
+    ASSERT_EQ(EndPostingBlock(file, "Hello\n> quote\n"), PassStatus::kOk);
+    EXPECT_EQ(table.Count(), 1);
+
+    const std::string expected =
+        std::string(html::kMessagePageHead) +
+        "<A NAME=\"123\">\n<TABLE WIDTH=100% BORDER=1 CELLPADDING=4 CELLSPACING=0>\n"
+        "\t<TR><TD BGCOLOR=#0053A6 class=F WIDTH=99%>A&#38;B</TD><TD BGCOLOR=#0053A6 class=F "
+        "WIDTH=1% NOWRAP ALIGN=right>No.00123</TD></TR>\n"
+        "\t<TR><TD BGCOLOR=#DCDCDC COLSPAN=2>\n"
+        "\t\t<B>ABC01234</B> \x82\xb3\x82\xf1\x81@03/05/17 12:34\n" +
+        std::string(html::kBlockMiddle) +
+        "Hello<br>\n<FONT COLOR=#008000>&#62; quote<br>\n</FONT>" + std::string(html::kBlockTail);
+    EXPECT_EQ(fs.FileBytes("/out/mes.html"), expected);
+
+    // The next posting joins the same file without a second head; the foot comes once.
+    const std::string next = Header(124, "03/05/18 00:00", "X", "t");
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, 0, path, fs, file),
+              PassStatus::kOk);
+    ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
+    ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+    const std::string bytes = *fs.FileBytes("/out/mes.html");
+    EXPECT_EQ(bytes.find(html::kMessagePageHead, 1), std::string::npos);
+    // An empty body: the block middle is followed directly by the block tail.
+    EXPECT_NE(bytes.find(std::string(html::kBlockMiddle) + std::string(html::kBlockTail)),
+              std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - html::kMessagePageFoot.size()), html::kMessagePageFoot);
+    EXPECT_EQ(fs.OpenFileCount(), 0);
+}
+
+TEST(MessagePass, ChoosesTheFileByModeAndThread) {
+    struct Posting {
+        int number;
+        const char* dateTime;
+        const char* title;
+    };
+    const Posting postings[] = {
+        {123, "02/12/31 10:00", "root"},
+        {130, "03/01/01 10:00", "RE:00123 reply"},
+        {140, "03/01/15 10:00", "RE:00130 reply to reply"},
+        {150, "02/12/30 10:00", "RE:00099 reply to a missing posting"},
+    };
+    struct Case {
+        int mode;
+        std::vector<std::string> names;  // the file of each posting, in order
+    };
+    const Case cases[] = {
+        {0, {"mes.html", "mes.html", "mes.html", "mes.html"}},
+        {1, {"m02.html", "m03.html", "m03.html", "m02.html"}},
+        {2, {"m0212.html", "m0301.html", "m0301.html", "m0212.html"}},
+        {3, {"x00123.html", "x00123.html", "x00123.html", "x00099.html"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        OutputPath path("/out/");
+        CThreadTable table;
+        for (std::size_t i = 0; i < std::size(postings); ++i) {
+            const std::string line =
+                Header(postings[i].number, postings[i].dateTime, "S", postings[i].title);
+            MessageFile file;
+            ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, c.mode, path, fs, file),
+                      PassStatus::kOk);
+            EXPECT_EQ(file.name, c.names[i]);
+            ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
+        }
+        ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+        // Every file got exactly one head and one foot; blocks stand in log order.
+        for (const std::string& name : fs.FilesIn("/out/")) {
+            const std::string bytes = *fs.FileBytes("/out/" + name);
+            EXPECT_EQ(bytes.find(html::kMessagePageHead), 0u) << name;
+            EXPECT_EQ(bytes.find(html::kMessagePageFoot), bytes.size() - 142) << name;
+        }
+    }
+}
+
+TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    ASSERT_TRUE(fs.AddFolder("/out/mdir/"));
+    ASSERT_TRUE(fs.AddFile("/out/mes.html", "earlier\n"));
+    ASSERT_TRUE(fs.AddFile("/out/tree.html", "tree"));
+    ASSERT_TRUE(fs.AddFile("/out/memo.txt", "memo", /*readOnly=*/true));
+    OutputPath path("/out/");
+    CThreadTable table;
+    const std::string line = Header(1, "03/01/01 00:00", "S", "t");
+    MessageFile file;
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+              PassStatus::kOk);
+    ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
+    ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+    const std::string bytes = *fs.FileBytes("/out/mes.html");
+    EXPECT_EQ(bytes.find("earlier\n<A NAME=\"1\">"), 0u);
+    EXPECT_EQ(fs.FileBytes("/out/tree.html"), "tree");
+    EXPECT_EQ(fs.FileBytes("/out/memo.txt"), "memo");  // cannot be opened: passed over
+}
+
+TEST(TreeRows, ExampleRowsOfTheThreadTable) {
+    CThreadTable table;
+    FillExampleTable(table);
+    std::string out;
+    WriteTreeRows(out, table, 0, 0, "");
+    const std::vector<std::string> rows = Rows(out);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[1],
+              "<TR><TD NOWRAP>\n<IMG SRC=\"../../_image/rootmes2.gif\"> <A HREF=\"mes.html#10\" "
+              "TARGET=\"MES\" onClick=\"F(1)\">00010 <B>Hello world / ABC01234</B></A> [ 03/01/05 "
+              "12:00 ]\n</TD></TR>\n");
+    EXPECT_EQ(rows[2],
+              "<TR><TD NOWRAP>\n\x84\xa5<IMG SRC=\"../../_image/leafmes2.gif\"> <A "
+              "HREF=\"mes.html#11\" TARGET=\"MES\" onClick=\"F(2)\">00011 \x83R\x83\x81\x83\x93"
+              "\x83g / DEF00001</A> [ 03/01/05 13:00 ]\n</TD></TR>\n");
+    EXPECT_EQ(rows[4],
+              "<TR><TD NOWRAP>\n\x84\xa0<FONT COLOR=white>\x84\xa0</FONT>\x84\xa4<IMG "
+              "SRC=\"../../_image/leafmes2.gif\"> <A HREF=\"mes.html#14\" TARGET=\"MES\" "
+              "onClick=\"F(4)\">00014 Answer / XYZ09876</A> [ 03/01/06 09:30 ]\n</TD></TR>\n");
+    EXPECT_EQ(out.substr(0, html::kRowTableOpen.size()), html::kRowTableOpen);
+    EXPECT_EQ(out.substr(out.size() - html::kRowTablesEnd.size()), html::kRowTablesEnd);
+}
+
+TEST(TreeRows, NumbersAreShownAndLinkedWhole) {
+    CThreadTable table;
+    Insert(table, Header(0, "03/01/01 00:00", "S", "zero"));
+    Insert(table, Header(50000, "03/01/01 00:00", "S", "fifty thousand"));
+    Insert(table, Header(50001, "03/01/01 00:00", "S", "RE:50000 reply"));
+    std::string out;
+    WriteTreeRows(out, table, 0, 3, "");
+    EXPECT_NE(out.find("HREF=\"x00000.html#0\" TARGET=\"MES\" onClick=\"F(0)\">00000 "),
+              std::string::npos);
+    EXPECT_NE(out.find("HREF=\"x50000.html#50000\" TARGET=\"MES\" onClick=\"F(1)\">50000 "),
+              std::string::npos);
+    EXPECT_NE(out.find("HREF=\"x50000.html#50001\" TARGET=\"MES\" onClick=\"F(2)\">50001 "),
+              std::string::npos);
+}
+
+TEST(TreeRows, ThreadsOfThePeriodAreShownWholeWithTheirIcons) {
+    CThreadTable table;
+    Insert(table, Header(1, "03/01/10 00:00", "S", "January root"));
+    Insert(table, Header(2, "03/02/10 00:00", "S", "RE:00001 February reply"));
+    Insert(table, Header(3, "03/03/10 00:00", "S", "RE:00001 March reply"));
+    Insert(table, Header(4, "03/01/20 00:00", "S", "January only"));
+    std::string february;
+    WriteTreeRows(february, table, 2, 0, "03/02/01 00:00");
+    const std::vector<std::string> rows = Rows(february);
+    ASSERT_EQ(rows.size(), 3u);  // thread 1 whole; thread 4 has nothing in February
+    EXPECT_NE(rows[0].find("rootmes1.gif"), std::string::npos);
+    EXPECT_NE(rows[1].find("leafmes2.gif"), std::string::npos);
+    EXPECT_NE(rows[2].find("leafmes1.gif"), std::string::npos);
+
+    std::string april;
+    WriteTreeRows(april, table, 2, 0, "03/04/01 00:00");
+    EXPECT_EQ(april, std::string(html::kRowTableOpen) + std::string(html::kRowTablesEnd));
+}
+
+TEST(TreeRows, TablesSplitOnlyBeforeARootOnceTheyHoldAHundredRows) {
+    struct Case {
+        int rootsBefore;   // single-row threads before the long thread
+        int threadLength;  // rows of the long thread
+        bool rootAfter;    // one more single-row thread at the end
+        std::vector<int> firstRowsAfterSplits;
+    };
+    const Case cases[] = {
+        {99, 1, false, {}},      // 100 rows and no root after them: no split
+        {99, 1, true, {100}},    // 100 rows before a root: split; the index runs on
+        {98, 2, true, {100}},    // the long thread ends at 100 rows
+        {60, 150, true, {210}},  // a thread is never cut; the root after it starts a table
+        {100, 150, true, {100, 250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rootsBefore << "+" << c.threadLength);
+        CThreadTable table;
+        int number = 1;
+        for (int i = 0; i < c.rootsBefore; ++i, ++number) {
+            Insert(table, Header(number, "03/01/01 00:00", "S", "root"));
+        }
+        const int longRoot = number++;
+        Insert(table, Header(longRoot, "03/01/01 00:00", "S", "long"));
+        for (int i = 1; i < c.threadLength; ++i, ++number) {
+            char title[32];
+            std::snprintf(title, sizeof title, "RE:%05d x", longRoot);
+            Insert(table, Header(number, "03/01/01 00:00", "S", title));
+        }
+        if (c.rootAfter) {
+            Insert(table, Header(number, "03/01/01 00:00", "S", "after"));
+        }
+        std::string out;
+        WriteTreeRows(out, table, 0, 0, "");
+        std::vector<int> firstRows;
+        const std::string split = std::string(html::kRowTableSplit) + std::string(html::kRowOpen);
+        for (std::size_t at = out.find(split); at != std::string::npos;
+             at = out.find(split, at + 1)) {
+            const std::size_t index = out.find("onClick=\"F(", at) + 11;
+            firstRows.push_back(std::stoi(out.substr(index)));
+        }
+        EXPECT_EQ(firstRows, c.firstRowsAfterSplits);
+    }
+}
+
+TEST(TreeRows, RowsDeeperThanTheMaskEndInItsLastColumn) {
+    CThreadTable table;
+    Insert(table, Header(1, "03/01/01 00:00", "S", "root"));
+    for (int n = 2; n <= 70; ++n) {
+        char title[32];
+        std::snprintf(title, sizeof title, "RE:%05d x", n - 1);
+        Insert(table, Header(n, "03/01/01 00:00", "S", title));
+    }
+    std::string out;
+    WriteTreeRows(out, table, 0, 0, "");
+    const std::vector<std::string> rows = Rows(out);
+    ASSERT_EQ(rows.size(), 70u);
+    // Depth 69: 63 white lines, then the corner in column 63, the font closed before the icon.
+    const std::string& deepest = rows.back();
+    std::string white;
+    for (int k = 0; k < 63; ++k) {
+        white += "\x84\xa0";
+    }
+    EXPECT_EQ(
+        deepest.substr(0, 100),
+        ("<TR><TD NOWRAP>\n<FONT COLOR=white>" + white + "</FONT>\x84\xa4<IMG").substr(0, 100));
+    EXPECT_NE(deepest.find("</FONT>\x84\xa4<IMG"), std::string::npos);
+}
+
+TEST(TreePages, NavigationOfMonthPages) {
+    CThreadTable table;
+    Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
+    Insert(table, Header(2, "03/02/05 00:00", "S", "February"));
+    Insert(table, Header(3, "03/03/05 00:00", "S", "March"));
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    std::string last;
+    ASSERT_EQ(WriteTreePages(table, 2, 0, "F", "R", "/out/", fs, last), PassStatus::kOk);
+    EXPECT_EQ(last, "t0303.html");
+    const std::string page = *fs.FileBytes("/out/t0302.html");
+    const std::string head = std::string(html::kTreePageHead) + "F</A>\x81@\n\t\t\tR</NOBR>\n</TR>";
+    EXPECT_EQ(page.substr(0, head.size()), head);
+    EXPECT_EQ(page.substr(head.size(), page.find(html::kRowTableOpen) - head.size()),
+              "<TR><TD BGCOLOR=#DCDCDC><A HREF=\"t0301.html\">03\x94N01\x8c\x8e</A>\x81\xa9"
+              "<B>03\x94N02\x8c\x8e</B>\x81\xa8<A HREF=\"t0303.html\">03\x94N03\x8c\x8e</A>"
+              "</TD></TR></TABLE>\n");
+    EXPECT_NE(fs.FileBytes("/out/t0301.html")
+                  ->find("<TR><TD BGCOLOR=#DCDCDC><B>03\x94N01\x8c\x8e"
+                         "</B>\x81\xa8<A HREF=\"t0302.html\">"),
+              std::string::npos);
+}
+
+TEST(TreePages, NamesAndNavigationByTreeMode) {
+    struct Case {
+        int mode;
+        std::vector<std::string> pages;
+        const char* navigation;  // of the first page
+    };
+    const Case cases[] = {
+        {0, {"tree.html"}, "</TABLE>\n"},
+        {1, {"t03.html"}, "<TR><TD BGCOLOR=#DCDCDC><B>03\x94N</B></TD></TR></TABLE>\n"},
+        {2,
+         {"t0301.html", "t0305.html"},
+         "<TR><TD BGCOLOR=#DCDCDC><B>03\x94N01\x8c\x8e</B>\x81\xa8<A HREF=\"t0305.html\">"
+         "03\x94N05\x8c\x8e</A></TD></TR></TABLE>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CThreadTable table;
+        Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
+        Insert(table, Header(2, "03/05/05 00:00", "S", "May"));
+        MemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        std::string last;
+        ASSERT_EQ(WriteTreePages(table, c.mode, 0, "", "", "/out/", fs, last), PassStatus::kOk);
+        EXPECT_EQ(fs.FilesIn("/out/"), c.pages);
+        EXPECT_EQ(last, c.pages.back());
+        const std::string page = *fs.FileBytes("/out/" + c.pages[0]);
+        const std::string head =
+            std::string(html::kTreePageHead) + "</A>\x81@\n\t\t\t</NOBR>\n</TR>";
+        EXPECT_EQ(page.substr(head.size(), std::string(c.navigation).size()), c.navigation);
+        EXPECT_EQ(page.substr(page.size() - html::kRowTablesEnd.size()), html::kRowTablesEnd);
+    }
+}
+
+TEST(TreePages, FailuresAreReported) {
+    CThreadTable table;
+    Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
+    Insert(table, Header(2, "03/02/05 00:00", "S", "February"));
+    std::string last;
+    {
+        MemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        fs.FailFirstOpenOf("/out/t0302.html");
+        EXPECT_EQ(WriteTreePages(table, 2, 0, "", "", "/out/", fs, last), PassStatus::kOpenFailed);
+        EXPECT_EQ(fs.FilesIn("/out/"), std::vector<std::string>{"t0301.html"});
+    }
+    {
+        MemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        fs.FailNthWrite(2);
+        EXPECT_EQ(WriteTreePages(table, 2, 0, "", "", "/out/", fs, last), PassStatus::kWriteFailed);
+        EXPECT_EQ(fs.OpenFileCount(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace quorvan
