@@ -13,11 +13,12 @@ constexpr char kSpace = ' ';
 constexpr char kQuote = '"';
 
 // The text fields in the order of their positions.
-constexpr std::array<int, 6> kTextFieldIds = {1007, 1010, 1008, 1009, 1005, 1003};
-constexpr int kFirstTreeButton = 1012;
-constexpr int kTreeButtonCount = 3;
-constexpr int kFirstMessageButton = 1015;
-constexpr int kMessageButtonCount = 4;
+constexpr std::array<int, 6> kTextFieldIds = {kIdForumName, kIdForumGoName, kIdRoomNumber,
+                                              kIdRoomName,  kIdLogPath,     kIdOutputFolder};
+constexpr int kFirstTreeButton = kIdTreeOne;
+constexpr int kTreeButtonCount = kIdTreeMonth - kIdTreeOne + 1;
+constexpr int kFirstMessageButton = kIdMessageOne;
+constexpr int kMessageButtonCount = kIdMessageThread - kIdMessageOne + 1;
 
 void SkipSpaces(std::string_view& cursor) {
     std::size_t skip = 0;

@@ -10,8 +10,6 @@ namespace quorvan {
 
 namespace {
 
-constexpr int kForumGoNameId = 1010;
-constexpr int kRoomNumberId = 1008;
 constexpr std::size_t kNameFieldBufferSize = 128;
 
 // Texts in CP932, converted to native before they are shown.
@@ -74,8 +72,8 @@ CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus
 
 std::string ParamShortcutName(const DialogControls& controls, const TextCodec& codec) {
     return codec.ToNative(kShortcutNamePrefix) +
-           controls.GetItemText(kForumGoNameId, kNameFieldBufferSize) + "_" +
-           controls.GetItemText(kRoomNumberId, kNameFieldBufferSize);
+           controls.GetItemText(kIdForumGoName, kNameFieldBufferSize) + "_" +
+           controls.GetItemText(kIdRoomNumber, kNameFieldBufferSize);
 }
 
 bool IsPlainFileName(std::string_view name, std::size_t maxBytes) {
