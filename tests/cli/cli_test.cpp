@@ -182,6 +182,10 @@ TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
     const std::string index = ReadFile(out / "index.html");
     EXPECT_NE(index.find("SRC=\"t03.html\""), std::string::npos);  // tree mode 1, message mode 2
     EXPECT_NE(index.find("SRC=\"m0303.html\""), std::string::npos);
+    // 趣味のフォーラム／雑談会議室 in CP932: the names came back whole.
+    EXPECT_NE(index.find("<TITLE>\x8e\xef\x96\xa1\x82\xcc\x83t\x83H\x81[\x83\x89\x83\x80\x81^"
+                         "\x8e\x47\x92\x6b\x89\xef\x8b\x63\x8e\xba</TITLE>"),
+              std::string::npos);
 }
 
 }  // namespace
