@@ -6,7 +6,11 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build)
 if [ "${1:-build}" = test ]; then
-    packages+=(libgtest-dev libgmock-dev liblnk-utils)
+    packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
+    # The browser test's driver. A Node.js installed from elsewhere brings its own npm, which
+    # Debian's npm package would conflict with.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

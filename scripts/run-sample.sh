@@ -4,9 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh build
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_GUI=OFF \
+cmake -S . -B build/sample -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_GUI=OFF \
     -DQUORVAN_TESTS=OFF >/dev/null
-cmake --build build/release --target quorvan-convert
+cmake --build build/sample --target quorvan-convert
 
 # The archive lies two folder levels below the site folder, whose _image/ holds the icons the
 # pages refer to as ../../_image/.
@@ -16,6 +16,6 @@ mkdir -p "$out" "$site/_image"
 if [ -d examples/_image ]; then
     cp examples/_image/*.gif "$site/_image/"
 fi
-build/release/cli/quorvan-convert --yes \
+build/sample/cli/quorvan-convert --yes \
     "趣味のフォーラム" "FHOBBY" "12" "雑談会議室" examples/sample.log "$out" 2 3
 echo "Open $out/index.html in a browser."
