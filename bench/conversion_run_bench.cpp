@@ -2,13 +2,14 @@
 // each beside its floor (writing the same files with the same bytes, one write each, into an
 // emptied folder), and the peak resident memory of quorvan-convert doing the same run.
 //
-// Usage: quorvan-bench-run [--reps R] [--rss-reps K] [--tree T] [--message M] [--dir D] N...
-// Times are medians of R runs (default 5); memory the median of K child runs (default 1). Every
+// Usage: quorvan-bench-run [--reps R] [--rss-reps K] [--rss-only] [--tree T] [--message M]
+//                          [--dir D] N...
+// Times are medians of R runs (default 5); memory the median of K runs of quorvan-convert under
+// /usr/bin/time (default 1); --rss-only measures the memory alone. Every
 // timed run starts from an emptied output folder; emptying it is not timed. A progress line per
 // combination goes to standard error, the results as a Markdown table to standard output.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,8 @@ namespace quorvan::bench {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quorvan-bench-run [--reps R] [--rss-reps K] [--tree T] [--message M] [--dir D] N...\n";
+    "Usage: quorvan-bench-run [--reps R] [--rss-reps K] [--rss-only] [--tree T] [--message M]\n"
+    "                         [--dir D] N...\n";
 
 // Answers every question Yes or OK and shows nothing; remembers a failure message.
 class CQuietRunUi final : public RunUi {
@@ -136,8 +138,10 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Peak resident memory, in KiB, of one quorvan-convert run in a child process.
-long ConvertPeakKib(const ConvertParams& params) {
+// Peak resident memory, in KiB, of one quorvan-convert run. GNU time starts it and reports it:
+// a child forked from this process would count this process's memory as its own, since the
+// kernel keeps the high-water mark of the memory image that exec replaces.
+long ConvertPeakKib(const ConvertParams& params, const std::string& reportPath) {
     const std::string tree = std::to_string(params.TreeMode);
     const std::string message = std::to_string(params.MessageMode);
     const pid_t pid = fork();
@@ -146,23 +150,32 @@ long ConvertPeakKib(const ConvertParams& params) {
     }
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        execl(QUORVAN_CONVERT_PATH, "quorvan-convert", "--yes", "--", params.ForumName.c_str(),
-              params.ForumGoName.c_str(), params.RoomNumber.c_str(), params.RoomName.c_str(),
-              params.LogPath.c_str(), params.OutputFolder.c_str(), tree.c_str(), message.c_str(),
+        dup2(null, STDOUT_FILENO);  // the path of index.html
+        dup2(null, STDERR_FILENO);  // the completion message; a failure shows in the status
+        execl("/usr/bin/time", "time", "-f", "%M", "-o", reportPath.c_str(), QUORVAN_CONVERT_PATH,
+              "--yes", "--", params.ForumName.c_str(), params.ForumGoName.c_str(),
+              params.RoomNumber.c_str(), params.RoomName.c_str(), params.LogPath.c_str(),
+              params.OutputFolder.c_str(), tree.c_str(), message.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
+    if (waitpid(pid, &status, 0) != pid) {
         Die("cannot wait for quorvan-convert");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "quorvan-bench-run: quorvan-convert failed (status %d)\n", status);
+        std::fprintf(stderr, "quorvan-bench-run: quorvan-convert under /usr/bin/time failed "
+                     "(status %d)\n", status);
         std::exit(1);
     }
-    return usage.ru_maxrss;  // KiB on Linux
+    long kib = -1;
+    std::FILE* report = std::fopen(reportPath.c_str(), "r");
+    if (report == nullptr || std::fscanf(report, "%ld", &kib) != 1) {
+        Die("cannot read " + reportPath);
+    }
+    std::fclose(report);
+    std::remove(reportPath.c_str());
+    return kib;
 }
 
 struct Result {
@@ -178,7 +191,9 @@ struct Settings {
     int rssReps = 1;
     int onlyTree = -1;
     int onlyMessage = -1;
+    bool rssOnly = false;
     std::string dir;
+    std::string reportPath;  // where GNU time leaves its figure
     std::vector<std::int32_t> postings;
 };
 
@@ -197,31 +212,33 @@ Result Measure(const ConvertParams& params, const Settings& settings, const Text
         return seconds;
     };
 
-    // The first run is untimed: it warms the caches and gives the files the floor writes.
-    runOnce();
-    const std::vector<OutputFile> files = Capture(params.OutputFolder);
     Result result;
-    result.files = files.size();
-    for (const OutputFile& file : files) {
-        result.outputMib += static_cast<double>(file.bytes.size()) / (1 << 20);
-    }
     std::vector<double> runs;
     std::vector<double> floors;
-    for (int i = 0; i < settings.reps; ++i) {
-        runs.push_back(runOnce());
-        EmptyFolder(params.OutputFolder);
-        const auto start = std::chrono::steady_clock::now();
-        WriteFloor(params.OutputFolder, files);
-        floors.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    if (!settings.rssOnly) {
+        // The first run is untimed: it warms the caches and gives the files the floor writes.
+        runOnce();
+        const std::vector<OutputFile> files = Capture(params.OutputFolder);
+        result.files = files.size();
+        for (const OutputFile& file : files) {
+            result.outputMib += static_cast<double>(file.bytes.size()) / (1 << 20);
+        }
+        for (int i = 0; i < settings.reps; ++i) {
+            runs.push_back(runOnce());
+            EmptyFolder(params.OutputFolder);
+            const auto start = std::chrono::steady_clock::now();
+            WriteFloor(params.OutputFolder, files);
+            floors.push_back(Seconds(std::chrono::steady_clock::now() - start));
+        }
     }
     std::vector<double> peaks;
     for (int i = 0; i < settings.rssReps; ++i) {
         EmptyFolder(params.OutputFolder);
-        peaks.push_back(static_cast<double>(ConvertPeakKib(params)) / 1024);
+        peaks.push_back(static_cast<double>(ConvertPeakKib(params, settings.reportPath)) / 1024);
     }
     EmptyFolder(params.OutputFolder);
-    result.runSeconds = Median(runs);
-    result.floorSeconds = Median(floors);
+    result.runSeconds = runs.empty() ? 0 : Median(runs);
+    result.floorSeconds = floors.empty() ? 0 : Median(floors);
     result.peakMib = peaks.empty() ? 0 : Median(peaks);
     return result;
 }
@@ -238,6 +255,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
             settings.onlyTree = std::atoi(argv[++i]);
         } else if (arg == "--message" && hasValue) {
             settings.onlyMessage = std::atoi(argv[++i]);
+        } else if (arg == "--rss-only") {
+            settings.rssOnly = true;
         } else if (arg == "--dir" && hasValue) {
             settings.dir = argv[++i];
         } else {
@@ -276,6 +295,7 @@ int main(int argc, char** argv) {
         dir = pattern;
     }
     const std::string output = dir + "/archive";
+    settings.reportPath = dir + "/peak.txt";
     mkdir(output.c_str(), 0777);
 
     std::map<std::tuple<int, int, std::int32_t>, Result> results;
@@ -322,23 +342,28 @@ int main(int argc, char** argv) {
         rmdir(dir.c_str());
     }
 
+    // Ratios of two measured figures; empty where one of them was not measured.
+    const auto ratio = [](double over, double under) {
+        char text[32] = "";
+        if (over > 0 && under > 0) {
+            std::snprintf(text, sizeof text, "%.1f", over / under);
+        }
+        return std::string(text);
+    };
     std::printf("| postings | tree | message | files | output MiB | run s | floor s | run/floor "
-                "| growth | peak RSS MiB |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "| run growth | peak RSS MiB | RSS growth |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     const std::int32_t smallest = settings.postings.front();
     for (const auto& [key, result] : results) {
         const auto [tree, message, postings] = key;
-        std::string growth = "";
         const auto base = results.find({tree, message, smallest});
-        if (postings != smallest && base != results.end()) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.1f", result.runSeconds / base->second.runSeconds);
-            growth = text;
-        }
-        std::printf("| %d | %d | %d | %zu | %.1f | %.3f | %.3f | %.1f | %s | %.1f |\n", postings,
-                    tree, message, result.files, result.outputMib, result.runSeconds,
-                    result.floorSeconds, result.runSeconds / result.floorSeconds, growth.c_str(),
-                    result.peakMib);
+        const bool grown = postings != smallest && base != results.end();
+        std::printf("| %d | %d | %d | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f | %s |\n",
+                    postings, tree, message, result.files, result.outputMib, result.runSeconds,
+                    result.floorSeconds, ratio(result.runSeconds, result.floorSeconds).c_str(),
+                    grown ? ratio(result.runSeconds, base->second.runSeconds).c_str() : "",
+                    result.peakMib,
+                    grown ? ratio(result.peakMib, base->second.peakMib).c_str() : "");
     }
     return 0;
 }
