@@ -64,8 +64,9 @@ class WaitCursor {
 
 class CRun {
   public:
-    CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec)
-        : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec) {}
+    CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec,
+         const RunLimits& limits)
+        : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec), m_limits(limits) {}
 
     RunOutcome Run();
 
@@ -114,6 +115,7 @@ class CRun {
     FileSystem& m_fs;
     RunUi& m_ui;
     const TextCodec& m_codec;
+    const RunLimits& m_limits;
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<WaitCursor> m_waitCursor;
@@ -226,9 +228,13 @@ RunOutcome CRun::Run() {
     m_waitCursor.emplace(m_ui);
     m_forumName = m_codec.ToCp932(m_params.ForumName);
     m_roomName = m_codec.ToCp932(m_params.RoomName);
-    CLogReader reader;
+    CLogReader::Options readerOptions;
+    readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
+    readerOptions.heapLimit = m_limits.readerHeapLimit;
+    CLogReader reader(readerOptions);
     reader.Open(*log);
     CThreadTable table;
+    table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
     char* line = nullptr;
     while ((line = reader.NextLine()) != nullptr &&
@@ -286,8 +292,8 @@ RunOutcome CRun::Run() {
 }  // namespace
 
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec) {
-    CRun run(params, fs, ui, codec);
+                         const TextCodec& codec, const RunLimits& limits) {
+    CRun run(params, fs, ui, codec, limits);
     return run.Run();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "convert/convert_params.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
@@ -15,12 +18,20 @@ enum class RunOutcome {
     kDeclined,  // the user did not allow the output folder to be emptied; nothing changed
 };
 
+// Limits of the run's memory, lowered by tests to reach the streaming reader and the paths on
+// which memory runs out. The defaults are the run's own.
+struct RunLimits {
+    std::size_t wholeFileLimit = 8388608;  // a log's rest below this is read in one piece
+    std::size_t readerHeapLimit = SIZE_MAX;
+    std::size_t tableMemoryLimit = SIZE_MAX;
+};
+
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, empties the
 // output folder after one question, writes the message files, the tree pages and index.html,
 // and offers to open index.html. Every message of the run is shown through `ui`, in the native
 // encoding; files are reached only through `fs`. Every file, buffer and the wait cursor are
 // released on every path.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec);
+                         const TextCodec& codec, const RunLimits& limits = {});
 
 }  // namespace quorvan

@@ -40,11 +40,13 @@ struct MemoryFileSystem::State {
     std::vector<std::pair<OperationFault, std::size_t>> writeFaults;
     std::vector<OperationFault> closeFaults;
     std::vector<OperationFault> deleteFaults;
+    std::vector<OperationFault> readFaults;
 
     int opens = 0;
     std::map<OpenMode, int> opensInMode;
     std::map<std::string, int> opensOfPath;
     int writes = 0;
+    int reads = 0;
     int closes = 0;  // Close calls on an open file, failed ones included; counts fault indexes
     int closeCount = 0;
     int deletes = 0;
@@ -119,7 +121,8 @@ class MemoryFile final : public File {
 
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
-        if (!m_open || m_writable) {
+        const MemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};
+        if (!m_open || m_writable || m_state->AnyOf(m_state->readFaults, op)) {
             return false;
         }
         const std::string& bytes = m_node->bytes;
@@ -307,6 +310,10 @@ void MemoryFileSystem::FailNthOpenInMode(OpenMode mode, int n) {
 void MemoryFileSystem::FailFirstOpenOf(const std::string& path) {
     FailOpenWhen(
         [path](const OpenAttempt& open) { return open.path == path && open.indexOfPath == 1; });
+}
+
+void MemoryFileSystem::FailReadWhen(OperationFault fault) {
+    m_state->readFaults.push_back(std::move(fault));
 }
 
 void MemoryFileSystem::FailWriteWhen(OperationFault fault, std::size_t keepBytes) {

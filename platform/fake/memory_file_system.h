@@ -41,8 +41,8 @@ class MemoryFileSystem final : public FileSystem {
     };
     struct FileOperation {
         std::string path;      // the path the file was opened with
-        int index = 0;         // among all operations of this kind (writes, closes or deletes)
-        std::size_t size = 0;  // for a write: the bytes asked for
+        int index = 0;         // among all operations of this kind (reads, writes, closes, deletes)
+        std::size_t size = 0;  // for a read or a write: the bytes asked for
     };
     using OpenFault = std::function<bool(const OpenAttempt&)>;
     using OperationFault = std::function<bool(const FileOperation&)>;
@@ -82,6 +82,8 @@ class MemoryFileSystem final : public FileSystem {
     void FailNthOpen(int n);
     void FailNthOpenInMode(OpenMode mode, int n);
     void FailFirstOpenOf(const std::string& path);
+    // A faulty read reads nothing and returns false.
+    void FailReadWhen(OperationFault fault);
     void FailWriteWhen(OperationFault fault, std::size_t keepBytes = 0);
     void FailNthWrite(int n, std::size_t keepBytes = 0);
     void FailCloseWhen(OperationFault fault);

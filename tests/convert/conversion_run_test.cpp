@@ -337,6 +337,55 @@ TEST_F(ConversionRunTest, FailedWriteOrCloseIsReportedNotTakenForSuccess) {
     }
 }
 
+TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
+    struct Case {
+        const char* name;
+        RunLimits limits;
+        const char* message;
+    };
+    RunLimits reader;
+    reader.wholeFileLimit = 0;   // stream, from the inline buffer
+    reader.readerHeapLimit = 0;  // no line may outgrow it
+    RunLimits table;
+    table.tableMemoryLimit = 1;  // not even the first block of entries
+    const Case cases[] = {
+        {"reader", reader, "メモリが不足したため、変換を中止しました。"},
+        {"table", table, "メモリが不足したため、変換を中止しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/in/"));
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        // The second posting's body has a line longer than the inline buffer.
+        ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\nb\n" +
+                                                     Header(2, "03/01/05 12:00", "A", "u") + "\n" +
+                                                     std::string(10000, 'x') + "\n"));
+        FakeRunUi freshUi;
+        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, c.limits), RunOutcome::kFailed);
+        ASSERT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_EQ(freshUi.messages[0].text, c.message);
+        EXPECT_EQ(fresh.OpenFileCount(), 0);
+        EXPECT_EQ(freshUi.waitDepth, 0);
+        EXPECT_FALSE(fresh.HasFile("/out/index.html"));
+    }
+}
+
+TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
+    // Streaming from the start: the second read of the log fails midway through it.
+    std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\n";
+    for (int i = 0; i < 2000; ++i) {
+        log += "body line of some length\n";
+    }
+    ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
+    fs.FailReadWhen([](const MemoryFileSystem::FileOperation& op) { return op.index == 2; });
+    RunLimits limits;
+    limits.wholeFileLimit = 0;
+    EXPECT_EQ(RunConversion(params, fs, ui, codec, limits), RunOutcome::kFailed);
+    ExpectOnlyMessage("入力用のファイルの読み込みに失敗しました。");
+    EXPECT_FALSE(fs.HasFile("/out/index.html"));
+}
+
 TEST_F(ConversionRunTest, BodyRunsToTheNextHeaderNotBelowTheCurrentNumber) {
     WriteLog({Header(5, "03/01/05 12:00", "A", "five"), "body of five",
               Header(3, "02/01/01 00:00", "B", "quoted header"), "",
