@@ -1,0 +1,72 @@
+#include "app/dialog_builder_ui.h"
+
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/wx_text.h"
+#include "res/quorvan.xpm"
+
+namespace quorvan {
+
+namespace {
+
+// A radio button that takes no tab stop: Tab passes over both groups, and the mnemonic of a
+// label never lands on one.
+class CNoTabRadioButton : public wxRadioButton {
+  public:
+    using wxRadioButton::wxRadioButton;
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+}  // namespace
+
+wxIcon ApplicationIcon() {
+    return wxIcon(quorvan_xpm);
+}
+
+void BuildDialogControls(wxDialog& dialog, const DialogTemplate& layout, const TextCodec& codec) {
+    // The font comes first: dialog units are measured with it, and the controls inherit it.
+    dialog.SetFont(wxFontInfo(kDialogFontPoints).FaceName(kDialogFontFace));
+    dialog.SetTitle(ToWx(codec.ToNative(layout.caption)));
+    for (const ControlTemplate& control : layout.controls) {
+        const int id = control.id == kNoControlId ? wxID_ANY : control.id;
+        const wxPoint at = dialog.ConvertDialogToPixels(wxPoint(control.x, control.y));
+        const wxSize size = dialog.ConvertDialogToPixels(wxSize(control.width, control.height));
+        const wxString text = ToWx(codec.ToNative(control.text));
+        switch (control.kind) {
+            case ControlKind::kLabel:
+                new wxStaticText(&dialog, id, text, at, size, wxST_NO_AUTORESIZE);
+                break;
+            case ControlKind::kEdit:
+                new wxTextCtrl(&dialog, id, text, at, size);
+                break;
+            case ControlKind::kPushButton:
+                new wxButton(&dialog, id, text, at, size);
+                break;
+            case ControlKind::kDefaultButton:
+                (new wxButton(&dialog, id, text, at, size))->SetDefault();
+                break;
+            case ControlKind::kGroupBox:
+                new wxStaticBox(&dialog, id, text, at, size);
+                break;
+            case ControlKind::kRadioButton:
+                new CNoTabRadioButton(&dialog, id, text, at, size,
+                                      control.startsGroup ? wxRB_GROUP : 0);
+                break;
+            case ControlKind::kIcon: {
+                // An icon control takes the icon's own size, whatever the template's rectangle.
+                const wxIcon icon = ApplicationIcon();
+                new wxStaticBitmap(&dialog, id, icon, at, icon.GetSize());
+                break;
+            }
+        }
+    }
+    dialog.SetClientSize(dialog.ConvertDialogToPixels(wxSize(layout.width, layout.height)));
+}
+
+}  // namespace quorvan

@@ -1,0 +1,40 @@
+#include "app/log_app_ui.h"
+
+#include <wx/msgdlg.h>
+
+#include <memory>
+
+#include "app/log_app.h"
+#include "app/log_dialog_ui.h"
+#include "app/wx_text.h"
+#include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_shell_services.h"
+
+namespace quorvan {
+
+bool CLogApp::OnInit() {
+    // Message boxes without a caption of their own carry this name.
+    CPosixShellServices system;
+    const std::optional<std::string> program = system.ProgramPath();
+    if (program) {
+        SetAppName(ToWx(ApplicationName(*program)));
+    }
+    return true;
+}
+
+int CLogApp::OnRun() {
+    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    if (!codec) {
+        wxMessageBox("This system has no CP932 conversion table (iconv).", GetAppName(),
+                     wxOK | wxICON_ERROR);
+        return 1;
+    }
+    PosixFileSystem files;
+    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, m_commandLine);
+    SetTopWindow(&dialog);
+    dialog.ShowModal();
+    return 0;
+}
+
+}  // namespace quorvan

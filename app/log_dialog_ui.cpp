@@ -1,0 +1,160 @@
+#include "app/log_dialog_ui.h"
+
+#include <wx/button.h>
+#include <wx/iconbndl.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+#include "app/about_dialog_ui.h"
+#include "app/desktop_ui.h"
+#include "app/dialog_builder_ui.h"
+#include "app/dialog_templates.h"
+#include "app/log_dialog.h"
+#include "app/wx_text.h"
+#include "convert/conversion_run.h"
+#include "convert/convert_params.h"
+#include "params/param_string.h"
+#include "params/shortcut_commands.h"
+
+namespace quorvan {
+
+namespace {
+
+std::unique_ptr<DesktopShell> OwnShellUnless(DesktopShell* given, wxWindow& owner) {
+    return given != nullptr ? nullptr : std::make_unique<CWxDesktopShell>(owner);
+}
+
+std::unique_ptr<RunUi> OwnUiUnless(RunUi* given, wxWindow& owner, const TextCodec& codec) {
+    return given != nullptr ? nullptr : std::make_unique<CWxRunUi>(owner, codec);
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CLogDialog, wxDialog)
+    EVT_INIT_DIALOG(CLogDialog::OnInitDialog)
+    EVT_BUTTON(kIdOk, CLogDialog::OnOK)
+    EVT_BUTTON(kIdBrowseInput, CLogDialog::OnBrowseInput)
+    EVT_BUTTON(kIdBrowseOutput, CLogDialog::OnBrowseOutput)
+    EVT_BUTTON(kIdShortcutMenu, CLogDialog::OnShortcutMenu)
+    EVT_BUTTON(kIdHelp, CLogDialog::OnHelpButton)
+    EVT_CONTEXT_MENU(CLogDialog::OnContextMenu)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    CLogDialog::CLogDialog(wxWindow* parent, const DialogEnvironment& environment,
+                           std::string commandLine)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX),
+      m_files(environment.files),
+      m_codec(environment.codec),
+      m_ownShell(OwnShellUnless(environment.shell, *this)),
+      m_ownUi(OwnUiUnless(environment.ui, *this, environment.codec)),
+      m_shell(environment.shell != nullptr ? *environment.shell : *m_ownShell),
+      m_ui(environment.ui != nullptr ? *environment.ui : *m_ownUi),
+      m_commandLine(std::move(commandLine)) {
+    BuildDialogControls(*this, MainDialogTemplate(), m_codec);
+    SetIcons(wxIconBundle(ApplicationIcon()));
+    // Button 2 is the cancel command: it, Esc and the close box end the dialog. Button 1 is
+    // bound to OnOK, which runs a conversion and keeps the dialog open.
+    SetEscapeId(kIdCancel);
+    CentreOnScreen();
+}
+
+CLogDialog::~CLogDialog() = default;
+
+std::string CLogDialog::GetItemText(int id, std::size_t bufferSize) const {
+    const auto* field = dynamic_cast<const wxTextCtrl*>(FindWindow(id));
+    if (field == nullptr || bufferSize == 0) {
+        return {};
+    }
+    const std::string text = FromWx(field->GetValue());
+    return text.substr(0, m_codec.FitNative(text, bufferSize - 1));
+}
+
+void CLogDialog::SetItemText(int id, std::string_view text) {
+    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id))) {
+        // ChangeValue: filling a field is not an edit by the user.
+        field->ChangeValue(ToWx(text));
+    }
+}
+
+void CLogDialog::CheckButton(int id, bool checked) {
+    if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(id)); radio != nullptr && checked) {
+        radio->SetValue(true);
+    }
+}
+
+bool CLogDialog::IsButtonChecked(int id) const {
+    const auto* radio = dynamic_cast<const wxRadioButton*>(FindWindow(id));
+    return radio != nullptr && radio->GetValue();
+}
+
+void CLogDialog::OnInitDialog(wxInitDialogEvent& event) {
+    wxDialog::OnInitDialog(event);
+    // The command line gives the dialog its initial state, also when it is empty: six empty
+    // fields and the first button of each group checked.
+    ApplyParamString(*this, m_commandLine, m_codec);
+    if (wxWindow* first = FindWindow(kIdForumName)) {
+        first->SetFocus();
+    }
+}
+
+void CLogDialog::OnSysCommand(int command, long /*argument*/) {
+    if (IsAboutCommand(command)) {
+        CAboutDlg about(this, m_codec);
+        about.ShowModal();
+    }
+}
+
+void CLogDialog::OnOK(wxCommandEvent& /*event*/) {
+    // Not skipped: the dialog stays open with its values after the run.
+    const ConvertParams params = ReadConvertParams(*this);
+    static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
+}
+
+void CLogDialog::OnBrowseInput(wxCommandEvent& /*event*/) {
+    BrowseInputLog(*this, m_shell, m_codec);
+}
+
+void CLogDialog::OnBrowseOutput(wxCommandEvent& /*event*/) {
+    BrowseOutputFolder(*this, m_shell, m_codec);
+}
+
+void CLogDialog::OnShortcutMenu(wxCommandEvent& /*event*/) {
+    wxWindow* button = FindWindow(kIdShortcutMenu);
+    if (button == nullptr) {
+        return;
+    }
+    // The menu hangs below the button: its top-left corner at the button's bottom-left.
+    const wxRect rect = button->GetScreenRect();
+    const ShortcutContext context{*this, m_shell, m_files, m_ui, m_codec};
+    quorvan::OnShortcutMenu(context, ScreenPoint{rect.GetLeft(), rect.GetTop() + rect.GetHeight()});
+}
+
+void CLogDialog::OnHelpButton(wxCommandEvent& /*event*/) {
+    OpenHelp(m_shell, m_files);
+}
+
+void CLogDialog::OnContextMenu(wxContextMenuEvent& event) {
+    // The window manager's menu cannot take the about item, so the dialog's own context menu
+    // carries it. A field keeps its own menu (cut, copy, paste).
+    if (event.GetEventObject() != this) {
+        event.Skip();
+        return;
+    }
+    wxPoint at = event.GetPosition();
+    if (at == wxDefaultPosition) {  // opened from the keyboard
+        at = ClientToScreen(wxPoint(0, 0));
+    }
+    const std::vector<PopupMenuItem> items = {{kAboutCommand, m_codec.ToNative(kAboutItemText)}};
+    const int command = m_shell.ShowPopupMenu(items, ScreenPoint{at.x, at.y});
+    if (command > 0) {
+        OnSysCommand(command, 0);
+    }
+}
+
+}  // namespace quorvan
