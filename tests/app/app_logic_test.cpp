@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/dialog_templates.h"
+#include "app/log_app.h"
+#include "app/log_dialog.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/app/app_test_support.h"
+
+namespace quorvan {
+namespace {
+
+TEST(CommandLineTest, EveryArgumentIsOneQuotedPosition) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"Quorvan"}, ""},  // no arguments: the empty string, the dialog's initial state
+        {{"Quorvan", "forum", "GO"}, "\"forum\" \"GO\""},
+        {{"Quorvan", "two words", ""},
+         "\"two words\" \"\""},  // spaces kept; empty stays a position
+        {{"Quorvan", "/web/12/", "1", "3"}, "\"/web/12/\" \"1\" \"3\""},
+        {{"Quorvan", "趣味の部屋"}, "\"趣味の部屋\""},  // native bytes as given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(ParamStringFromArguments(static_cast<int>(c.argv.size()), c.argv.data()),
+                  c.expected);
+    }
+}
+
+TEST(CommandLineTest, ApplicationNameIsTheProgramFileWithoutExtension) {
+    EXPECT_EQ(ApplicationName("/usr/bin/Quorvan"), "Quorvan");
+    EXPECT_EQ(ApplicationName("/opt/q.v2/Quorvan"),
+              "Quorvan");  // a dot in a folder is no extension
+    EXPECT_EQ(ApplicationName("C:\\Tools\\Quorvan.exe"), "Quorvan");
+    EXPECT_EQ(ApplicationName("Quorvan"), "Quorvan");
+    EXPECT_EQ(ApplicationName("/usr/bin/.hidden"), ".hidden");
+}
+
+TEST(AboutCommandTest, LowFourBitsAreIgnored) {
+    for (int command = 0; command < 64; ++command) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(IsAboutCommand(command), command >= 16 && command <= 31);
+    }
+    EXPECT_FALSE(IsAboutCommand(0xF060));  // close
+}
+
+TEST(BrowseForFolderTest, OpensAtTheCurrentDirectoryAndEndsInASeparator) {
+    struct Case {
+        std::optional<std::string> chosen;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"/srv/web/12", "/srv/web/12/"},
+        {"/srv/web/12/", "/srv/web/12/"},
+        {"/", "/"},  // the root already ends in its separator
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.value_or("(cancelled)"));
+        testing::CFakeDesktopShell shell;
+        shell.currentDirectory = "/home/user/logs";
+        shell.chosenFolder = c.chosen;
+        EXPECT_EQ(BrowseForFolder(shell, "title"), c.expected);
+        ASSERT_EQ(shell.folderStarts.size(), 1u);
+        EXPECT_EQ(shell.folderStarts[0], "/home/user/logs");
+        EXPECT_EQ(shell.folderTitles[0], "title");
+    }
+}
+
+TEST(HelpFileTest, CurrentDirectoryFirstThenBesideTheProgramThenInstalled) {
+    testing::CTempFolder temp;
+    const auto current = temp.Path() / "work";
+    const auto bin = temp.Path() / "prefix" / "bin";
+    const auto share = temp.Path() / "prefix" / "share" / "quorvan";
+    for (const auto& folder : {current, bin, share}) {
+        std::filesystem::create_directories(folder);
+    }
+    testing::CFakeDesktopShell shell;
+    shell.currentDirectory = current.string();
+    shell.programPath = (bin / "Quorvan").string();
+    PosixFileSystem files;
+
+    EXPECT_EQ(FindHelpFile(shell, files), std::nullopt);
+    OpenHelp(shell, files);
+    EXPECT_TRUE(shell.opened.empty());  // a missing help file is not reported
+
+    std::ofstream(share / "Quorvan.txt") << "installed";
+    EXPECT_EQ(FindHelpFile(shell, files), (bin / "../share/quorvan/Quorvan.txt").string());
+    std::ofstream(bin / "Quorvan.txt") << "beside";
+    EXPECT_EQ(FindHelpFile(shell, files), (bin / "Quorvan.txt").string());
+    std::ofstream(current / "Quorvan.txt") << "here";
+    OpenHelp(shell, files);
+    EXPECT_EQ(shell.opened, std::vector<std::string>{(current / "Quorvan.txt").string()});
+
+    // A folder named like the help file is not a help file.
+    std::filesystem::remove(current / "Quorvan.txt");
+    std::filesystem::create_directory(current / "Quorvan.txt");
+    EXPECT_EQ(FindHelpFile(shell, files), (bin / "Quorvan.txt").string());
+}
+
+}  // namespace
+}  // namespace quorvan

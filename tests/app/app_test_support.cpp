@@ -1,0 +1,133 @@
+#include "tests/app/app_test_support.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/log_dialog_ui.h"
+
+namespace quorvan::testing {
+
+bool PumpUntil(const std::function<bool()>& done, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void Settle(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+int RunModal(wxDialog& dialog, const std::function<void()>& script) {
+    dialog.CallAfter([&dialog, &script] {
+        PumpUntil([&dialog] { return dialog.IsShownOnScreen(); });
+        // Without a window manager the dialog takes the keyboard only when asked to.
+        dialog.Raise();
+        Settle(100);
+        script();
+        if (dialog.IsModal()) {
+            dialog.EndModal(kScriptEnded);
+        }
+    });
+    return dialog.ShowModal();
+}
+
+int CModalAnswers::Enter(wxDialog* dialog) {
+    if (const auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+        SeenMessage seen;
+        seen.text = box->GetMessage().utf8_string();
+        seen.caption = box->GetCaption().utf8_string();
+        seen.style = box->GetMessageDialogStyle();
+        seen.yesLabel = box->GetYesLabel().utf8_string();
+        seen.noLabel = box->GetNoLabel().utf8_string();
+        seen.okLabel = box->GetOKLabel().utf8_string();
+        seen.cancelLabel = box->GetCancelLabel().utf8_string();
+        messages.push_back(seen);
+        if (answers.empty()) {
+            return wxID_OK;
+        }
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    if (dynamic_cast<CLogDialog*>(dialog) != nullptr) {
+        return wxID_NONE;  // the dialog under test is shown as it is
+    }
+    others.push_back(dialog);
+    if (onOther) {
+        onOther(*dialog);
+    }
+    return otherAnswer;
+}
+
+CTempFolder::CTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        m_path = pattern;
+    }
+}
+
+CTempFolder::~CTempFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) {
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}
+
+void ClickAt(const wxPoint& screenPoint, int button) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screenPoint);
+    Settle(50);
+    simulator.MouseClick(button);
+    Settle(50);
+}
+
+void ClickOn(wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    ClickAt(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+}
+
+void PressKey(int keyCode) {
+    wxUIActionSimulator simulator;
+    simulator.Char(keyCode);
+    Settle(50);
+}
+
+bool SaveScreenshot(wxWindow& window, const std::filesystem::path& path) {
+    window.Refresh();
+    window.Update();
+    Settle(300);
+    // The window's pixels as the X server shows them, frame excluded (there is no window
+    // manager to draw one).
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    wxBitmap picture(rect.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        if (!memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y)) {
+            return false;
+        }
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    return picture.SaveFile(path.string(), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace quorvan::testing

@@ -1,0 +1,443 @@
+// The main dialog and the about box, run in a real X server.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "app/about_dialog_ui.h"
+#include "app/log_dialog_ui.h"
+#include "convert/convert_params.h"
+#include "params/param_string.h"
+#include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/app/app_test_support.h"
+
+namespace quorvan {
+namespace {
+
+using testing::CFakeDesktopShell;
+using testing::CModalAnswers;
+using testing::CTempFolder;
+using testing::RunModal;
+
+const std::filesystem::path kScreenshots = QUORVAN_SCREENSHOT_DIR;
+
+constexpr int kFieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
+                             kIdRoomName,  kIdLogPath,     kIdOutputFolder};
+constexpr int kRadioIds[] = {kIdTreeOne,     kIdTreeYear,     kIdTreeMonth,    kIdMessageOne,
+                             kIdMessageYear, kIdMessageMonth, kIdMessageThread};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LogDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_codec = IconvTextCodec::Create();
+        ASSERT_NE(m_codec, nullptr);
+    }
+
+    // A dialog over the real file system and message boxes, with `shell` (or its own).
+    std::unique_ptr<CLogDialog> MakeDialog(std::string commandLine, DesktopShell* shell = nullptr) {
+        return std::make_unique<CLogDialog>(nullptr, DialogEnvironment{m_files, *m_codec, shell},
+                                            std::move(commandLine));
+    }
+
+    static std::string Text(CLogDialog& dialog, int id) { return dialog.GetItemText(id, 4096); }
+
+    std::unique_ptr<IconvTextCodec> m_codec;
+    PosixFileSystem m_files;
+};
+
+TEST_F(LogDialogTest, OpensFromAParameterString) {
+    auto dialog = MakeDialog(
+        "\"趣味の部屋\" \"FABCDE\" \"12\" \"雑談\" \"/home/u/room12.txt\" \"/web/hobby/12/\" \"1\" "
+        "\"3\"");
+    RunModal(*dialog, [&] {
+        EXPECT_EQ(Text(*dialog, kIdForumName), "趣味の部屋");
+        EXPECT_EQ(Text(*dialog, kIdForumGoName), "FABCDE");
+        EXPECT_EQ(Text(*dialog, kIdRoomNumber), "12");
+        EXPECT_EQ(Text(*dialog, kIdRoomName), "雑談");
+        EXPECT_EQ(Text(*dialog, kIdLogPath), "/home/u/room12.txt");
+        EXPECT_EQ(Text(*dialog, kIdOutputFolder), "/web/hobby/12/");
+        for (const int id : kRadioIds) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(dialog->IsButtonChecked(id), id == kIdTreeYear || id == kIdMessageThread);
+        }
+    });
+}
+
+TEST_F(LogDialogTest, EmptyCommandLineGivesTheInitialStateWithTheFocusInTheForumName) {
+    auto dialog = MakeDialog("");
+    RunModal(*dialog, [&] {
+        for (const int id : kFieldIds) {
+            EXPECT_EQ(Text(*dialog, id), "") << id;
+        }
+        for (const int id : kRadioIds) {
+            EXPECT_EQ(dialog->IsButtonChecked(id), id == kIdTreeOne || id == kIdMessageOne) << id;
+        }
+        EXPECT_EQ(wxWindow::FindFocus(), dialog->FindWindow(kIdForumName));
+        // The keyboard really reaches that field.
+        testing::PressKey('x');
+        EXPECT_TRUE(testing::PumpUntil([&] { return Text(*dialog, kIdForumName) == "x"; }));
+    });
+}
+
+// The template converted with the dialog's own font.
+struct ExpectedControl {
+    int id;
+    const wxClassInfo* kind;
+    const char* label;
+    int x, y, width, height;
+};
+
+const wxClassInfo* const kLabel = wxCLASSINFO(wxStaticText);
+const wxClassInfo* const kEdit = wxCLASSINFO(wxTextCtrl);
+const wxClassInfo* const kButton = wxCLASSINFO(wxButton);
+const wxClassInfo* const kBox = wxCLASSINFO(wxStaticBox);
+const wxClassInfo* const kRadio = wxCLASSINFO(wxRadioButton);
+
+const ExpectedControl kMainTemplate[] = {
+    {-1, kLabel, "フォーラム名(&N):", 7, 10, 54, 8},
+    {1007, kEdit, "", 73, 7, 174, 14},
+    {-1, kLabel, "フォーラムGO名(&G):", 7, 28, 65, 8},
+    {1010, kEdit, "", 73, 25, 131, 14},
+    {-1, kLabel, "会議室番号(&B):", 7, 46, 54, 8},
+    {1008, kEdit, "", 73, 43, 40, 14},
+    {-1, kLabel, "会議室名(&C):", 7, 64, 48, 8},
+    {1009, kEdit, "", 73, 61, 174, 14},
+    {-1, kLabel, "入力用のテキスト形式ログファイル(&I):", 7, 81, 122, 8},
+    {1005, kEdit, "", 7, 93, 204, 14},
+    {1006, kButton, "参照(&1)...", 214, 93, 33, 14},
+    {-1, kLabel, "HTML形式ログの出力先フォルダ(&D):", 7, 113, 123, 8},
+    {1003, kEdit, "", 7, 125, 204, 14},
+    {1004, kButton, "参照(&2)...", 214, 125, 33, 14},
+    {-1, kBox, "ツリー部分のログの形式(&T)", 7, 145, 116, 73},
+    {1012, kRadio, "１つ（tree.html）", 15, 157, 89, 10},
+    {1013, kRadio, "年単位（tYY.html）", 15, 173, 99, 10},
+    {1014, kRadio, "月単位（tYYMM.html）", 15, 187, 107, 10},
+    {-1, kBox, "発言部分のログの形式(&M)", 131, 145, 116, 73},
+    {1015, kRadio, "１つ（mes.html）", 139, 157, 102, 10},
+    {1016, kRadio, "年単位（mYY.html）", 139, 173, 100, 10},
+    {1017, kRadio, "月単位（mYYMM.html）", 139, 187, 102, 10},
+    {1018, kRadio, "スレッド単位(xNNNNN.html)", 139, 203, 106, 10},
+    {1, kButton, "HTML形式ログ作成！", 7, 225, 74, 15},
+    {2, kButton, "終了(&X)", 86, 225, 42, 15},
+    {1011, kButton, "ショートカット(&F)▼", 137, 226, 66, 14},
+    {1021, kButton, "ヘルプ(&H)", 211, 226, 37, 14},
+};
+
+void ExpectLayout(wxDialog& dialog, const ExpectedControl* begin, const ExpectedControl* end) {
+    const wxWindowList& children = dialog.GetChildren();
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(end - begin));
+    auto child = children.begin();
+    for (const ExpectedControl* expected = begin; expected != end; ++expected, ++child) {
+        const wxWindow& control = **child;
+        SCOPED_TRACE(std::string(expected->label) + " " + std::to_string(expected->id));
+        if (expected->id == -1) {
+            EXPECT_LT(control.GetId(), 0);  // a control without a number of its own
+        } else {
+            EXPECT_EQ(control.GetId(), expected->id);
+        }
+        EXPECT_TRUE(control.IsKindOf(expected->kind)) << control.GetClassInfo()->GetClassName();
+        EXPECT_EQ(control.GetLabel().utf8_string(), expected->label);
+        EXPECT_EQ(control.GetPosition(),
+                  dialog.ConvertDialogToPixels(wxPoint(expected->x, expected->y)));
+        if (expected->width != 0) {  // an icon takes its own size
+            EXPECT_EQ(control.GetSize(),
+                      dialog.ConvertDialogToPixels(wxSize(expected->width, expected->height)));
+        }
+    }
+}
+
+TEST_F(LogDialogTest, ControlsMatchTheTemplateInTheDialogFont) {
+    auto dialog = MakeDialog("");
+    RunModal(*dialog, [&] {
+        EXPECT_EQ(dialog->GetTitle().utf8_string(), "ミルカトス・HTML形式ログ作成ソフト");
+        const wxFont font = dialog->GetFont();
+        EXPECT_EQ(font.GetFaceName(), "IPAPGothic");
+        EXPECT_EQ(font.GetPointSize(), 9);
+        // The template's 255 x 247 units in this font.
+        EXPECT_EQ(dialog->GetClientSize(), wxSize(446, 401));
+        ExpectLayout(*dialog, std::begin(kMainTemplate), std::end(kMainTemplate));
+
+        auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(kIdOk));
+        EXPECT_EQ(dialog->GetDefaultItem(), ok);
+        EXPECT_EQ(dialog->GetEscapeId(), kIdCancel);
+        // Radio buttons take no tab stop; 1012 and 1015 open the two groups.
+        for (const int id : kRadioIds) {
+            SCOPED_TRACE(id);
+            const wxWindow* radio = dialog->FindWindow(id);
+            EXPECT_FALSE(radio->AcceptsFocusFromKeyboard());
+            EXPECT_EQ(radio->HasFlag(wxRB_GROUP), id == kIdTreeOne || id == kIdMessageOne);
+        }
+        ASSERT_TRUE(testing::SaveScreenshot(*dialog, kScreenshots / "dialog.png"));
+
+        // The groups are apart: a click in one leaves the other's choice alone.
+        testing::ClickOn(*dialog->FindWindow(kIdTreeMonth));
+        EXPECT_TRUE(testing::PumpUntil([&] { return dialog->IsButtonChecked(kIdTreeMonth); }));
+        EXPECT_FALSE(dialog->IsButtonChecked(kIdTreeOne));
+        EXPECT_TRUE(dialog->IsButtonChecked(kIdMessageOne));
+
+        // Tab goes from the output folder's browse button straight to button 1.
+        dialog->FindWindow(kIdBrowseOutput)->SetFocus();
+        testing::Settle(50);
+        testing::PressKey(WXK_TAB);
+        EXPECT_TRUE(testing::PumpUntil([&] { return wxWindow::FindFocus() == ok; }));
+    });
+}
+
+// The golden case "one-page-one-file": its log, names and modes, and its exact archive.
+class RunFromDialogTest : public LogDialogTest {
+  protected:
+    void SetUp() override {
+        LogDialogTest::SetUp();
+        const std::filesystem::path golden =
+            std::filesystem::path(QUORVAN_SOURCE_DIR) / "tests/golden/one-page-one-file";
+        m_golden = golden;
+        std::ifstream params(golden / "params.txt");
+        std::getline(params, m_forum);
+        std::getline(params, m_room);
+        m_output = m_temp.Path() / "out";
+        std::filesystem::create_directory(m_output);
+        std::ofstream(m_output / "old.html") << "stale";
+        std::filesystem::create_directory(m_output / "keep");
+    }
+
+    std::string CommandLine() const {
+        return "\"" + m_forum + "\" \"GO\" \"12\" \"" + m_room + "\" \"" +
+               (m_golden / "input.log").string() + "\" \"" + m_output.string() + "\" \"0\" \"0\"";
+    }
+
+    void ExpectArchiveWritten() {
+        for (const char* name : {"index.html", "mes.html", "tree.html"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(ReadFile(m_output / name), ReadFile(m_golden / "expected" / name));
+        }
+        EXPECT_FALSE(std::filesystem::exists(m_output / "old.html"));
+        EXPECT_TRUE(std::filesystem::is_directory(m_output / "keep"));
+    }
+
+    CTempFolder m_temp;
+    std::filesystem::path m_golden;
+    std::filesystem::path m_output;
+    std::string m_forum;
+    std::string m_room;
+};
+
+TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues) {
+    CModalAnswers answers;
+    answers.answers = {wxID_YES, wxID_CANCEL};  // empty the folder; do not open the result
+    auto dialog = MakeDialog(CommandLine());
+    const int result = RunModal(*dialog, [&] {
+        dialog->FindWindow(kIdRoomName)->SetFocus();
+        testing::Settle(50);
+        testing::PressKey(WXK_RETURN);
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 2; }));
+
+        const testing::SeenMessage& question = answers.messages[0];
+        EXPECT_EQ(question.text, m_output.string() + "/*.*を削除してもいいですか？");
+        EXPECT_EQ(question.caption, "削除の確認");
+        EXPECT_EQ(question.style & (wxYES_NO | wxOK | wxCANCEL), wxYES_NO);
+        EXPECT_TRUE(question.style & wxNO_DEFAULT);  // No is the default
+        EXPECT_TRUE(question.style & wxICON_QUESTION);
+        // The toolkit keeps the labels with the mnemonic in GTK's form.
+        EXPECT_EQ(question.yesLabel, "はい(_Y)");
+        EXPECT_EQ(question.noLabel, "いいえ(_N)");
+
+        const testing::SeenMessage& done = answers.messages[1];
+        EXPECT_EQ(done.text, "ファイル出力終了しました。OKを押すと結果を表示します。");
+        EXPECT_EQ(done.caption, "ミルカトスログ作成ソフト");
+        EXPECT_EQ(done.style & (wxYES_NO | wxOK | wxCANCEL), wxOK | wxCANCEL);
+        EXPECT_FALSE(done.style & wxCANCEL_DEFAULT);  // OK is the default
+        EXPECT_TRUE(done.style & wxICON_INFORMATION);
+        EXPECT_EQ(done.okLabel, "OK");
+        EXPECT_EQ(done.cancelLabel, "キャンセル");
+
+        ExpectArchiveWritten();
+        EXPECT_FALSE(wxIsBusy());  // the wait cursor is gone
+        EXPECT_TRUE(dialog->IsModal());
+        EXPECT_EQ(Text(*dialog, kIdForumName), m_forum);
+        EXPECT_EQ(Text(*dialog, kIdRoomName), m_room);
+        EXPECT_EQ(Text(*dialog, kIdOutputFolder), m_output.string());
+
+        // The next run uses the same values again; No to the question changes nothing.
+        answers.answers = {wxID_NO};
+        testing::ClickOn(*dialog->FindWindow(kIdOk));
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 3; }));
+        EXPECT_EQ(answers.messages[2].caption, "削除の確認");
+        ExpectArchiveWritten();
+    });
+    EXPECT_EQ(result, testing::kScriptEnded);
+}
+
+TEST_F(RunFromDialogTest, AFailureIsShownUnderTheApplicationsName) {
+    CModalAnswers answers;
+    auto dialog = MakeDialog("\"\" \"\" \"\" \"\" \"" + (m_temp.Path() / "missing.log").string() +
+                             "\" \"" + m_output.string() + "\"");
+    RunModal(*dialog, [&] {
+        testing::ClickOn(*dialog->FindWindow(kIdOk));
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
+        EXPECT_EQ(answers.messages[0].text, "入力用のファイルがオープンできません。");
+        EXPECT_EQ(answers.messages[0].caption, "Quorvan");
+        EXPECT_EQ(answers.messages[0].style & (wxYES_NO | wxOK | wxCANCEL), wxOK);
+        EXPECT_TRUE(std::filesystem::exists(m_output / "old.html"));
+        EXPECT_FALSE(wxIsBusy());
+    });
+}
+
+TEST_F(LogDialogTest, EscEndsTheDialogAsButton2Does) {
+    auto dialog = MakeDialog("\"forum\"");
+    EXPECT_EQ(RunModal(*dialog, [] { testing::PressKey(WXK_ESCAPE); }), wxID_CANCEL);
+    auto again = MakeDialog("");
+    EXPECT_EQ(RunModal(*again, [&] { testing::ClickOn(*again->FindWindow(kIdCancel)); }),
+              wxID_CANCEL);
+}
+
+TEST_F(LogDialogTest, RightClickOffersTheAboutItemAsCommand16) {
+    CFakeDesktopShell shell;
+    shell.menuAnswer = 16;
+    CModalAnswers answers;
+    answers.onOther = [](wxDialog& shown) { EXPECT_NE(dynamic_cast<CAboutDlg*>(&shown), nullptr); };
+    auto dialog = MakeDialog("", &shell);
+    RunModal(*dialog, [&] {
+        // A spot of the dialog itself, above the first label.
+        testing::ClickAt(dialog->ClientToScreen(dialog->ConvertDialogToPixels(wxPoint(3, 3))),
+                         wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(testing::PumpUntil([&] { return !shell.menus.empty(); }));
+        ASSERT_EQ(shell.menus[0].size(), 1u);
+        EXPECT_EQ(shell.menus[0][0].command, 16);
+        EXPECT_EQ(shell.menus[0][0].text, "ﾊﾞｰｼﾞｮﾝ情報(Quorvan) (&A)...");
+        EXPECT_TRUE(testing::PumpUntil([&] { return answers.others.size() == 1; }));
+
+        // The command's lowest four bits are the system's flags.
+        for (const int command : {0, 15, 16, 17, 23, 31, 32, 0xF060}) {
+            SCOPED_TRACE(command);
+            answers.others.clear();
+            dialog->OnSysCommand(command, 0);
+            EXPECT_EQ(answers.others.size(), command >= 16 && command <= 31 ? 1u : 0u);
+        }
+    });
+}
+
+const ExpectedControl kAboutTemplate[] = {
+    {-1, wxCLASSINFO(wxStaticBitmap), "", 7, 7, 0, 0},
+    {-1, kLabel, "Quorvan Version 0.1", 40, 10, 119, 8},
+    {-1, kLabel, "テキスト形式ログ → HTML形式ログ", 40, 25, 126, 8},
+    {1, kButton, "OK", 179, 7, 32, 14},
+    {-1, kLabel, "Linux版 (GTK 3)", 40, 41, 73, 8},
+};
+
+TEST_F(LogDialogTest, AboutBoxShowsTheIconAndVersionAndClosesWithEsc) {
+    CAboutDlg about(nullptr, *m_codec);
+    const int result = RunModal(about, [&] {
+        EXPECT_EQ(about.GetTitle().utf8_string(), "ﾊﾞｰｼﾞｮﾝ情報 Quorvan");
+        EXPECT_EQ(about.GetClientSize(), about.ConvertDialogToPixels(wxSize(218, 69)));
+        ExpectLayout(about, std::begin(kAboutTemplate), std::end(kAboutTemplate));
+        EXPECT_EQ(about.GetChildren().front()->GetSize(), wxSize(32, 32));  // the icon's own size
+        ASSERT_TRUE(testing::SaveScreenshot(about, kScreenshots / "about.png"));
+        testing::PressKey(WXK_ESCAPE);
+        testing::PumpUntil([&] { return !about.IsModal(); });
+    });
+    EXPECT_EQ(result, kIdOk);
+}
+
+TEST_F(LogDialogTest, ShortcutMenuSavesAndLoadsThroughTheSeams) {
+    CTempFolder temp;
+    CFakeDesktopShell shell;
+    shell.currentDirectory = temp.Path().string();
+    CModalAnswers answers;
+    auto dialog = MakeDialog(
+        "\"趣味の部屋\" \"FABCDE\" \"12\" \"雑談\" \"/log/room12.txt\" \"/web/12/\" \"2\" \"1\"",
+        &shell);
+    RunModal(*dialog, [&] {
+        wxWindow& button = *dialog->FindWindow(kIdShortcutMenu);
+        shell.menuAnswer = 1;
+        testing::ClickOn(button);
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
+        // The menu hangs from the button's bottom-left corner.
+        const wxRect rect = button.GetScreenRect();
+        ASSERT_EQ(shell.menuPoints.size(), 1u);
+        EXPECT_EQ(shell.menuPoints[0].x, rect.x);
+        EXPECT_EQ(shell.menuPoints[0].y, rect.y + rect.height);
+        EXPECT_EQ(shell.menus[0][0].text, "現在のパラメータでショートカットを作成！(&S)");
+        EXPECT_EQ(shell.menus[0][2].text, "ショートカットからパラメータを読み込み(&L)...");
+
+        const std::string file = "HTML形式ログ作成 - FABCDE_12.lnk";
+        EXPECT_EQ(answers.messages[0].caption, "ショートカット作成");
+        EXPECT_EQ(answers.messages[0].text,
+                  temp.Path().string() + "に、" + file + " を作成しました。");
+        ASSERT_TRUE(std::filesystem::exists(temp.Path() / file));
+
+        // Loading it back restores every field and both groups.
+        ApplyParamString(*dialog, "", *m_codec);
+        shell.menuAnswer = 2;
+        shell.chosenFile = (temp.Path() / file).string();
+        testing::ClickOn(button);
+        ASSERT_TRUE(testing::PumpUntil([&] { return shell.fileRequests.size() == 1; }));
+        EXPECT_EQ(Text(*dialog, kIdForumName), "趣味の部屋");
+        EXPECT_EQ(Text(*dialog, kIdOutputFolder), "/web/12/");
+        EXPECT_TRUE(dialog->IsButtonChecked(kIdTreeMonth));
+        EXPECT_TRUE(dialog->IsButtonChecked(kIdMessageYear));
+    });
+}
+
+TEST_F(LogDialogTest, ChoosersFillTheirFieldsAndCancelLeavesThem) {
+    CFakeDesktopShell shell;
+    shell.currentDirectory = "/home/user/logs";
+    auto dialog = MakeDialog("\"\" \"\" \"\" \"\" \"/old/log.txt\" \"/old/out/\"", &shell);
+    RunModal(*dialog, [&] {
+        testing::ClickOn(*dialog->FindWindow(kIdBrowseInput));  // cancelled
+        ASSERT_TRUE(testing::PumpUntil([&] { return shell.fileRequests.size() == 1; }));
+        EXPECT_EQ(Text(*dialog, kIdLogPath), "/old/log.txt");
+        const OpenFileRequest& request = shell.fileRequests[0];
+        EXPECT_EQ(request.title, "入力用テキスト形式ログファイルの指定");
+        EXPECT_EQ(request.filterDescription, "すべてのファイル (*.*)");
+        EXPECT_EQ(request.filterPattern, "*");  // every file, also one without an extension
+        EXPECT_EQ(request.initialDirectory, ".");
+        EXPECT_TRUE(request.flags & kOpenFileMustExist);
+
+        shell.chosenFile = "/home/user/logs/room 12.log";
+        testing::ClickOn(*dialog->FindWindow(kIdBrowseInput));
+        EXPECT_TRUE(testing::PumpUntil(
+            [&] { return Text(*dialog, kIdLogPath) == "/home/user/logs/room 12.log"; }));
+
+        testing::ClickOn(*dialog->FindWindow(kIdBrowseOutput));  // cancelled
+        ASSERT_TRUE(testing::PumpUntil([&] { return shell.folderStarts.size() == 1; }));
+        EXPECT_EQ(Text(*dialog, kIdOutputFolder), "/old/out/");
+        EXPECT_EQ(shell.folderStarts[0], "/home/user/logs");
+        EXPECT_EQ(shell.folderTitles[0], "出力先フォルダの指定");
+
+        shell.chosenFolder = "/srv/web/12";
+        testing::ClickOn(*dialog->FindWindow(kIdBrowseOutput));
+        EXPECT_TRUE(
+            testing::PumpUntil([&] { return Text(*dialog, kIdOutputFolder) == "/srv/web/12/"; }));
+    });
+}
+
+TEST_F(LogDialogTest, HelpOpensTheHelpFileOfTheCurrentDirectory) {
+    CTempFolder temp;
+    std::ofstream(temp.Path() / "Quorvan.txt") << "help";
+    CFakeDesktopShell shell;
+    shell.currentDirectory = temp.Path().string();
+    auto dialog = MakeDialog("", &shell);
+    RunModal(*dialog, [&] {
+        testing::ClickOn(*dialog->FindWindow(kIdHelp));
+        ASSERT_TRUE(testing::PumpUntil([&] { return shell.opened.size() == 1; }));
+        EXPECT_EQ(shell.opened[0], (temp.Path() / "Quorvan.txt").string());
+    });
+}
+
+}  // namespace
+}  // namespace quorvan
