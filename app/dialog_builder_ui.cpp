@@ -19,7 +19,13 @@ namespace {
 // label never lands on one.
 class CNoTabRadioButton : public wxRadioButton {
   public:
-    using wxRadioButton::wxRadioButton;
+    CNoTabRadioButton(wxWindow* parent, int id, const wxString& text, const wxPoint& at,
+                      const wxSize& size, long style)
+        : wxRadioButton(parent, id, text, at, size, style) {
+        // The theme's indicator is taller than a radio row of the layout leaves it; a smaller
+        // one keeps the row's height as laid out.
+        GTKApplyCssStyle("radio { min-width: 12px; min-height: 12px; }");
+    }
     bool AcceptsFocusFromKeyboard() const override { return false; }
 };
 

@@ -2,11 +2,11 @@
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -111,17 +111,22 @@ bool SaveScreenshot(wxWindow& window, const std::filesystem::path& path) {
     window.Refresh();
     window.Update();
     Settle(300);
-    // The window's pixels as the X server shows them, frame excluded (there is no window
-    // manager to draw one).
-    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
-    wxBitmap picture(rect.GetSize());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        if (!memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y)) {
-            return false;
-        }
+    // The client area's pixels as the X server holds them (the toolkit's screen device keeps
+    // an old copy of the screen, so the window is read directly). The reader is found in the
+    // toolkit's own GDK, which the program has loaded already.
+    using ReadWindow = GdkPixbuf* (*)(GdkWindow*, int, int, int, int);
+    const auto read =
+        reinterpret_cast<ReadWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    GdkWindow* drawn = window.GTKGetDrawingWindow();
+    const wxSize size = window.GetClientSize();
+    if (read == nullptr || drawn == nullptr) {
+        return false;
     }
+    GdkPixbuf* pixels = read(drawn, 0, 0, size.x, size.y);
+    if (pixels == nullptr) {
+        return false;
+    }
+    const wxBitmap picture(pixels);  // takes the pixels over
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
         wxImage::AddHandler(new wxPNGHandler);
     }
