@@ -48,7 +48,7 @@ wxEND_EVENT_TABLE()
     CLogDialog::CLogDialog(wxWindow* parent, const DialogEnvironment& environment,
                            std::string commandLine)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_files(environment.files),
       m_codec(environment.codec),
       m_ownShell(OwnShellUnless(environment.shell, *this)),
