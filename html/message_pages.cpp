@@ -40,23 +40,28 @@ PassStatus WritePiece(MessageFile& file, std::string_view text) {
 
 std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber) {
     std::string name;
+    name.reserve(16);
     switch (messageMode) {
         case 0:
-            name = "mes";
+            name.append("mes");
             break;
         case 1:
-            name = {'m', DateByte(dateTime, 0), DateByte(dateTime, 1)};
+            name.push_back('m');
+            name.push_back(DateByte(dateTime, 0));
+            name.push_back(DateByte(dateTime, 1));
             break;
         case 2:
-            name = {'m', DateByte(dateTime, 0), DateByte(dateTime, 1), DateByte(dateTime, 3),
-                    DateByte(dateTime, 4)};
+            name.push_back('m');
+            for (const std::size_t index : {0U, 1U, 3U, 4U}) {
+                name.push_back(DateByte(dateTime, index));
+            }
             break;
         default:
-            name = "x";
+            name.push_back('x');
             AppendNumber(name, static_cast<std::uint32_t>(threadNumber), 5);
             break;
     }
-    name += ".html";
+    name.append(".html");
     return name;
 }
 
