@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build)
 if [ "${1:-build}" = test ]; then
     packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
+    # The desktop dialog, and a real X server for its tests.
+    packages+=(libwxgtk3.2-dev xvfb xauth xdg-utils)
     # The browser test's driver. A Node.js installed from elsewhere brings its own npm, which
     # Debian's npm package would conflict with.
     command -v node >/dev/null || packages+=(nodejs)

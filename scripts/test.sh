@@ -8,13 +8,13 @@ scripts/install-deps.sh test
 jobs=$(nproc)
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
-    -DQUORVAN_TESTS=ON -DQUORVAN_GUI=OFF -DQUORVAN_SANITIZE=address,undefined >/dev/null
+    -DQUORVAN_TESTS=ON -DQUORVAN_GUI=ON -DQUORVAN_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON \
-    -DQUORVAN_TESTS=ON -DQUORVAN_GUI=OFF -DQUORVAN_NO_EXCEPTIONS=ON >/dev/null
+    -DQUORVAN_TESTS=ON -DQUORVAN_GUI=ON -DQUORVAN_NO_EXCEPTIONS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
