@@ -5,6 +5,7 @@
 
 #include "params/param_string.h"
 #include "params/shortcut_file.h"
+#include "params/shortcut_store.h"
 
 namespace quorvan {
 
@@ -99,16 +100,17 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
         return Refuse(context, CreateShortcutStatus::kNoCurrentDirectory,
                       codec.ToNative(kShortcutNotCreated));
     }
+    CFileShortcutStore fileStore(context.files, codec);
+    ShortcutStore& store = context.store != nullptr ? *context.store : fileStore;
     // The name comes from two free-text fields: a separator or a dot name in it would place the
     // file elsewhere, so only a plain name within the current directory is written.
-    const std::string path =
-        *directory + (!directory->empty() && directory->back() == '/' ? "" : "/") + fileName;
-    const FileNameLimits limits = context.shell.NameLimits();
-    if (!IsPlainFileName(fileName, limits.maxNameBytes) || path.size() > limits.maxPathBytes) {
+    const std::optional<std::string> path =
+        store.PathInFolder(*directory, fileName, context.shell.NameLimits());
+    if (!path) {
         return Refuse(context, CreateShortcutStatus::kUnsafeName,
                       codec.ToNative(kNameUnusable) + codec.ToNative(kShortcutNotCreated));
     }
-    if (WriteShortcutFile(context.files, path, properties, codec) != ShortcutFileStatus::kOk) {
+    if (store.Save(*path, properties) != ShortcutFileStatus::kOk) {
         return Refuse(
             context, CreateShortcutStatus::kWriteFailed,
             *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kNotCreated));
@@ -137,7 +139,9 @@ void LoadParamShortcut(const ShortcutContext& context) {
     }
     // Any failure leaves the arguments empty, and the empty string is applied as well.
     std::string arguments;
-    static_cast<void>(ReadShortcutArguments(context.files, *path, codec, arguments));
+    CFileShortcutStore fileStore(context.files, codec);
+    ShortcutStore& store = context.store != nullptr ? *context.store : fileStore;
+    static_cast<void>(store.LoadArguments(*path, arguments));
     ApplyParamString(context.controls, arguments, codec);
 }
 

@@ -11,13 +11,18 @@
 
 namespace quorvan {
 
+class ShortcutStore;
+
 // What the shortcut commands work with. The caller owns every part; they must outlive a call.
+// Without a store, shortcuts are files of the shell link format written and read through
+// `files` (CFileShortcutStore).
 struct ShortcutContext {
     DialogControls& controls;
     ShellServices& shell;
     FileSystem& files;
     RunUi& ui;
     const TextCodec& codec;
+    ShortcutStore* store = nullptr;
 };
 
 // The commands of the shortcut button's menu.

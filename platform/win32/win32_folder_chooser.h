@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace quorvan {
+
+// The folder chooser of the output field: SHBrowseForFolderA owned by `owner`, rooted at the
+// desktop, only file-system folders confirmable, opened with the process's current directory
+// selected (BrowseFolderCallback). Returns the chosen folder with FolderWithBackslash applied,
+// or nothing when the user cancelled, the shell's allocator or the desktop's item list cannot
+// be had, or the chosen folder has no path. `title` is ANSI code page text.
+std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title);
+
+// The chooser's callback: on BFFM_INITIALIZED selects the current directory (when it can be
+// taken). Always 0.
+int CALLBACK BrowseFolderCallback(HWND chooser, UINT message, LPARAM argument, LPARAM value);
+
+// A chosen folder as the output field takes it: a path longer than 3 bytes gets '\' appended;
+// a drive root such as "C:\" (3 bytes) is left as it is.
+std::string FolderWithBackslash(std::string folder);
+
+}  // namespace quorvan
