@@ -1,0 +1,165 @@
+#include "win32/win_dialog.h"
+
+#include "win32/win_app.h"
+
+namespace quorvan {
+namespace {
+
+// Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
+bool ReturnsResultDirectly(UINT message) {
+    switch (message) {
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+        case WM_COMPAREITEM:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+        case WM_QUERYDRAGICON:
+        case WM_INITDIALOG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CDialog::CDialog(int templateId, CDialog* parent) : m_templateId(templateId), m_parent(parent) {}
+
+CDialog::~CDialog() {
+    if (m_hWnd != nullptr && !m_modal) {
+        ::DestroyWindow(m_hWnd);
+    }
+}
+
+INT_PTR CDialog::DoModal() {
+    m_modal = true;
+    const HWND parent = m_parent != nullptr ? m_parent->m_hWnd : nullptr;
+    const INT_PTR result =
+        ::DialogBoxParamA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(m_templateId),
+                          parent, DialogProc, reinterpret_cast<LPARAM>(this));
+    m_hWnd = nullptr;
+    m_modal = false;
+    return result;
+}
+
+HWND CDialog::Create() {
+    m_modal = false;
+    const HWND parent = m_parent != nullptr ? m_parent->m_hWnd : nullptr;
+    return ::CreateDialogParamA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(m_templateId),
+                                parent, DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+std::string CDialog::GetDlgItemText(int id) const {
+    const HWND control = ::GetDlgItem(m_hWnd, id);
+    if (control == nullptr) {
+        return {};
+    }
+    const int length = ::GetWindowTextLengthA(control);
+    if (length <= 0) {
+        return {};
+    }
+    // The length may overstate (it can count before a conversion); the copy says how much.
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = ::GetWindowTextA(control, text.data(), length + 1);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+void CDialog::SetDlgItemText(int id, std::string_view text) {
+    ::SetDlgItemTextA(m_hWnd, id, std::string(text).c_str());
+}
+
+BOOL CDialog::OnInitDialog() {
+    DoDataExchange();
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    DoDataExchange();
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+    if (m_modal) {
+        ::EndDialog(m_hWnd, result);
+    } else if (m_hWnd != nullptr) {
+        const HWND window = m_hWnd;
+        m_hWnd = nullptr;
+        ::DestroyWindow(window);
+    }
+}
+
+LRESULT CDialog::Default() {
+    m_useDefault = true;
+    return 0;
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CDialog* dialog = nullptr;
+    if (message == WM_INITDIALOG) {
+        dialog = reinterpret_cast<CDialog*>(lParam);
+        dialog->m_hWnd = window;
+        ::SetWindowLongPtrA(window, DWLP_USER, lParam);
+    } else {
+        dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+    }
+    if (dialog == nullptr || dialog->m_hWnd != window) {
+        return FALSE;
+    }
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(window, DWLP_USER, 0);
+        dialog->m_hWnd = nullptr;
+        return FALSE;
+    }
+    return dialog->Dispatch(message, wParam, lParam);
+}
+
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        return OnInitDialog();
+    }
+    const UINT code = HIWORD(wParam);
+    const int id = LOWORD(wParam);
+    for (const MapEntry& entry : GetMessageMap()) {
+        if (entry.message != message ||
+            (message == WM_COMMAND && (entry.notifyCode != code || entry.id != id))) {
+            continue;
+        }
+        m_useDefault = false;
+        const LRESULT result = (this->*entry.handler)(wParam, lParam);
+        if (m_useDefault) {
+            return FALSE;
+        }
+        if (ReturnsResultDirectly(message)) {
+            return static_cast<INT_PTR>(result);
+        }
+        ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && code == BN_CLICKED) {
+        if (id == IDOK) {
+            OnOK();
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            OnCancel();
+            return TRUE;
+        }
+        // Commands no dialog handles go to the application's own map (help, say).
+        if (CWinApplication* app = CWinApplication::Current(); app != nullptr) {
+            return app->OnCommand(id) ? TRUE : FALSE;
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace quorvan
