@@ -98,6 +98,26 @@ void CDialog::EndDialog(INT_PTR result) {
     }
 }
 
+void CDialog::CenterWindow() {
+    // Templates stand at (0, 0): a dialog opens centred over its owner, or on the screen's
+    // work area when it has none.
+    RECT area{};
+    const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (owner == nullptr || !::IsWindowVisible(owner) || ::IsIconic(owner)) {
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    } else {
+        ::GetWindowRect(owner, &area);
+    }
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    ::SetWindowPos(m_hWnd, nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CDialog::Default() {
     m_useDefault = true;
     return 0;
@@ -125,6 +145,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
 
 INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
+        CenterWindow();
         return OnInitDialog();
     }
     const UINT code = HIWORD(wParam);

@@ -65,6 +65,7 @@ class CDialog {
     HWND m_hWnd = nullptr;
 
   private:
+    void CenterWindow();
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 

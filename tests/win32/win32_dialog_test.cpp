@@ -1,0 +1,445 @@
+// Quorvan's main dialog under Windows (Wine in CI): dialog 102 as the resource holds it, the
+// dialog made from it with a parameter string applied, the about item of the system menu,
+// conversion runs from button 1 whose message boxes the test answers (the archives must be
+// byte for byte the Linux build's golden archives), and shortcuts saved and loaded through
+// the shell link object.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/dialog_templates.h"
+#include "params/param_string.h"
+#include "params/shortcut_commands.h"
+#include "params/shortcut_file.h"
+#include "platform/win32/shell_link_store.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_run_ui.h"
+#include "platform/win32/win32_shell_services.h"
+#include "platform/win32/win32_text_codec.h"
+#include "tests/win32/win32_test_support.h"
+#include "win32/log_dialog.h"
+
+namespace quorvan {
+namespace {
+
+using test::CDialogAnswerer;
+using test::CTempFolder;
+using test::FromUtf8;
+
+const std::string kSourceDir = test::WinePath(QUORVAN_SOURCE_DIR);
+const std::string kBinaryDir = test::WinePath(QUORVAN_BINARY_DIR);
+
+// The worked example of a parameter string: 80 bytes in CP932.
+const std::string kExampleArguments = FromUtf8(
+    "\"趣味の部屋\" \"FABCDE\" \"12\" \"雑談\" \"C:\\log\\room12.txt\" \"C:\\web\\hobby\\12\\\" "
+    "\"1\" \"3\"");
+
+std::wstring Wide932(std::string_view cp932) {
+    std::wstring wide(cp932.size(), L'\0');
+    const int units = ::MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()),
+                                            wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(units > 0 ? units : 0));
+    return wide;
+}
+
+// Reads a DLGTEMPLATEEX resource.
+class CTemplateReader {
+  public:
+    explicit CTemplateReader(const unsigned char* at) : m_at(at) {}
+    std::uint16_t Word() {
+        std::uint16_t v = static_cast<std::uint16_t>(m_at[0] | (m_at[1] << 8));
+        m_at += 2;
+        return v;
+    }
+    std::uint32_t Dword() {
+        const std::uint32_t low = Word();
+        return low | (static_cast<std::uint32_t>(Word()) << 16);
+    }
+    std::int16_t Short() { return static_cast<std::int16_t>(Word()); }
+    std::uint8_t Byte() { return *m_at++; }
+    // A string, an ordinal ("#N") or nothing.
+    std::wstring StringOrOrdinal() {
+        const std::uint16_t first = Word();
+        if (first == 0xFFFF) {
+            return L"#" + std::to_wstring(Word());
+        }
+        std::wstring text;
+        for (std::uint16_t unit = first; unit != 0; unit = Word()) {
+            text.push_back(static_cast<wchar_t>(unit));
+        }
+        return text;
+    }
+    void AlignDword(const unsigned char* base) {
+        while ((m_at - base) % 4 != 0) {
+            ++m_at;
+        }
+    }
+
+  private:
+    const unsigned char* m_at;
+};
+
+// The class a control kind is made of, as an ordinal of the template.
+const wchar_t* ClassOrdinal(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::kEdit:
+            return L"#129";
+        case ControlKind::kLabel:
+        case ControlKind::kIcon:
+            return L"#130";
+        default:
+            return L"#128";
+    }
+}
+
+DWORD ExpectedStyle(const ControlTemplate& control) {
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    switch (control.kind) {
+        case ControlKind::kLabel:
+            return style | SS_LEFT | WS_GROUP;
+        case ControlKind::kEdit:
+            return style | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+        case ControlKind::kPushButton:
+            return style | BS_PUSHBUTTON | WS_TABSTOP;
+        case ControlKind::kDefaultButton:
+            return style | BS_DEFPUSHBUTTON | WS_TABSTOP;
+        case ControlKind::kGroupBox:
+            return style | BS_GROUPBOX;
+        case ControlKind::kRadioButton:
+            return style | BS_AUTORADIOBUTTON | (control.startsGroup ? WS_GROUP : 0);
+        case ControlKind::kIcon:
+            return style | SS_ICON;
+    }
+    return style;
+}
+
+TEST(MainDialogResource, HoldsTheTemplateWithItsStylesFontAndEveryControl) {
+    const HRSRC found = ::FindResourceA(nullptr, MAKEINTRESOURCEA(kIdMainDialog),
+                                        MAKEINTRESOURCEA(5));  // RT_DIALOG
+    ASSERT_NE(found, nullptr);
+    const auto* base = static_cast<const unsigned char*>(
+        ::LockResource(::LoadResource(nullptr, found)));
+    CTemplateReader in(base);
+    EXPECT_EQ(in.Word(), 1);       // an extended template
+    EXPECT_EQ(in.Word(), 0xFFFF);  // its signature
+    in.Dword();                    // help id
+    EXPECT_EQ(in.Dword(), 0x40000u);     // WS_EX_APPWINDOW
+    EXPECT_EQ(in.Dword(), 0x90C800C0u);  // popup, visible, caption, system menu, modal, font
+    const DialogTemplate& expected = MainDialogTemplate();
+    ASSERT_EQ(in.Word(), expected.controls.size());
+    EXPECT_EQ(in.Short(), 0);
+    EXPECT_EQ(in.Short(), 0);
+    EXPECT_EQ(in.Short(), expected.width);
+    EXPECT_EQ(in.Short(), expected.height);
+    EXPECT_EQ(in.StringOrOrdinal(), L"");  // no menu
+    EXPECT_EQ(in.StringOrOrdinal(), L"");  // the dialog class
+    EXPECT_EQ(in.StringOrOrdinal(), Wide932(expected.caption));
+    EXPECT_EQ(in.Word(), 9);   // points
+    EXPECT_EQ(in.Word(), 0);   // weight
+    EXPECT_EQ(in.Byte(), 0);   // not italic
+    EXPECT_EQ(in.Byte(), 1);   // character set
+    EXPECT_EQ(in.StringOrOrdinal(), L"ＭＳ Ｐゴシック");
+
+    for (const ControlTemplate& control : expected.controls) {
+        SCOPED_TRACE(control.id);
+        in.AlignDword(base);
+        in.Dword();  // help id
+        EXPECT_EQ(in.Dword(), 0u);
+        EXPECT_EQ(in.Dword(), ExpectedStyle(control));
+        EXPECT_EQ(in.Short(), control.x);
+        EXPECT_EQ(in.Short(), control.y);
+        EXPECT_EQ(in.Short(), control.width);
+        EXPECT_EQ(in.Short(), control.height);
+        EXPECT_EQ(static_cast<std::int32_t>(in.Dword()), control.id);
+        EXPECT_EQ(in.StringOrOrdinal(), ClassOrdinal(control.kind));
+        EXPECT_EQ(in.StringOrOrdinal(), Wide932(control.text));
+        const std::uint16_t extra = in.Word();
+        for (std::uint16_t i = 0; i < extra; ++i) {
+            in.Byte();
+        }
+    }
+}
+
+// The main dialog made without a modal loop, so that the test can drive it.
+class MainDialogTest : public ::testing::Test {
+  protected:
+    void Open(const std::string& commandLine) {
+        m_dialog = std::make_unique<CLogDialog>(nullptr, commandLine, "Quorvan");
+        ASSERT_NE(m_dialog->Create(), nullptr);
+        m_window = m_dialog->GetSafeHwnd();
+    }
+    std::string Text(int id) const {
+        char text[1024] = {};
+        ::GetDlgItemTextA(m_window, id, text, sizeof text);
+        return text;
+    }
+    std::vector<int> CheckedButtons() const {
+        std::vector<int> checked;
+        for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
+            if (::IsDlgButtonChecked(m_window, id) == BST_CHECKED) {
+                checked.push_back(id);
+            }
+        }
+        return checked;
+    }
+
+    std::unique_ptr<CLogDialog> m_dialog;
+    HWND m_window = nullptr;
+};
+
+TEST_F(MainDialogTest, OpensWithTheCommandLineAppliedAndTheAboutItemInItsSystemMenu) {
+    Open(kExampleArguments);
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongA(m_window, GWL_STYLE)) & 0x90C800C0u,
+              0x90C800C0u);
+    EXPECT_NE(::GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    char caption[128] = {};
+    ::GetWindowTextA(m_window, caption, sizeof caption);
+    EXPECT_EQ(std::string(caption), FromUtf8("ミルカトス・HTML形式ログ作成ソフト"));
+
+    EXPECT_EQ(Text(kIdForumName), FromUtf8("趣味の部屋"));
+    EXPECT_EQ(Text(kIdForumGoName), "FABCDE");
+    EXPECT_EQ(Text(kIdRoomNumber), "12");
+    EXPECT_EQ(Text(kIdRoomName), FromUtf8("雑談"));
+    EXPECT_EQ(Text(kIdLogPath), "C:\\log\\room12.txt");
+    EXPECT_EQ(Text(kIdOutputFolder), "C:\\web\\hobby\\12\\");
+    EXPECT_EQ(CheckedButtons(), (std::vector<int>{kIdTreeYear, kIdMessageThread}));
+    EXPECT_EQ(BuildParamString(*m_dialog), kExampleArguments);
+
+    const HMENU menu = ::GetSystemMenu(m_window, FALSE);
+    ASSERT_NE(menu, nullptr);
+    char item[128] = {};
+    ASSERT_GT(::GetMenuStringA(menu, kAboutCommand, item, sizeof item, MF_BYCOMMAND), 0);
+    EXPECT_EQ(std::string(item), FromUtf8("ﾊﾞｰｼﾞｮﾝ情報(Quorvan) (&A)..."));
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), UINT{kAboutCommand});
+    EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR,
+              0u);
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageA(m_window, WM_QUERYDRAGICON, 0, 0)),
+              m_dialog->Icon());
+    EXPECT_NE(m_dialog->Icon(), nullptr);
+
+    // The dialog as Windows users see it, for review.
+    test::PumpMessages(1500);
+    const std::string shots = kBinaryDir + "\\screenshots";
+    ::CreateDirectoryA(shots.c_str(), nullptr);
+    EXPECT_TRUE(test::SaveWindowPng(m_window, shots + "\\dialog-wine.png"));
+
+    // The about item, with flag bits in the lowest four bits, opens the about box modally.
+    const std::string aboutCaption = FromUtf8("ﾊﾞｰｼﾞｮﾝ情報 Quorvan");
+    CDialogAnswerer answerer(m_window, {{aboutCaption, IDOK}});
+    ::SendMessageA(m_window, WM_SYSCOMMAND, kAboutCommand | 0x3, 0);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].caption, aboutCaption);
+    EXPECT_NE(answerer.Seen()[0].text.find("Quorvan Version 0.1"), std::string::npos);
+}
+
+TEST_F(MainDialogTest, AnEmptyCommandLineGivesTheInitialState) {
+    Open("");
+    for (const int id : {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName, kIdLogPath,
+                         kIdOutputFolder}) {
+        EXPECT_EQ(Text(id), "") << id;
+    }
+    EXPECT_EQ(CheckedButtons(), (std::vector<int>{kIdTreeOne, kIdMessageOne}));
+    EXPECT_EQ(::GetDlgItem(m_window, kIdForumName), ::GetFocus());
+}
+
+std::vector<std::string> GoldenCases() {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(kSourceDir + "\\tests\\golden"))) {
+        if (entry.is_directory()) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = ::FindFirstFileA((folder + "*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.push_back(found.cFileName);
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
+    Open("");
+    const std::vector<std::string> cases = GoldenCases();
+    ASSERT_FALSE(cases.empty());
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name);
+        const std::string golden = kSourceDir + "\\tests\\golden\\" + name + "\\";
+        std::istringstream params(test::ReadFileBytes(golden + "params.txt"));
+        std::string forum, room, tree, message;
+        ASSERT_TRUE(std::getline(params, forum) && std::getline(params, room) &&
+                    std::getline(params, tree) && std::getline(params, message));
+
+        // The folder's name ends in 表, whose second byte is 0x5C: the prefix still gets its
+        // own backslash. A file of an earlier run is deleted; a subfolder stays.
+        const CTempFolder out(FromUtf8("-出力表"));
+        ASSERT_FALSE(out.Path().empty());
+        const std::string folder = out.Path().substr(0, out.Path().size() - 1);
+        ASSERT_TRUE(test::WriteFileBytes(out.Path() + "old.html", "stale"));
+        ASSERT_TRUE(::CreateDirectoryA((out.Path() + "keep").c_str(), nullptr));
+
+        m_dialog->SetItemText(kIdForumName, FromUtf8(forum));
+        m_dialog->SetItemText(kIdRoomName, FromUtf8(room));
+        m_dialog->SetItemText(kIdLogPath, golden + "input.log");
+        m_dialog->SetItemText(kIdOutputFolder, folder);
+        for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
+            m_dialog->CheckButton(id, id == kIdTreeOne + std::stoi(tree) ||
+                                          id == kIdMessageOne + std::stoi(message));
+        }
+        const std::string deleteCaption = FromUtf8("削除の確認");
+        const std::string doneCaption = FromUtf8("ミルカトスログ作成ソフト");
+        {
+            CDialogAnswerer answerer(m_window, {{deleteCaption, IDYES}, {doneCaption, IDCANCEL}});
+            ::SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            ASSERT_EQ(answerer.Seen().size(), 2u);
+            EXPECT_EQ(answerer.Seen()[0].caption, deleteCaption);
+            EXPECT_EQ(answerer.Seen()[0].text,
+                      out.Path() + "*.*" + FromUtf8("を削除してもいいですか？"));
+            EXPECT_EQ(answerer.Seen()[1].caption, doneCaption);
+        }
+        EXPECT_TRUE(::IsWindow(m_window));  // the dialog stays open with its values
+        EXPECT_EQ(m_dialog->GetItemText(kIdOutputFolder, 260), folder);
+
+        std::vector<std::string> expectedNames;
+        for (const auto& entry : std::filesystem::directory_iterator(golden + "expected")) {
+            expectedNames.push_back(entry.path().filename().string());
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(FilesIn(out.Path()), expectedNames);
+        EXPECT_NE(::GetFileAttributesA((out.Path() + "keep").c_str()), INVALID_FILE_ATTRIBUTES);
+        for (const std::string& file : expectedNames) {
+            const std::string want = test::ReadFileBytes(golden + "expected\\" + file);
+            const std::string got = test::ReadFileBytes(out.Path() + file);
+            const auto at = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
+            EXPECT_TRUE(want == got) << file << " differs at offset " << (at.first - want.begin())
+                                     << " (expected " << want.size() << " bytes, written "
+                                     << got.size() << ")";
+        }
+    }
+}
+
+TEST_F(MainDialogTest, NoToTheDeletionQuestionChangesNothing) {
+    Open("");
+    const CTempFolder out;
+    ASSERT_TRUE(test::WriteFileBytes(out.Path() + "old.html", "stale"));
+    m_dialog->SetItemText(kIdLogPath, kSourceDir + "\\tests\\golden\\per-year\\input.log");
+    m_dialog->SetItemText(kIdOutputFolder, out.Path());
+    CDialogAnswerer answerer(m_window, {{FromUtf8("削除の確認"), IDNO}, {"", IDOK}});
+    ::SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"old.html"});
+    EXPECT_EQ(test::ReadFileBytes(out.Path() + "old.html"), "stale");
+}
+
+// The shortcut commands as the menu runs them, with the shell link object as the store.
+class ShortcutTest : public MainDialogTest {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_folder.Path().empty());
+        ::GetCurrentDirectoryA(MAX_PATH, m_previous);
+        ASSERT_TRUE(::SetCurrentDirectoryA(m_folder.Path().c_str()));
+    }
+    void TearDown() override { ::SetCurrentDirectoryA(m_previous); }
+
+    ShortcutContext Context() {
+        return ShortcutContext{*m_dialog, m_shell, m_files, m_ui, m_codec, &m_store};
+    }
+
+    CTempFolder m_folder;
+    char m_previous[MAX_PATH] = {};
+    CWin32TextCodec m_codec;
+    CWin32FileSystem m_files;
+    CWin32ShellServices m_shell{nullptr};
+    CWin32RunUi m_ui{nullptr, "Quorvan"};
+    CShellLinkStore m_store;
+};
+
+TEST_F(ShortcutTest, SavedThroughTheShellLinkObjectAndReadBackWhole) {
+    Open(kExampleArguments);
+    m_ui.SetOwner(m_window);
+    const std::string name = FromUtf8("HTML形式ログ作成 - FABCDE_12.lnk");
+    const std::string caption = FromUtf8("ショートカット作成");
+    {
+        CDialogAnswerer answerer(m_window, {{caption, IDOK}});
+        ASSERT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kCreated);
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        const std::string directory = m_folder.Path().substr(0, m_folder.Path().size() - 1);
+        EXPECT_EQ(answerer.Seen()[0].text,
+                  directory + FromUtf8("に、") + name + FromUtf8(" を作成しました。"));
+    }
+    const std::string saved = m_folder.Path() + name;
+    std::string arguments;
+    ASSERT_EQ(m_store.LoadArguments(saved, arguments), ShortcutFileStatus::kOk);
+    EXPECT_EQ(arguments, kExampleArguments);
+    // The engine's own reader agrees with the shell's writer.
+    ShortcutProperties properties;
+    ASSERT_EQ(ReadShortcutFile(m_files, saved, m_codec, properties), ShortcutFileStatus::kOk);
+    EXPECT_EQ(properties.arguments, kExampleArguments);
+    EXPECT_EQ(properties.description, name.substr(0, name.size() - 4));
+    // Debian's lnkinfo reads this copy (win32_shortcut_lnkinfo).
+    EXPECT_TRUE(::CopyFileA(saved.c_str(), (kBinaryDir + "\\saved-by-windows.lnk").c_str(), FALSE));
+
+    // Six values of 127 bytes make 787 bytes of arguments; all of them come back.
+    for (const int id : {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName, kIdLogPath,
+                         kIdOutputFolder}) {
+        m_dialog->SetItemText(id, std::string(126, static_cast<char>('a' + id % 26)) + "\\");
+    }
+    const std::string longArguments = BuildParamString(*m_dialog);
+    ASSERT_EQ(longArguments.size(), 787u);
+    ASSERT_EQ(m_store.Save(m_folder.Path() + "long.lnk", {"C:\\Quorvan.exe", longArguments, "x"}),
+              ShortcutFileStatus::kOk);
+    ASSERT_EQ(m_store.LoadArguments(m_folder.Path() + "long.lnk", arguments),
+              ShortcutFileStatus::kOk);
+    EXPECT_EQ(arguments, longArguments);
+
+    // A file that is not a shortcut gives empty arguments.
+    ASSERT_TRUE(test::WriteFileBytes(m_folder.Path() + "not.lnk", "plain text"));
+    EXPECT_NE(m_store.LoadArguments(m_folder.Path() + "not.lnk", arguments),
+              ShortcutFileStatus::kOk);
+    EXPECT_EQ(arguments, "");
+}
+
+TEST_F(ShortcutTest, AShortcutWrittenByTheLinuxBuildLoadsIntoTheDialog) {
+    Open("");
+    std::string arguments;
+    ASSERT_EQ(m_store.LoadArguments(kSourceDir + "\\tests\\win32\\fixtures\\linux-written.lnk",
+                                    arguments),
+              ShortcutFileStatus::kOk);
+    EXPECT_EQ(arguments, kExampleArguments);
+    ApplyParamString(*m_dialog, arguments, m_codec);
+    EXPECT_EQ(Text(kIdForumName), FromUtf8("趣味の部屋"));
+    EXPECT_EQ(Text(kIdOutputFolder), "C:\\web\\hobby\\12\\");
+    EXPECT_EQ(CheckedButtons(), (std::vector<int>{kIdTreeYear, kIdMessageThread}));
+}
+
+TEST_F(ShortcutTest, ANameThatWouldLeaveTheCurrentDirectoryIsRefused) {
+    Open("\"f\" \"..\\..\\x\" \"1\"");
+    CDialogAnswerer answerer(m_window, {{"", IDOK}});
+    EXPECT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kUnsafeName);
+    EXPECT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
+}
+
+}  // namespace
+}  // namespace quorvan

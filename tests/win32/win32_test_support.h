@@ -1,0 +1,77 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvan::test {
+
+// A Linux path of the build or source tree as the Windows side sees it, through Wine's drive
+// Z: (the root of the Unix file system).
+std::string WinePath(std::string_view unixPath);
+
+// UTF-8 (the sources' encoding) to the ANSI code page, and UTF-16 to UTF-8, for test data.
+std::string FromUtf8(std::string_view utf8);
+std::string ToUtf8(std::wstring_view wide);
+
+std::string ReadFileBytes(const std::string& path);
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// A new empty folder under the temporary folder, removed with its files; its name may carry
+// a suffix (in the ANSI code page). Path() ends in '\'.
+class CTempFolder {
+  public:
+    explicit CTempFolder(std::string_view suffix = "");
+    ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+  private:
+    std::string m_path;
+};
+
+// One message box (or other dialog) the test saw, and answered.
+struct SeenBox {
+    std::string caption;  // ANSI code page
+    std::string text;     // its static texts, joined by '\n'
+    int answer = 0;
+};
+
+// Answers the modal dialogs that the thread opens while it lives: a timer looks for a dialog
+// window (class "#32770") other than `exclude`, records it and presses the button that the
+// first matching rule names. Rules are tried in order: a rule with an empty caption matches
+// any dialog.
+class CDialogAnswerer {
+  public:
+    struct Rule {
+        std::string caption;
+        int button;
+    };
+    CDialogAnswerer(HWND exclude, std::vector<Rule> rules);
+    ~CDialogAnswerer();
+    CDialogAnswerer(const CDialogAnswerer&) = delete;
+    CDialogAnswerer& operator=(const CDialogAnswerer&) = delete;
+
+    const std::vector<SeenBox>& Seen() const { return m_seen; }
+
+  private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    void Poll();
+
+    HWND m_exclude;
+    std::vector<Rule> m_rules;
+    std::vector<SeenBox> m_seen;
+    std::vector<HWND> m_answered;
+    UINT_PTR m_timer;
+};
+
+// Runs the thread's message loop for `milliseconds`, so windows paint.
+void PumpMessages(DWORD milliseconds);
+
+// Writes the screen's pixels under `window` as a PNG file. False if the capture failed.
+bool SaveWindowPng(HWND window, const std::string& path);
+
+}  // namespace quorvan::test
