@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Cross-builds Quorvan.exe and the tests for Windows with Debian's mingw-w64, and runs every
+# test under Wine in a Japanese locale (ANSI code page 932), in an X server of its own.
+#   scripts/windows-test.sh [BUILD-FOLDER]       default: build/windows
+# The dialog test leaves a screenshot in BUILD-FOLDER/screenshots/dialog-wine.png.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/windows}
+
+# Packages: the cross compilers, GoogleTest's sources, Wine with its fonts, a Japanese Gothic
+# for the dialog's font, the X server and a window manager, lnkinfo for the shortcut test.
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
+          fonts-ipafont-gothic xvfb xauth openbox locales liblnk-utils)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes its ANSI code page from the locale: ja_JP gives 932.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ja_JP.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${sudo_cmd[@]}" locale-gen >/dev/null
+fi
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+mkdir -p "$build"
+export WINEPREFIX="$build/wineprefix"
+# Debian keeps the 64-bit loader out of PATH; its "wine" wrapper warns about a 32-bit Wine.
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine)
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+# An X server of its own, with a window manager for the dialogs' frames and focus.
+display=99
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+export DISPLAY=":$display"
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+xvfb_pid=$!
+openbox_pid=
+cleanup() {
+    timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
+    timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
+    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+openbox >"$build/openbox.log" 2>&1 &
+openbox_pid=$!
+
+# A fresh prefix: the dialog font's name maps to IPAPGothic, and the shell opens .txt and
+# .html files with Wine's own programs.
+rm -rf "$WINEPREFIX"
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1
+reg() { timeout 120 "$wine" reg add "$@" /f >/dev/null; }
+reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic
+reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic
+reg 'HKCR\.txt' /ve /t REG_SZ /d txtfile
+reg 'HKCR\txtfile\shell\open\command' /ve /t REG_SZ /d 'notepad.exe "%1"'
+reg 'HKCR\.html' /ve /t REG_SZ /d htmlfile
+reg 'HKCR\htmlfile\shell\open\command' /ve /t REG_SZ /d 'winebrowser.exe "%1"'
+timeout 120 "$wineserver" -w
+# One Wine server for every program of the build and the tests, instead of one started (and
+# the prefix loaded) for each. Its background services start now, with no output of their own:
+# started by a test, they would keep that test's output open, and ctest would wait for it.
+timeout 60 "$wineserver" -p
+timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON
+cmake --build "$build" -j2
+[ -f "$build/win32/Quorvan.exe" ] || { echo "Quorvan.exe was not built"; exit 1; }
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
+[ -s "$build/screenshots/dialog-wine.png" ] || { echo "no screenshot of the dialog"; exit 1; }
+echo "Screenshot: $build/screenshots/dialog-wine.png"
