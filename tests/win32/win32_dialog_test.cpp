@@ -123,12 +123,12 @@ TEST(MainDialogResource, HoldsTheTemplateWithItsStylesFontAndEveryControl) {
     const HRSRC found = ::FindResourceA(nullptr, MAKEINTRESOURCEA(kIdMainDialog),
                                         MAKEINTRESOURCEA(5));  // RT_DIALOG
     ASSERT_NE(found, nullptr);
-    const auto* base = static_cast<const unsigned char*>(
-        ::LockResource(::LoadResource(nullptr, found)));
+    const auto* base =
+        static_cast<const unsigned char*>(::LockResource(::LoadResource(nullptr, found)));
     CTemplateReader in(base);
-    EXPECT_EQ(in.Word(), 1);       // an extended template
-    EXPECT_EQ(in.Word(), 0xFFFF);  // its signature
-    in.Dword();                    // help id
+    EXPECT_EQ(in.Word(), 1);             // an extended template
+    EXPECT_EQ(in.Word(), 0xFFFF);        // its signature
+    in.Dword();                          // help id
     EXPECT_EQ(in.Dword(), 0x40000u);     // WS_EX_APPWINDOW
     EXPECT_EQ(in.Dword(), 0x90C800C0u);  // popup, visible, caption, system menu, modal, font
     const DialogTemplate& expected = MainDialogTemplate();
@@ -140,10 +140,10 @@ TEST(MainDialogResource, HoldsTheTemplateWithItsStylesFontAndEveryControl) {
     EXPECT_EQ(in.StringOrOrdinal(), L"");  // no menu
     EXPECT_EQ(in.StringOrOrdinal(), L"");  // the dialog class
     EXPECT_EQ(in.StringOrOrdinal(), Wide932(expected.caption));
-    EXPECT_EQ(in.Word(), 9);   // points
-    EXPECT_EQ(in.Word(), 0);   // weight
-    EXPECT_EQ(in.Byte(), 0);   // not italic
-    EXPECT_EQ(in.Byte(), 1);   // character set
+    EXPECT_EQ(in.Word(), 9);  // points
+    EXPECT_EQ(in.Word(), 0);  // weight
+    EXPECT_EQ(in.Byte(), 0);  // not italic
+    EXPECT_EQ(in.Byte(), 1);  // character set
     EXPECT_EQ(in.StringOrOrdinal(), L"ＭＳ Ｐゴシック");
 
     for (const ControlTemplate& control : expected.controls) {
@@ -195,8 +195,7 @@ class MainDialogTest : public ::testing::Test {
 
 TEST_F(MainDialogTest, OpensWithTheCommandLineAppliedAndTheAboutItemInItsSystemMenu) {
     Open(kExampleArguments);
-    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongA(m_window, GWL_STYLE)) & 0x90C800C0u,
-              0x90C800C0u);
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongA(m_window, GWL_STYLE)) & 0x90C800C0u, 0x90C800C0u);
     EXPECT_NE(::GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     char caption[128] = {};
     ::GetWindowTextA(m_window, caption, sizeof caption);
@@ -219,8 +218,7 @@ TEST_F(MainDialogTest, OpensWithTheCommandLineAppliedAndTheAboutItemInItsSystemM
     const int count = ::GetMenuItemCount(menu);
     ASSERT_GE(count, 2);
     EXPECT_EQ(::GetMenuItemID(menu, count - 1), UINT{kAboutCommand});
-    EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR,
-              0u);
+    EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR, 0u);
     EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageA(m_window, WM_QUERYDRAGICON, 0, 0)),
               m_dialog->Icon());
     EXPECT_NE(m_dialog->Icon(), nullptr);
@@ -242,8 +240,8 @@ TEST_F(MainDialogTest, OpensWithTheCommandLineAppliedAndTheAboutItemInItsSystemM
 
 TEST_F(MainDialogTest, AnEmptyCommandLineGivesTheInitialState) {
     Open("");
-    for (const int id : {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName, kIdLogPath,
-                         kIdOutputFolder}) {
+    for (const int id :
+         {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName, kIdLogPath, kIdOutputFolder}) {
         EXPECT_EQ(Text(id), "") << id;
     }
     EXPECT_EQ(CheckedButtons(), (std::vector<int>{kIdTreeOne, kIdMessageOne}));
@@ -252,8 +250,8 @@ TEST_F(MainDialogTest, AnEmptyCommandLineGivesTheInitialState) {
 
 std::vector<std::string> GoldenCases() {
     std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(kSourceDir + "\\tests\\golden"))) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(kSourceDir + "\\tests\\golden"))) {
         if (entry.is_directory()) {
             names.push_back(entry.path().filename().string());
         }
@@ -304,8 +302,8 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
         m_dialog->SetItemText(kIdLogPath, golden + "input.log");
         m_dialog->SetItemText(kIdOutputFolder, folder);
         for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
-            m_dialog->CheckButton(id, id == kIdTreeOne + std::stoi(tree) ||
-                                          id == kIdMessageOne + std::stoi(message));
+            m_dialog->CheckButton(
+                id, id == kIdTreeOne + std::stoi(tree) || id == kIdMessageOne + std::stoi(message));
         }
         const std::string deleteCaption = FromUtf8("削除の確認");
         const std::string doneCaption = FromUtf8("ミルカトスログ作成ソフト");
@@ -332,9 +330,9 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
             const std::string want = test::ReadFileBytes(golden + "expected\\" + file);
             const std::string got = test::ReadFileBytes(out.Path() + file);
             const auto at = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
-            EXPECT_TRUE(want == got) << file << " differs at offset " << (at.first - want.begin())
-                                     << " (expected " << want.size() << " bytes, written "
-                                     << got.size() << ")";
+            EXPECT_TRUE(want == got)
+                << file << " differs at offset " << (at.first - want.begin()) << " (expected "
+                << want.size() << " bytes, written " << got.size() << ")";
         }
     }
 }
@@ -401,8 +399,8 @@ TEST_F(ShortcutTest, SavedThroughTheShellLinkObjectAndReadBackWhole) {
     EXPECT_TRUE(::CopyFileA(saved.c_str(), (kBinaryDir + "\\saved-by-windows.lnk").c_str(), FALSE));
 
     // Six values of 127 bytes make 787 bytes of arguments; all of them come back.
-    for (const int id : {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName, kIdLogPath,
-                         kIdOutputFolder}) {
+    for (const int id :
+         {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName, kIdLogPath, kIdOutputFolder}) {
         m_dialog->SetItemText(id, std::string(126, static_cast<char>('a' + id % 26)) + "\\");
     }
     const std::string longArguments = BuildParamString(*m_dialog);

@@ -44,11 +44,10 @@ TEST(Win32TextCodec, WhatCp932CannotHoldBecomesAReferenceNeverAQuestionMark) {
         const char* cp932;
     };
     const Case kCases[] = {
-        {"abc", "abc"},
-        {"趣味の部屋", "\x8e\xef\x96\xa1\x82\xcc\x95\x94\x89\xae"},
-        {"a😀b", "a&#128512;b"},     // outside the BMP: one reference for the pair
-        {"café", "caf&#233;"},       // no best-fit look-alike 'e'
-        {"x\xFFy", "x&#65533;y"},    // not UTF-8 at all
+        {"abc", "abc"},           {"趣味の部屋", "\x8e\xef\x96\xa1\x82\xcc\x95\x94\x89\xae"},
+        {"a😀b", "a&#128512;b"},    // outside the BMP: one reference for the pair
+        {"café", "caf&#233;"},     // no best-fit look-alike 'e'
+        {"x\xFFy", "x&#65533;y"},  // not UTF-8 at all
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.native);

@@ -137,9 +137,9 @@ std::string ToUtf8(std::wstring_view wide) {
         return {};
     }
     std::string out(wide.size() * 4, '\0');
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                            out.data(), static_cast<int>(out.size()), nullptr,
-                                            nullptr);
+    const int bytes =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
+                              static_cast<int>(out.size()), nullptr, nullptr);
     out.resize(static_cast<std::size_t>(bytes));
     return out;
 }
@@ -160,8 +160,8 @@ CTempFolder::CTempFolder(std::string_view suffix) {
     ::GetTempPathA(MAX_PATH, base);
     // Process ids repeat under Wine: the first name not yet taken is used.
     for (unsigned attempt = ::GetTickCount() % 100000; m_path.empty(); ++attempt) {
-        const std::string path = std::string(base) + "quorvan-test-" + std::to_string(attempt) +
-                                 std::string(suffix);
+        const std::string path =
+            std::string(base) + "quorvan-test-" + std::to_string(attempt) + std::string(suffix);
         if (::CreateDirectoryA(path.c_str(), nullptr)) {
             m_path = path + "\\";
         } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
