@@ -20,3 +20,6 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 # The sample's archive in a real browser: frames, Shift-JIS text, links, icons.
 tests/browser/run.sh build/release/cli/quorvan-convert build/screenshots/archive.png
+
+# The Windows build, cross-compiled with mingw-w64 and tested under Wine (code page 932).
+scripts/windows-test.sh build/windows
