@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::size_t kReferenceWidth = 9;  // "RE:", five digits, a space
 constexpr int kMaskColumns = 64;
+// Posting numbers have five digits; other numbers are searched for.
+constexpr std::int32_t kNumberLimit = 100000;
 
 // The bit of indentation column `column`; columns outside the mask have none.
 std::uint64_t ColumnBit(std::int32_t column) {
@@ -73,6 +75,9 @@ CThreadTable::CThreadTable() : CRecordArray(static_cast<std::int32_t>(sizeof(Thr
 CThreadTable::~CThreadTable() {
     std::free(m_text);
     std::free(m_stack);
+    std::free(m_idAt);
+    std::free(m_indexOfId);
+    std::free(m_numbers);
 }
 
 void CThreadTable::SetMemoryLimit(std::size_t bytes) {
@@ -158,6 +163,56 @@ bool CThreadTable::ReserveStack(std::int32_t frames) {
     return true;
 }
 
+bool CThreadTable::ReserveIndex(std::int32_t entries) {
+    if (entries <= m_indexCapacity) {
+        return true;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(entries) * sizeof(std::int32_t);
+    if (!Regrow(m_idAt, bytes, m_memoryLimit) || !Regrow(m_indexOfId, bytes, m_memoryLimit)) {
+        return false;
+    }
+    m_indexCapacity = entries;
+    return true;
+}
+
+bool CThreadTable::ReserveNumbers(std::int32_t number) {
+    if (number < m_numberCapacity || number < 0 || number >= kNumberLimit) {
+        return true;
+    }
+    const std::int32_t wanted = std::min(kNumberLimit, std::max(number + 1, m_numberCapacity * 2));
+    if (!Regrow(m_numbers, static_cast<std::size_t>(wanted) * sizeof(NumberInfo), m_memoryLimit)) {
+        return false;
+    }
+    std::fill(m_numbers + m_numberCapacity, m_numbers + wanted, NumberInfo{});
+    m_numberCapacity = wanted;
+    return true;
+}
+
+CThreadTable::NumberInfo CThreadTable::Lookup(std::int32_t number) const {
+    if (number < 0 || number >= kNumberLimit) {
+        return {-1, 0};
+    }
+    return number < m_numberCapacity ? m_numbers[number] : NumberInfo{};
+}
+
+std::int32_t CThreadTable::FirstIndexOf(std::int32_t number) const {
+    const NumberInfo info = Lookup(number);
+    if (info.count == 0) {
+        return -1;
+    }
+    if (info.count == 1) {
+        return m_indexOfId[info.id];
+    }
+    // The number repeats (or is no posting number): the first entry in table order.
+    const ThreadEntry* entries = Entries();
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        if (entries[i].number == number) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The subtree's walk, with the nesting kept on a stack of parent numbers instead of the call
 // stack, so that a reply chain of any depth cannot exhaust it. Each frame stands for the entry
 // whose replies are being marked: an entry that replies to the frame's number is marked; one
@@ -194,7 +249,8 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     const TableFields fields = CutTableFields(headerLine);
 
     // Everything that can fail comes first, so that a failure leaves the table untouched.
-    if (!ReserveSlot() || !ReserveStack(Capacity()) || !ReserveText(fields.title.size())) {
+    if (!ReserveSlot() || !ReserveStack(Capacity()) || !ReserveIndex(Capacity()) ||
+        !ReserveNumbers(number) || !ReserveText(fields.title.size())) {
         return false;
     }
 
@@ -204,13 +260,9 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     bool split = false;
     if (replyTo != -1) {
         // Numbers may repeat: the first entry with the number is the parent.
-        const ThreadEntry* entries = Entries();
-        const std::int32_t count = Count();
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (entries[i].number != replyTo) {
-                continue;
-            }
-            const ThreadEntry& found = entries[i];
+        const std::int32_t i = FirstIndexOf(replyTo);
+        if (i >= 0) {
+            const ThreadEntry& found = At(i);
             const std::string_view parentText = SkipLeadingSpaces(OwnText(found));
             const std::string_view replyText = SkipLeadingSpaces(fields.replyText);
             // An empty reply text, or one of spaces only, always repeats its parent's title.
@@ -218,10 +270,10 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
             parent = replyTo;
             depth = found.depth + 1;
             place = MarkSubtree(i, found.depth);
-            break;
         }
     }
-    if (parent == -1) {
+    // A root goes before the first root numbered higher; when no root is, at the end.
+    if (parent == -1 && number < m_highestRoot) {
         const ThreadEntry* entries = Entries();
         const std::int32_t count = Count();
         for (std::int32_t i = 0; i < count; ++i) {
@@ -241,6 +293,21 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     if (place < oldCount) {
         std::memmove(&Entry(place + 1), &Entry(place),
                      static_cast<std::size_t>(oldCount - place) * sizeof(ThreadEntry));
+        std::memmove(m_idAt + place + 1, m_idAt + place,
+                     static_cast<std::size_t>(oldCount - place) * sizeof(std::int32_t));
+    }
+    // The new entry's id is its registration order; every entry from its place on has moved.
+    m_idAt[place] = oldCount;
+    for (std::int32_t i = place; i <= oldCount; ++i) {
+        m_indexOfId[m_idAt[i]] = i;
+    }
+    if (number >= 0 && number < kNumberLimit) {
+        NumberInfo& info = m_numbers[number];
+        ++info.count;
+        info.id = oldCount;
+    }
+    if (parent == -1) {
+        m_highestRoot = std::max(m_highestRoot, number);
     }
 
     ThreadEntry entry{};
@@ -273,6 +340,14 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
 }
 
 std::int32_t CThreadTable::ThreadNumberOf(std::int32_t number) const {
+    const NumberInfo info = Lookup(number);
+    if (info.count == 0) {
+        return number;
+    }
+    if (info.count == 1) {
+        return At(m_indexOfId[info.id]).threadNo;
+    }
+    // The number repeats (or is no posting number): the last entry in table order.
     const ThreadEntry* entries = Entries();
     for (std::int32_t i = Count() - 1; i >= 0; --i) {
         if (entries[i].number == number) {

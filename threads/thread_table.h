@@ -89,6 +89,17 @@ class CThreadTable : public CRecordArray {
     std::int32_t MarkSubtree(std::int32_t index, std::int32_t column);
     [[nodiscard]] bool ReserveText(std::size_t bytes);
     [[nodiscard]] bool ReserveStack(std::int32_t frames);
+    [[nodiscard]] bool ReserveIndex(std::int32_t entries);
+    [[nodiscard]] bool ReserveNumbers(std::int32_t number);
+    // The index of the first entry numbered `number`, or -1 when there is none.
+    std::int32_t FirstIndexOf(std::int32_t number) const;
+    // How many entries are numbered `number`, and the registration id of one of them; a count
+    // of -1 means the number is outside the posting numbers and must be searched for.
+    struct NumberInfo {
+        std::int32_t count = 0;
+        std::int32_t id = 0;  // when count is 1: the registration id of that entry
+    };
+    NumberInfo Lookup(std::int32_t number) const;
 
     // The text store: every title, appended in registration order.
     char* m_text = nullptr;
@@ -98,6 +109,20 @@ class CThreadTable : public CRecordArray {
     std::int32_t* m_stack = nullptr;
     std::int32_t m_stackCapacity = 0;
     std::size_t m_memoryLimit = SIZE_MAX;
+
+    // Indexes that spare Insert and ThreadNumberOf their scans in the common case; where a
+    // number occurs more than once, they fall back to the scans, so every answer is the scans'.
+    // Each entry has a registration id (0, 1, 2, ...): m_idAt maps table index to id and
+    // m_indexOfId id to table index, both kept up to date as entries move.
+    std::int32_t* m_idAt = nullptr;
+    std::int32_t* m_indexOfId = nullptr;
+    std::int32_t m_indexCapacity = 0;
+    // NumberInfo of every posting number 0 to m_numberCapacity - 1.
+    NumberInfo* m_numbers = nullptr;
+    std::int32_t m_numberCapacity = 0;
+    // The highest number of a root, or -1 before the first root: a new root numbered at least
+    // this goes to the end of the table.
+    std::int32_t m_highestRoot = -1;
 };
 
 }  // namespace quorvan
