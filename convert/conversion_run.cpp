@@ -157,9 +157,11 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
                               OutputPath& outputPath, std::string& lastMessageFile) {
     std::string headerLine(firstHeader, reader.LineLength());
     std::string body;
+    // Consecutive postings of one message file share its opening; it is closed when the next
+    // posting goes elsewhere, after the last posting, or on any way out of the walk.
+    MessageFile messageFile;
     while (true) {
         const PostingHeader header = ParseHeaderLine(headerLine);
-        MessageFile messageFile;
         PassStatus status = BeginPostingBlock(header, headerLine, table, m_params.MessageMode,
                                               outputPath, m_fs, messageFile);
         if (status != PassStatus::kOk) {
@@ -178,12 +180,16 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
             body += text;
             body += '\n';
         }
+        if (line == nullptr && ReaderFailed(reader)) {
+            // The log ended early: this posting's block is left unwritten.
+            return CloseMessageFile(messageFile);
+        }
         status = EndPostingBlock(messageFile, body);
         if (status != PassStatus::kOk) {
             return status;
         }
         if (line == nullptr) {
-            return PassStatus::kOk;
+            return CloseMessageFile(messageFile);
         }
         headerLine.assign(line, reader.LineLength());
     }

@@ -26,16 +26,6 @@ void AppendNumber(std::string& out, std::uint32_t value, int minDigits) {
     out.append(digits, result.ptr);
 }
 
-// Writes `text` to the open message file; on failure closes the file and reports it.
-PassStatus WritePiece(MessageFile& file, std::string_view text) {
-    if (text.empty() || file.file->Write(text)) {
-        return PassStatus::kOk;
-    }
-    (void)file.file->Close();
-    file.file.reset();
-    return PassStatus::kWriteFailed;
-}
-
 }  // namespace
 
 std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber) {
@@ -67,7 +57,7 @@ std::string MessageFileName(int messageMode, std::string_view dateTime, std::int
 
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
                              CThreadTable& table, int messageMode, OutputPath& outputPath,
-                             FileSystem& fs, MessageFile& out) {
+                             FileSystem& fs, MessageFile& file) {
     // A reply goes into the file of the posting it answers, asked before it is registered
     // itself; a reply to a posting the table does not hold is filed under the missing number.
     std::int32_t threadNumber = 0;
@@ -75,12 +65,33 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
         threadNumber = header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
     }
     if (!table.Insert(header.number, header.replyTo, rawHeaderLine, threadNumber)) {
+        (void)CloseMessageFile(file);
         return PassStatus::kOutOfMemory;
     }
 
-    std::string block;
-    block.reserve(html::kMessagePageHead.size() + 300 + 2 * header.title.size() +
-                  html::kBlockMiddle.size());
+    file.block.clear();
+    std::string name = MessageFileName(messageMode, header.dateTime, threadNumber);
+    if (!file.file || file.name != name) {
+        if (PassStatus status = CloseMessageFile(file); status != PassStatus::kOk) {
+            return status;
+        }
+        file.name = std::move(name);
+        file.file = fs.Open(outputPath.SetName(file.name), OpenMode::kWriteOpenAlways);
+        if (!file.file) {
+            return PassStatus::kOpenFailed;
+        }
+        // A file that is empty when it is opened gets the page head first.
+        std::uint64_t end = 0;
+        if (!file.file->SeekToEnd(end)) {
+            (void)CloseMessageFile(file);
+            return PassStatus::kWriteFailed;
+        }
+        if (end == 0) {
+            file.block += html::kMessagePageHead;
+        }
+    }
+
+    std::string& block = file.block;
     block += html::kBlockHeadAnchor;
     AppendNumber(block, static_cast<std::uint32_t>(header.number), 1);
     block += html::kBlockHeadAfterAnchor;
@@ -92,42 +103,23 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
     block += html::kBlockHeadAfterSender;
     block += header.dateTime;
     block += html::kBlockHeadTail;
-
-    MessageFile file;
-    file.name = MessageFileName(messageMode, header.dateTime, threadNumber);
-    file.file = fs.Open(outputPath.SetName(file.name), OpenMode::kWriteOpenAlways);
-    if (!file.file) {
-        return PassStatus::kOpenFailed;
-    }
-    // A file that is empty when it is opened gets the page head first.
-    std::uint64_t end = 0;
-    if (!file.file->SeekToEnd(end)) {
-        (void)file.file->Close();
-        return PassStatus::kWriteFailed;
-    }
-    if (end == 0) {
-        if (PassStatus status = WritePiece(file, html::kMessagePageHead);
-            status != PassStatus::kOk) {
-            return status;
-        }
-    }
-    if (PassStatus status = WritePiece(file, block); status != PassStatus::kOk) {
-        return status;
-    }
-    if (PassStatus status = WritePiece(file, html::kBlockMiddle); status != PassStatus::kOk) {
-        return status;
-    }
-    out = std::move(file);
+    block += html::kBlockMiddle;
     return PassStatus::kOk;
 }
 
-PassStatus EndPostingBlock(MessageFile& file, std::string body) {
-    TextToHtml(body, kBodyMode);
-    if (PassStatus status = WritePiece(file, body); status != PassStatus::kOk) {
-        return status;
+PassStatus EndPostingBlock(MessageFile& file, std::string_view body) {
+    TextToHtml(body, kBodyMode, file.block);
+    file.block += html::kBlockTail;
+    if (!file.file->Write(file.block)) {
+        (void)CloseMessageFile(file);
+        return PassStatus::kWriteFailed;
     }
-    if (PassStatus status = WritePiece(file, html::kBlockTail); status != PassStatus::kOk) {
-        return status;
+    return PassStatus::kOk;
+}
+
+PassStatus CloseMessageFile(MessageFile& file) {
+    if (!file.file) {
+        return PassStatus::kOk;
     }
     const bool closed = file.file->Close();
     file.file.reset();

@@ -14,10 +14,12 @@ namespace quorvan {
 
 class CThreadTable;
 
-// A posting's message file while its block is being written.
+// The message file of the postings being written. It stays open while consecutive postings go
+// to the same file; `block` collects a posting's block so that it is written with one write.
 struct MessageFile {
     std::unique_ptr<File> file;
-    std::string name;  // the file's name within the output folder
+    std::string name;   // the file's name within the output folder
+    std::string block;  // the posting's block, written by EndPostingBlock
 };
 
 // The message file of a posting: "mes.html" (mode 0), "mYY.html" (1), "mYYMM.html" (2) from
@@ -25,17 +27,23 @@ struct MessageFile {
 // digits with leading zeros. The thread number is read in mode 3 only.
 std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber);
 
-// Registers the posting in `table` (in message mode 3 after asking it for the thread number),
-// chooses its message file, opens it for appending, writes the page head when the file is empty,
-// then the block head and the block middle. On kOk `out` holds the open file and its name. On
-// kOpenFailed nothing was written for this posting; on kWriteFailed the file is closed again.
+// Registers the posting in `table` (in message mode 3 after asking it for the thread number)
+// and chooses its message file. When `file` holds another file, that one is closed; the chosen
+// one is opened for appending unless `file` already holds it. Then the page head (when the file
+// was empty when opened), the block head and the block middle are put into file.block. On
+// kOpenFailed nothing was written for this posting; on any failure `file` is closed.
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
                              CThreadTable& table, int messageMode, OutputPath& outputPath,
-                             FileSystem& fs, MessageFile& out);
+                             FileSystem& fs, MessageFile& file);
 
-// Converts `body` (every body line followed by one LF) and writes it with the block tail, then
-// closes the file. The file is closed on every path.
-PassStatus EndPostingBlock(MessageFile& file, std::string body);
+// Converts `body` (every body line followed by one LF) into file.block, adds the block tail and
+// writes the whole block with one write. The file stays open for the next posting; on a failed
+// write it is closed.
+PassStatus EndPostingBlock(MessageFile& file, std::string_view body);
+
+// Closes the message file, if one is open. kWriteFailed if closing reports that written data
+// may be lost.
+PassStatus CloseMessageFile(MessageFile& file);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
 // is passed over; a failed write is reported.

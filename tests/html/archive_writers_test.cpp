@@ -100,6 +100,7 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, 0, path, fs, file),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
+    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
     ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find(html::kMessagePageHead, 1), std::string::npos);
@@ -107,7 +108,6 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     EXPECT_NE(bytes.find(std::string(html::kBlockMiddle) + std::string(html::kBlockTail)),
               std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - html::kMessagePageFoot.size()), html::kMessagePageFoot);
-    EXPECT_EQ(fs.OpenFileCount(), 0);
 }
 
 TEST(MessagePass, ChoosesTheFileByModeAndThread) {
@@ -138,15 +138,16 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
         ASSERT_TRUE(fs.AddFolder("/out/"));
         OutputPath path("/out/");
         CThreadTable table;
+        MessageFile file;
         for (std::size_t i = 0; i < std::size(postings); ++i) {
             const std::string line =
                 Header(postings[i].number, postings[i].dateTime, "S", postings[i].title);
-            MessageFile file;
             ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, c.mode, path, fs, file),
                       PassStatus::kOk);
             EXPECT_EQ(file.name, c.names[i]);
             ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
         }
+        ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
         ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
         // Every file got exactly one head and one foot; blocks stand in log order.
         for (const std::string& name : fs.FilesIn("/out/")) {
@@ -155,6 +156,32 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
             EXPECT_EQ(bytes.find(html::kMessagePageFoot), bytes.size() - 142) << name;
         }
     }
+}
+
+TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    OutputPath path("/out/");
+    CThreadTable table;
+    MessageFile file;
+    // Years 02, 02, 03, 02: the file changes twice, and m02.html is opened again (no new head).
+    const char* dates[] = {"02/12/01 00:00", "02/12/02 00:00", "03/01/01 00:00", "02/12/03 00:00"};
+    int number = 1;
+    for (const char* date : dates) {
+        const std::string line = Header(number++, date, "S", "t");
+        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 1, path, fs, file),
+                  PassStatus::kOk);
+        ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
+        EXPECT_EQ(fs.OpenFileCount(), 1);
+    }
+    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    EXPECT_EQ(fs.OpenFileCount(), 0);
+    EXPECT_EQ(fs.OpenCount(), 3);
+    EXPECT_EQ(fs.WriteCount(), 4);
+    const std::string year02 = *fs.FileBytes("/out/m02.html");
+    EXPECT_EQ(year02.find(html::kMessagePageHead), 0u);
+    EXPECT_EQ(year02.find(html::kMessagePageHead, 1), std::string::npos);
+    EXPECT_NE(year02.find("<A NAME=\"4\">"), std::string::npos);
 }
 
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
@@ -171,6 +198,7 @@ TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
+    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
     ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find("earlier\n<A NAME=\"1\">"), 0u);
