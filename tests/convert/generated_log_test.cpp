@@ -1,0 +1,83 @@
+// A generated log of a few thousand postings converted in all twelve combinations of tree and
+// message mode. Each archive's fingerprint was taken from the straightforward build of the run
+// (linear scans in the thread table, every message file reopened for every posting, written
+// piece by piece); any change to the run's speed must leave every byte as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/log_generator.h"
+#include "convert/conversion_run.h"
+#include "platform/fake/fake_run_ui.h"
+#include "platform/fake/memory_file_system.h"
+#include "platform/posix/iconv_text_codec.h"
+
+namespace quorvan {
+namespace {
+
+// FNV-1a over every file of the folder in name order: its name, its size and its bytes.
+std::uint64_t Fingerprint(const MemoryFileSystem& files, const std::string& folder) {
+    std::vector<std::string> names = files.FilesIn(folder);
+    std::sort(names.begin(), names.end());
+    std::uint64_t hash = 14695981039346656037ULL;
+    auto add = [&hash](std::string_view bytes) {
+        for (const char byte : bytes) {
+            hash ^= static_cast<unsigned char>(byte);
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (const std::string& name : names) {
+        const std::string bytes = *files.FileBytes(folder + name);
+        add(name);
+        add(std::string_view("\0", 1));
+        add(std::to_string(bytes.size()));
+        add(bytes);
+    }
+    return hash;
+}
+
+TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
+    // Fingerprints by tree mode (rows) and message mode (columns).
+    constexpr std::uint64_t kExpected[3][4] = {
+        {0x48911148FFA0C62EULL, 0xD08A999C8377C948ULL, 0x69C88607D6C933E7ULL,
+         0xE799261566F2EE4CULL},
+        {0xF8B0C1C54983CC0EULL, 0x73E755BD4B3CBE48ULL, 0xD8190194F84E78BAULL,
+         0xB89F97695A1838DBULL},
+        {0xF33B08B85E93FC6AULL, 0xF9C81A39D58F36D9ULL, 0xDC73B84DE8D26712ULL,
+         0xE999232FB7DC4E47ULL},
+    };
+    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::string log = bench::GenerateLog(3000, 1, *codec);
+    for (int tree = 0; tree < 3; ++tree) {
+        for (int message = 0; message < 4; ++message) {
+            SCOPED_TRACE(::testing::Message() << "tree " << tree << ", message " << message);
+            MemoryFileSystem files;
+            ASSERT_TRUE(files.AddFolder("/in/"));
+            ASSERT_TRUE(files.AddFolder("/out/"));
+            ASSERT_TRUE(files.AddFile("/in/log.txt", log));
+            ConvertParams params;
+            params.ForumName = "趣味のフォーラム";
+            params.RoomName = "雑談";
+            params.LogPath = "/in/log.txt";
+            params.OutputFolder = "/out";
+            params.TreeMode = tree;
+            params.MessageMode = message;
+            FakeRunUi ui;
+            ui.answers = {MessageAnswer::kCancel};
+            ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "0x%016llX",
+                          static_cast<unsigned long long>(Fingerprint(files, "/out/")));
+            EXPECT_EQ(Fingerprint(files, "/out/"), kExpected[tree][message]) << shown;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvan
