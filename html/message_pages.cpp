@@ -1,9 +1,9 @@
 #include "html/message_pages.h"
 
-#include <charconv>
 #include <utility>
 #include <vector>
 
+#include "html/decimal.h"
 #include "html/html_templates.h"
 #include "html/text_to_html.h"
 #include "threads/thread_table.h"
@@ -16,14 +16,6 @@ namespace {
 // line, which always holds the date) reads as "0".
 char DateByte(std::string_view dateTime, std::size_t index) {
     return index < dateTime.size() ? dateTime[index] : '0';
-}
-
-void AppendNumber(std::string& out, std::uint32_t value, int minDigits) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<int>(result.ptr - digits);
-    out.append(static_cast<std::size_t>(minDigits > length ? minDigits - length : 0), '0');
-    out.append(digits, result.ptr);
 }
 
 }  // namespace
@@ -48,7 +40,7 @@ std::string MessageFileName(int messageMode, std::string_view dateTime, std::int
             break;
         default:
             name.push_back('x');
-            AppendNumber(name, static_cast<std::uint32_t>(threadNumber), 5);
+            AppendDecimal(name, static_cast<std::uint32_t>(threadNumber), 5);
             break;
     }
     name.append(".html");
@@ -93,11 +85,11 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
 
     std::string& block = file.block;
     block += html::kBlockHeadAnchor;
-    AppendNumber(block, static_cast<std::uint32_t>(header.number), 1);
+    AppendDecimal(block, static_cast<std::uint32_t>(header.number), 1);
     block += html::kBlockHeadAfterAnchor;
     TextToHtml(header.title, kFieldMode, block);
     block += html::kBlockHeadAfterTitle;
-    AppendNumber(block, static_cast<std::uint32_t>(header.number), 5);
+    AppendDecimal(block, static_cast<std::uint32_t>(header.number), 5);
     block += html::kBlockHeadAfterNumber;
     TextToHtml(header.senderId, kFieldMode, block);
     block += html::kBlockHeadAfterSender;

@@ -1,8 +1,8 @@
 #include "html/tree_rows.h"
 
-#include <charconv>
 #include <cstdint>
 
+#include "html/decimal.h"
 #include "html/html_templates.h"
 #include "html/message_pages.h"
 #include "html/text_to_html.h"
@@ -16,14 +16,6 @@ namespace {
 constexpr std::int32_t kMaskColumns = 64;
 // The length of a title's reply reference ("RE:", five digits, a space).
 constexpr std::size_t kReplyReferenceLength = 9;
-
-void AppendNumber(std::string& out, std::uint32_t value, int minDigits) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<int>(result.ptr - digits);
-    out.append(static_cast<std::size_t>(minDigits > length ? minDigits - length : 0), '0');
-    out.append(digits, result.ptr);
-}
 
 std::size_t PeriodLength(int treeMode) {
     return treeMode == 1 ? 2 : 5;
@@ -81,11 +73,11 @@ void AppendRow(std::string& out, const CThreadTable& table, const ThreadEntry& e
     out += html::kRowIconClose;
     out += MessageFileName(messageMode, dateTime, entry.threadNo);
     out += '#';
-    AppendNumber(out, number, 1);
+    AppendDecimal(out, number, 1);
     out += html::kRowAfterAnchor;
-    AppendNumber(out, rowIndex, 1);
+    AppendDecimal(out, rowIndex, 1);
     out += html::kRowAfterIndex;
-    AppendNumber(out, number, 5);
+    AppendDecimal(out, number, 5);
     if (root) {
         out += html::kRowRootTitleOpen;
         TextToHtml(table.Title(entry), kFieldMode, out);
