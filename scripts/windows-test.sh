@@ -40,6 +40,8 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 mkdir -p "$build"
+# Wine takes only an absolute prefix.
+build=$(cd "$build" && pwd)
 export WINEPREFIX="$build/wineprefix"
 # Debian keeps the 64-bit loader out of PATH; its "wine" wrapper warns about a 32-bit Wine.
 wine=/usr/lib/wine/wine64
