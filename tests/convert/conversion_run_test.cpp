@@ -308,10 +308,14 @@ TEST_F(ConversionRunTest, FailedWriteOrCloseIsReportedNotTakenForSuccess) {
     struct Case {
         const char* path;
         bool failClose;
+        std::vector<std::string> left;  // the files the run leaves in the output folder
     };
     const Case cases[] = {
-        {"/out/mes.html", false}, {"/out/tree.html", false}, {"/out/index.html", false},
-        {"/out/mes.html", true},  {"/out/index.html", true},
+        {"/out/mes.html", false, {"mes.html"}},
+        {"/out/tree.html", false, {"mes.html", "tree.html"}},
+        {"/out/index.html", false, {"mes.html", "tree.html", "index.html"}},
+        {"/out/mes.html", true, {"mes.html"}},
+        {"/out/index.html", true, {"mes.html", "tree.html", "index.html"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.failClose ? " close" : " write"));
@@ -331,6 +335,7 @@ TEST_F(ConversionRunTest, FailedWriteOrCloseIsReportedNotTakenForSuccess) {
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, kOutputWriteFailed);
+        EXPECT_EQ(fresh.FilesIn("/out/"), c.left);
         EXPECT_EQ(fresh.OpenFileCount(), 0);
         EXPECT_EQ(freshUi.waitDepth, 0);
         EXPECT_TRUE(freshUi.opened.empty());
@@ -367,7 +372,10 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
         EXPECT_EQ(freshUi.messages[0].text, c.message);
         EXPECT_EQ(fresh.OpenFileCount(), 0);
         EXPECT_EQ(freshUi.waitDepth, 0);
-        EXPECT_FALSE(fresh.HasFile("/out/index.html"));
+        // The reader's case: the first posting's file stays, without its foot; nothing else.
+        EXPECT_EQ(fresh.FilesIn("/out/"), c.name == std::string("reader")
+                                              ? std::vector<std::string>{"mes.html"}
+                                              : std::vector<std::string>{});
     }
 }
 
