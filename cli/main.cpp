@@ -1,10 +1,7 @@
 // quorvan-convert: one conversion run without a window.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,11 +14,10 @@
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"
-#include "platform/dialog_controls.h"
+#include "platform/memory_dialog_controls.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_shell_services.h"
-#include "platform/utf8.h"
 
 namespace quorvan {
 namespace {
@@ -74,28 +70,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 the archive (or the shortcut) was written; 1 the run stopped with a\n"
     "failure message; 2 usage error; 3 the deletion of the folder's files was declined.\n";
-
-// The dialog's fields as the command line fills them.
-class CArgumentControls : public DialogControls {
-  public:
-    std::string GetItemText(int id, std::size_t bufferSize) const override {
-        const auto found = m_texts.find(id);
-        if (found == m_texts.end() || bufferSize == 0) {
-            return {};
-        }
-        return found->second.substr(0, Utf8Fit(found->second, bufferSize - 1));
-    }
-    void SetItemText(int id, std::string_view text) override { m_texts[id] = std::string(text); }
-    void CheckButton(int id, bool checked) override { m_checks[id] = checked; }
-    bool IsButtonChecked(int id) const override {
-        const auto found = m_checks.find(id);
-        return found != m_checks.end() && found->second;
-    }
-
-  private:
-    std::map<int, std::string> m_texts;
-    std::map<int, bool> m_checks;
-};
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem, kUsage);
@@ -162,7 +136,8 @@ int Main(int argc, char** argv) {
     PosixFileSystem fs;
     CTerminalRunUi ui(kProgramName, assumeYes, openResult);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
-    CArgumentControls controls;
+    // The dialog's fields as the command line fills them.
+    CMemoryDialogControls controls;
 
     if (shortcutFile != nullptr) {
         // The shortcut's arguments are one parameter string, applied as the dialog applies it.
