@@ -11,6 +11,7 @@
 #include "convert/messages.h"
 #include "convert/output_path.h"
 #include "convert/pass_status.h"
+#include "html/html_templates.h"
 #include "html/message_pages.h"
 #include "html/tree_pages.h"
 #include "threads/thread_table.h"
@@ -19,34 +20,22 @@ namespace quorvan {
 
 namespace {
 
-// The frame page, pieced around its four inserted texts: forum name, room name (the two halves
-// of the title, split by the full-width solidus ／), the tree page and the message file.
-constexpr std::string_view kIndexHead =
-    "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-type\" "
-    "CONTENT=\"text/html;charset=x-sjis\">\n<TITLE>";
-constexpr std::string_view kIndexSolidus = "\x81^";
-constexpr std::string_view kIndexAfterTitle =
-    "</TITLE>\n</HEAD>\n<FRAMESET ROWS=\"40%,*\">\n<FRAME NAME=\"TREE\" SRC=\"";
-constexpr std::string_view kIndexAfterTree = "\">\n<FRAME NAME=\"MES\" SRC=\"";
-constexpr std::string_view kIndexTail = "\">\n</FRAMESET>\n</HTML>\n";
-static_assert(kIndexHead.size() + kIndexSolidus.size() + kIndexAfterTitle.size() +
-                      kIndexAfterTree.size() + kIndexTail.size() ==
-                  205,
-              "the frame page has 205 fixed bytes");
-
+// The frame page: forum name and room name (the two halves of the title), the tree page and
+// the message file, inserted as they are.
 std::string FramePage(std::string_view forumName, std::string_view roomName,
                       std::string_view treePage, std::string_view messageFile) {
     std::string page;
-    page.reserve(205 + forumName.size() + roomName.size() + treePage.size() + messageFile.size());
-    page += kIndexHead;
+    page.reserve(html::kFramePageFixedBytes + forumName.size() + roomName.size() + treePage.size() +
+                 messageFile.size());
+    page += html::kFramePageHead;
     page += forumName;
-    page += kIndexSolidus;
+    page += html::kFramePageSolidus;
     page += roomName;
-    page += kIndexAfterTitle;
+    page += html::kFramePageAfterTitle;
     page += treePage;
-    page += kIndexAfterTree;
+    page += html::kFramePageAfterTree;
     page += messageFile;
-    page += kIndexTail;
+    page += html::kFramePageTail;
     return page;
 }
 

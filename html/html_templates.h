@@ -1,10 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Every fixed text of the archive, as the CP932 bytes written. Pieces that surround inserted
 // values are named after what they follow.
 namespace quorvan::html {
+
+// --- The frame page (index.html) ------------------------------------------------------------
+
+// Pieced around its four inserted texts: forum name, room name (the two halves of the title,
+// split by the full-width solidus ／), the tree page and the message file.
+inline constexpr std::string_view kFramePageHead =
+    "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-type\" "
+    "CONTENT=\"text/html;charset=x-sjis\">\n<TITLE>";
+inline constexpr std::string_view kFramePageSolidus = "\x81^";
+inline constexpr std::string_view kFramePageAfterTitle =
+    "</TITLE>\n</HEAD>\n<FRAMESET ROWS=\"40%,*\">\n<FRAME NAME=\"TREE\" SRC=\"";
+inline constexpr std::string_view kFramePageAfterTree = "\">\n<FRAME NAME=\"MES\" SRC=\"";
+inline constexpr std::string_view kFramePageTail = "\">\n</FRAMESET>\n</HTML>\n";
+inline constexpr std::size_t kFramePageFixedBytes =
+    kFramePageHead.size() + kFramePageSolidus.size() + kFramePageAfterTitle.size() +
+    kFramePageAfterTree.size() + kFramePageTail.size();
+static_assert(kFramePageFixedBytes == 205, "the frame page has 205 fixed bytes");
 
 // --- Message files ---------------------------------------------------------------------------
 
