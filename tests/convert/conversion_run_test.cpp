@@ -198,6 +198,27 @@ TEST_F(ConversionRunTest, AnsweringNoLeavesTheFolderUntouched) {
     ExpectReleased();
 }
 
+TEST_F(ConversionRunTest, AnyAnswerButYesLeavesTheFolderUntouched) {
+    // A box closed without a button press, or a front end that offers other buttons, must
+    // never be taken for a Yes.
+    for (const MessageAnswer answer : {MessageAnswer::kCancel, MessageAnswer::kOk}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        MemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/in/"));
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\n"));
+        ASSERT_TRUE(fresh.AddFile("/out/mine.txt", "keep me"));
+        FakeRunUi freshUi;
+        freshUi.answers = {answer};
+        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kDeclined);
+        EXPECT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_EQ(fresh.FilesIn("/out/"), std::vector<std::string>{"mine.txt"});
+        EXPECT_EQ(fresh.FileBytes("/out/mine.txt"), "keep me");
+        EXPECT_EQ(fresh.WriteCount(), 0);
+        EXPECT_EQ(fresh.OpenFileCount(), 0);
+    }
+}
+
 TEST_F(ConversionRunTest, FailedDeletionIsNotReportedAndTheFileStays) {
     WriteSmallLog();
     ASSERT_TRUE(fs.AddFile("/out/a.txt", "a"));
@@ -380,8 +401,10 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
 }
 
 TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
-    // Streaming from the start: the second read of the log fails midway through it.
-    std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\n";
+    // Streaming from the start: the second read of the log fails midway through the second
+    // posting's body.
+    std::string log = Header(1, "03/01/05 12:00", "A", "whole") + "\nfirst body\n" +
+                      Header(2, "03/01/05 13:00", "B", "cut") + "\n";
     for (int i = 0; i < 2000; ++i) {
         log += "body line of some length\n";
     }
@@ -392,6 +415,13 @@ TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
     EXPECT_EQ(RunConversion(params, fs, ui, codec, limits), RunOutcome::kFailed);
     ExpectOnlyMessage("入力用のファイルの読み込みに失敗しました。");
     EXPECT_FALSE(fs.HasFile("/out/index.html"));
+    // The whole posting's block is written; the posting whose body the failure cut is not.
+    const std::string messages = fs.FileBytes("/out/mes.html").value_or("");
+    EXPECT_NE(messages.find("<A NAME=\"1\">"), std::string::npos);
+    EXPECT_NE(messages.find("first body<br>\n"), std::string::npos);
+    EXPECT_EQ(messages.find("<A NAME=\"2\">"), std::string::npos);
+    EXPECT_EQ(messages.find("body line of some length"), std::string::npos);
+    EXPECT_EQ(fs.OpenFileCount(), 0);
 }
 
 TEST_F(ConversionRunTest, BodyRunsToTheNextHeaderNotBelowTheCurrentNumber) {
