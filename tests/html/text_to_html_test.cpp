@@ -10,13 +10,14 @@ namespace quorvan {
 namespace {
 
 // CP932 texts used below.
-#define SJIS_A "\x82\xa0"            // あ
-#define SJIS_I "\x82\xa2"            // い
-#define SJIS_U "\x82\xa4"            // う
-#define SJIS_SPACE "\x81\x40"        // full-width space
-#define SJIS_GT "\x81\x84"           // ＞
-#define SJIS_INYOU "\x88\xf8\x97p"   // 引用
-#define SJIS_HONBUN "\x96{\x95\xb6"  // 本文
+#define SJIS_A "\x82\xa0"                // あ
+#define SJIS_I "\x82\xa2"                // い
+#define SJIS_U "\x82\xa4"                // う
+#define SJIS_SPACE "\x81\x40"            // full-width space
+#define SJIS_GT "\x81\x84"               // ＞
+#define SJIS_INYOU "\x88\xf8\x97p"       // 引用
+#define SJIS_HONBUN "\x96{\x95\xb6"      // 本文
+#define SJIS_TSUZUKI "\x91\xb1\x82\xab"  // 続き
 
 constexpr std::string_view kOpen = "<FONT COLOR=#008000>";
 
@@ -66,6 +67,11 @@ TEST(TextToHtml, FieldMode) {
         {"htt<p:", "htt&#60;p:"},
         // A quoted title keeps its quote state but gets no colour tags.
         {">a\n>b\nc", "&#62;a<br>\n&#62;b<br>\nc"},
+        // A text that ends inside a quoted line gets no closing colour tag either.
+        {">>" SJIS_TSUZUKI, "&#62;&#62;" SJIS_TSUZUKI},
+        {SJIS_GT SJIS_TSUZUKI "&", SJIS_GT SJIS_TSUZUKI "&#38;"},
+        {"a\n>b", "a<br>\n&#62;b"},
+        {">", "&#62;"},
     };
     RunCases(std::begin(kCases), std::end(kCases), kFieldMode);
 }
