@@ -336,6 +336,12 @@ std::unique_ptr<File> CWin32FileSystem::CreateTemporaryBeside(const std::string&
 }
 
 bool CWin32FileSystem::Rename(const std::string& from, const std::string& to) {
+    // Refused here, not left to the system: not every implementation of MoveFileExA keeps a
+    // read-only file.
+    const DWORD attributes = ::GetFileAttributesA(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
     return ::MoveFileExA(from.c_str(), to.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

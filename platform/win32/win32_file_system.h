@@ -47,8 +47,9 @@ class CWin32FileSystem final : public FileSystem {
     // FlushFileBuffers first and reports its failure.
     [[nodiscard]] std::unique_ptr<File> CreateTemporaryBeside(const std::string& path,
                                                               std::string& temporaryPath) override;
-    // MoveFileExA with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH. The system itself
-    // refuses a read-only file, a folder, or a file open without sharing deletion at `to`.
+    // MoveFileExA with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH, after refusing a
+    // read-only file at `to`. The system refuses a folder, or a file open without sharing
+    // deletion, at `to`.
     [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
 };
 
