@@ -85,8 +85,9 @@ class CRun {
         }
         return RunOutcome::kFailed;
     }
-    // Empties the output folder after one question. False if the user declined.
-    bool EmptyOutputFolder(OutputPath& outputPath);
+    // Empties the output folder after one question, sparing the open log. False if the user
+    // declined.
+    bool EmptyOutputFolder(OutputPath& outputPath, File& log);
     // The walk over the postings; kOk when the log has been read to its end.
     PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
                             OutputPath& outputPath, std::string& lastMessageFile);
@@ -110,15 +111,24 @@ class CRun {
     std::optional<WaitCursor> m_waitCursor;
 };
 
-bool CRun::EmptyOutputFolder(OutputPath& outputPath) {
+bool CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
     std::vector<FolderEntry> entries;
     if (!m_fs.ListFolder(outputPath.Prefix(), entries)) {
         return true;  // no folder, nothing to delete; opening the first output file will tell
     }
+    // The log may lie in the folder, under any of its names (a hard or a symbolic link too):
+    // it is never deleted. A log that cannot be identified spares every file.
+    FileIdentity logIdentity;
+    const bool logKnown = log.Identity(logIdentity);
     bool asked = false;
     for (const FolderEntry& entry : entries) {
         if (entry.isDirectory) {
             continue;  // nothing below the folder is touched
+        }
+        FileIdentity identity;
+        if (!logKnown || (m_fs.IdentityOf(outputPath.SetName(entry.name), identity) &&
+                          identity == logIdentity)) {
+            continue;
         }
         if (!asked) {
             asked = true;
@@ -216,7 +226,14 @@ RunOutcome CRun::Run() {
     }
     OutputPath outputPath(std::move(prefix));
 
-    if (!EmptyOutputFolder(outputPath)) {
+    // One run per output folder: a second one would delete and interleave the first's files.
+    // The lock goes with the process, so a run that crashed leaves nothing behind.
+    std::unique_ptr<FolderLock> folderLock;
+    if (m_fs.LockFolder(outputPath.Prefix(), folderLock) == FolderLockStatus::kBusy) {
+        return Fail(messages::kOutputFolderBusy);
+    }
+
+    if (!EmptyOutputFolder(outputPath, *log)) {
         return RunOutcome::kDeclined;
     }
 
@@ -271,6 +288,7 @@ RunOutcome CRun::Run() {
         return FailPass(status);
     }
 
+    folderLock.reset();  // the archive is written; the last question holds no one up
     m_waitCursor.reset();
     MessageRequest done;
     done.text = m_codec.ToNative(messages::kFinished);

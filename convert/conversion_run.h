@@ -26,11 +26,12 @@ struct RunLimits {
     std::size_t tableMemoryLimit = SIZE_MAX;
 };
 
-// Runs one conversion of params.LogPath into params.OutputFolder: opens the log, empties the
-// output folder after one question, writes the message files, the tree pages and index.html,
-// and offers to open index.html. Every message of the run is shown through `ui`, in the native
-// encoding; files are reached only through `fs`. Every file, buffer and the wait cursor are
-// released on every path.
+// Runs one conversion of params.LogPath into params.OutputFolder: opens the log, locks the
+// output folder (a folder that another run holds is refused with a message), empties it after
+// one question (the log itself stays, under any of its names), writes the message files, the
+// tree pages and index.html, and offers to open index.html. Every message of the run is shown
+// through `ui`, in the native encoding; files are reached only through `fs`. Every file, buffer and
+// the wait cursor are released on every path.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {});
 

@@ -72,6 +72,12 @@ inline constexpr std::string_view kInputReadFailed =
     "C\x83\x8b\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82"
     "\xdd\x82\xc9\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
     "B";
+// 出力先フォルダには別の変換が書き込んでいます。
+inline constexpr std::string_view kOutputFolderBusy =
+    "\x8fo\x97\xcd\x90\xe6\x83t\x83H\x83\x8b\x83_"
+    "\x82\xc9\x82\xcd\x95\xca\x82\xcc\x95\xcf\x8a\xb7\x82"
+    "\xaa\x8f\x91\x82\xab\x8d\x9e\x82\xf1\x82\xc5\x82\xa2\x82\xdc\x82\xb7\x81"
+    "B";
 
 static_assert(kInputOpenFailed.size() == 38);
 static_assert(kDeleteQuestion.size() == 26);
@@ -80,5 +86,6 @@ static_assert(kNoPosting.size() == 60);
 static_assert(kOutputOpenFailed.size() == 42);
 static_assert(kFinished.size() == 54);
 static_assert(kFinishedCaption.size() == 24);
+static_assert(kOutputFolderBusy.size() == 46);
 
 }  // namespace quorvan::messages

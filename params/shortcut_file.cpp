@@ -294,13 +294,20 @@ ShortcutFileStatus WriteShortcutFile(FileSystem& files, const std::string& path,
     if (!ComposeShortcutFile(properties, codec, bytes)) {
         return ShortcutFileStatus::kTooLong;
     }
-    const std::unique_ptr<File> file = files.Open(path, OpenMode::kWriteCreateAlways);
+    // Written under a name of its own and then renamed over `path` in one step: a shortcut is
+    // there whole or not at all, and a link of that name is replaced, never written through.
+    std::string temporaryPath;
+    const std::unique_ptr<File> file = files.CreateTemporaryBeside(path, temporaryPath);
     if (!file) {
         return ShortcutFileStatus::kCannotOpen;
     }
     const bool written = file->Write(bytes);
     const bool closed = file->Close();
-    return written && closed ? ShortcutFileStatus::kOk : ShortcutFileStatus::kCannotWrite;
+    if (written && closed && files.Rename(temporaryPath, path)) {
+        return ShortcutFileStatus::kOk;
+    }
+    static_cast<void>(files.Delete(temporaryPath));
+    return ShortcutFileStatus::kCannotWrite;
 }
 
 ShortcutFileStatus ReadShortcutFile(FileSystem& files, const std::string& path,

@@ -32,7 +32,7 @@ enum class ShortcutFileStatus {
     kCannotRead,  // a read failed, or the file is larger than kShortcutFileMaxBytes
     kNotAShortcut,
     kDamaged,
-    kCannotWrite,  // a write or the close failed
+    kCannotWrite,  // a write, the close, or putting the file in place under its name failed
     kTooLong,      // a text longer than the format can hold
 };
 
@@ -55,8 +55,12 @@ enum class ShortcutFileStatus {
 [[nodiscard]] ShortcutParseStatus ParseShortcutFile(std::string_view bytes, const TextCodec& codec,
                                                     ShortcutProperties& properties);
 
-// Composes a shortcut file and writes it to `path`, replacing a file there. On kTooLong
-// nothing is written; on kCannotWrite the file may be left partly written.
+// Composes a shortcut file and writes it to `path`, replacing a file there (a symbolic link of
+// that name is replaced itself, never written through). The file is written beside `path`
+// under a temporary name and then renamed to it, so `path` holds the old file or the whole new
+// one, never a part. kCannotOpen when the temporary file cannot be made; on kCannotWrite (a
+// failed write or close, or a rename refused: `path` is a folder or a read-only file) the
+// temporary file is deleted again and `path` is untouched. On kTooLong nothing is written.
 [[nodiscard]] ShortcutFileStatus WriteShortcutFile(FileSystem& files, const std::string& path,
                                                    const ShortcutProperties& properties,
                                                    const TextCodec& codec);

@@ -26,8 +26,10 @@ class ShortcutStore {
     virtual std::optional<std::string> PathInFolder(const std::string& folder,
                                                     std::string_view fileName,
                                                     const FileNameLimits& limits) const;
-    // Saves a shortcut with `properties` at `path`, replacing a file there. kOk only when the
-    // whole shortcut was saved.
+    // Saves a shortcut with `properties` at `path`, replacing a file there: written under a
+    // temporary name in the same folder and renamed over `path`, so `path` holds the old file or
+    // the whole new one, and a link of that name is replaced, never written through. kOk only
+    // when the whole shortcut was saved; on any failure nothing is left behind.
     [[nodiscard]] virtual ShortcutFileStatus Save(const std::string& path,
                                                   const ShortcutProperties& properties) = 0;
     // The whole argument string of the shortcut at `path`, however long. Empty on any failure;

@@ -9,6 +9,15 @@
 
 namespace quorvan {
 
+// One file however it is reached: by any of its names (hard links) or through a symbolic link.
+// POSIX: the device and the inode; Windows: the volume serial number and the file index.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // One open file. Closing happens in the destructor at the latest; Close() reports whether the
 // data written so far reached the file system. Paths and names are in the native encoding.
 class File {
@@ -29,6 +38,12 @@ class File {
     // Closes the file; false if the system reported a failure (data may not have reached the
     // disk). Calling it twice is harmless; the second call returns true.
     [[nodiscard]] virtual bool Close() = 0;
+    // The identity of the open file, also after its name has been deleted or changed. False if
+    // it cannot be taken (the default, for files that no file system gave out).
+    [[nodiscard]] virtual bool Identity(FileIdentity& identity) {
+        static_cast<void>(identity);
+        return false;
+    }
 
     [[nodiscard]] bool Write(std::string_view text) { return Write(text.data(), text.size()); }
 };
@@ -47,8 +62,22 @@ struct FolderEntry {
     bool isDirectory = false;
 };
 
+// A folder locked by FileSystem::LockFolder, for as long as the object lives. The lock is held
+// on an open handle of the process, so the system releases it when the process ends, however
+// it ends: no lock outlives a crash, and nothing is left on disk.
+class FolderLock {
+  public:
+    virtual ~FolderLock() = default;
+};
+
+enum class FolderLockStatus {
+    kLocked,     // the folder is locked for the caller
+    kBusy,       // another lock holds it: another process, or another lock of this one
+    kNotLocked,  // nothing to lock (no such folder), or the system cannot lock it; nothing held
+};
+
 // The files the engine reads and writes. Every operation reports failure by its result; none
-// throws. Implementations: posix/ for Linux and macOS, fake/ for tests.
+// throws. Implementations: posix/ for Linux and macOS, win32/ for Windows, fake/ for tests.
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -61,7 +90,40 @@ class FileSystem {
     [[nodiscard]] virtual bool ListFolder(const std::string& folderPrefix,
                                           std::vector<FolderEntry>& entries) = 0;
     // Deletes the file at `path`. False if it was not deleted.
+    // A read-only file is not deleted: on Windows the read-only attribute, on POSIX a file
+    // without any write permission bit.
     [[nodiscard]] virtual bool Delete(const std::string& path) = 0;
+
+    // The identity of the file that `path` names, following symbolic links. False if there is
+    // no such file or its identity cannot be taken.
+    [[nodiscard]] virtual bool IdentityOf(const std::string& path, FileIdentity& identity) = 0;
+    // Whether `path` names the open `file`, under any of its names. False when it names another
+    // file or none, and when either identity cannot be taken.
+    [[nodiscard]] bool IsSameFile(const std::string& path, File& file) {
+        FileIdentity open;
+        FileIdentity named;
+        return file.Identity(open) && IdentityOf(path, named) && open == named;
+    }
+
+    // Locks the folder whose prefix is given against every other LockFolder of it, in any
+    // process, until `lock` is destroyed. kLocked sets `lock`; otherwise `lock` is left null.
+    // The lock only keeps out others who ask for it: it stops no other reading or writing.
+    [[nodiscard]] virtual FolderLockStatus LockFolder(const std::string& folderPrefix,
+                                                      std::unique_ptr<FolderLock>& lock) = 0;
+
+    // Creates a new empty file with a name of its own beside `path` (in the folder that holds
+    // the file `path` names), opened for writing; never an existing file or a link. Its path is
+    // stored in `temporaryPath`. Close() of this file also forces its data to the disk, so that
+    // a Rename after it never shows an empty or partial file after a power failure. Returns null
+    // if no such file could be created. The caller owns the file, and deletes it if it does
+    // not rename it.
+    [[nodiscard]] virtual std::unique_ptr<File> CreateTemporaryBeside(
+        const std::string& path, std::string& temporaryPath) = 0;
+    // Gives the file `from` the name `to` in one step, replacing a file of that name: whoever
+    // opens `to` meanwhile finds the old file or the new one whole. A symbolic link named `to`
+    // is replaced itself, never followed. False, changing nothing, if it fails; a read-only
+    // file at `to` (see Delete) or a folder is not replaced.
+    [[nodiscard]] virtual bool Rename(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace quorvan

@@ -13,6 +13,8 @@ namespace {
 struct Node {
     std::string bytes;
     bool readOnly = false;
+    std::uint64_t id = 0;
+    int openHandles = 0;
 };
 
 struct Folder {
@@ -32,15 +34,19 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }  // namespace
 
 struct MemoryFileSystem::State {
+    Flavour flavour = Flavour::kPosix;
     std::map<std::string, std::shared_ptr<Node>> files;
     std::map<std::string, Folder> folders;
     std::set<std::string> unlistable;
+    std::set<std::string> lockedFolders;
+    std::uint64_t lastId = 0;
 
     std::vector<OpenFault> openFaults;
     std::vector<std::pair<OperationFault, std::size_t>> writeFaults;
     std::vector<OperationFault> closeFaults;
     std::vector<OperationFault> deleteFaults;
     std::vector<OperationFault> readFaults;
+    std::vector<OperationFault> renameFaults;
 
     int opens = 0;
     std::map<OpenMode, int> opensInMode;
@@ -50,12 +56,24 @@ struct MemoryFileSystem::State {
     int closes = 0;  // Close calls on an open file, failed ones included; counts fault indexes
     int closeCount = 0;
     int deletes = 0;
+    int renames = 0;
     int openFiles = 0;
     int maxOpenFiles = 0;
 
     bool AnyOf(const std::vector<OperationFault>& faults, const FileOperation& op) const {
         return std::any_of(faults.begin(), faults.end(),
                            [&](const OperationFault& fault) { return fault(op); });
+    }
+
+    std::shared_ptr<Node> NewNode() {
+        auto node = std::make_shared<Node>();
+        node->id = ++lastId;
+        return node;
+    }
+
+    // Whether the flavour keeps `node` from being deleted, replaced or renamed.
+    bool IsHeldOpen(const Node& node) const {
+        return flavour == Flavour::kWindows && node.openHandles > 0;
     }
 
     void AddToFolder(const std::string& prefix, const std::string& name) {
@@ -82,11 +100,13 @@ class MemoryFile final : public File {
           m_path(std::move(path)),
           m_writable(writable) {
         ++m_state->openFiles;
+        ++m_node->openHandles;
         m_state->maxOpenFiles = std::max(m_state->maxOpenFiles, m_state->openFiles);
     }
     ~MemoryFile() override {
         if (m_open) {
             --m_state->openFiles;
+            --m_node->openHandles;
         }
     }
     MemoryFile(const MemoryFile&) = delete;
@@ -157,9 +177,18 @@ class MemoryFile final : public File {
         }
         m_open = false;
         --m_state->openFiles;
+        --m_node->openHandles;
         ++m_state->closeCount;
         const MemoryFileSystem::FileOperation op{m_path, ++m_state->closes, 0};
         return !m_state->AnyOf(m_state->closeFaults, op);
+    }
+
+    bool Identity(FileIdentity& identity) override {
+        if (!m_open) {
+            return false;
+        }
+        identity = {0, m_node->id};
+        return true;
     }
 
   private:
@@ -185,10 +214,33 @@ class MemoryFile final : public File {
     std::uint64_t m_position = 0;
 };
 
+// Holds one folder of the file system locked while it lives.
+class MemoryFolderLock final : public FolderLock {
+  public:
+    MemoryFolderLock(std::shared_ptr<MemoryFileSystem::State> state, std::string prefix)
+        : m_state(std::move(state)), m_prefix(std::move(prefix)) {}
+    ~MemoryFolderLock() override;
+    MemoryFolderLock(const MemoryFolderLock&) = delete;
+    MemoryFolderLock& operator=(const MemoryFolderLock&) = delete;
+
+  private:
+    std::shared_ptr<MemoryFileSystem::State> m_state;
+    std::string m_prefix;
+};
+
+MemoryFolderLock::~MemoryFolderLock() {
+    m_state->lockedFolders.erase(m_prefix);
+}
+
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem() : m_state(std::make_shared<State>()) {
+MemoryFileSystem::MemoryFileSystem(Flavour flavour) : m_state(std::make_shared<State>()) {
+    m_state->flavour = flavour;
     m_state->folders[std::string()];
+}
+
+MemoryFileSystem::Flavour MemoryFileSystem::GetFlavour() const {
+    return m_state->flavour;
 }
 
 bool MemoryFileSystem::AddFolder(const std::string& prefix) {
@@ -223,7 +275,7 @@ bool MemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool 
     }
     auto& node = m_state->files[path];
     if (!node) {
-        node = std::make_shared<Node>();
+        node = m_state->NewNode();
     }
     node->bytes = std::move(bytes);
     node->readOnly = readOnly;
@@ -340,6 +392,14 @@ void MemoryFileSystem::FailNthDelete(int n) {
     FailDeleteWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
+void MemoryFileSystem::FailRenameWhen(OperationFault fault) {
+    m_state->renameFaults.push_back(std::move(fault));
+}
+
+void MemoryFileSystem::FailNthRename(int n) {
+    FailRenameWhen([n](const FileOperation& op) { return op.index == n; });
+}
+
 void MemoryFileSystem::FailListFolder(const std::string& prefix) {
     m_state->unlistable.insert(prefix);
 }
@@ -355,6 +415,9 @@ int MemoryFileSystem::CloseCount() const {
 }
 int MemoryFileSystem::DeleteCount() const {
     return m_state->deletes;
+}
+int MemoryFileSystem::RenameCount() const {
+    return m_state->renames;
 }
 int MemoryFileSystem::OpenFileCount() const {
     return m_state->openFiles;
@@ -398,7 +461,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
         if (state.folders.count(folder) == 0 || state.folders.count(path + '/') != 0) {
             return nullptr;
         }
-        node = std::make_shared<Node>();
+        node = state.NewNode();
         state.files[path] = node;
         state.AddToFolder(folder, name);
     }
@@ -424,13 +487,91 @@ bool MemoryFileSystem::Delete(const std::string& path) {
     State& state = *m_state;
     const FileOperation op{path, ++state.deletes, 0};
     const auto found = state.files.find(path);
-    if (found == state.files.end() || found->second->readOnly ||
+    if (found == state.files.end() || found->second->readOnly || state.IsHeldOpen(*found->second) ||
         state.AnyOf(state.deleteFaults, op)) {
         return false;
     }
     state.files.erase(found);
     const auto [folder, name] = SplitPath(path);
     state.RemoveFromFolder(folder, name);
+    return true;
+}
+
+bool MemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
+    const auto found = m_state->files.find(path);
+    if (found == m_state->files.end()) {
+        return false;
+    }
+    identity = {0, found->second->id};
+    return true;
+}
+
+FolderLockStatus MemoryFileSystem::LockFolder(const std::string& folderPrefix,
+                                              std::unique_ptr<FolderLock>& lock) {
+    lock.reset();
+    if (m_state->folders.count(folderPrefix) == 0) {
+        return FolderLockStatus::kNotLocked;
+    }
+    if (!m_state->lockedFolders.insert(folderPrefix).second) {
+        return FolderLockStatus::kBusy;
+    }
+    lock = std::make_unique<MemoryFolderLock>(m_state, folderPrefix);
+    return FolderLockStatus::kLocked;
+}
+
+std::unique_ptr<File> MemoryFileSystem::CreateTemporaryBeside(const std::string& path,
+                                                              std::string& temporaryPath) {
+    temporaryPath.clear();
+    State& state = *m_state;
+    const std::string folder = SplitPath(path).first;
+    std::string candidate;
+    for (int n = 1; candidate.empty() || state.files.count(candidate) != 0 ||
+                    state.folders.count(candidate + '/') != 0;
+         ++n) {
+        candidate = folder + ".quorvan-" + std::to_string(n) + ".tmp";
+    }
+    const OpenAttempt attempt{candidate, OpenMode::kWriteCreateAlways, ++state.opens,
+                              ++state.opensInMode[OpenMode::kWriteCreateAlways],
+                              ++state.opensOfPath[candidate]};
+    for (const OpenFault& fault : state.openFaults) {
+        if (fault(attempt)) {
+            return nullptr;
+        }
+    }
+    if (state.folders.count(folder) == 0) {
+        return nullptr;
+    }
+    auto node = state.NewNode();
+    state.files[candidate] = node;
+    state.AddToFolder(folder, SplitPath(candidate).second);
+    temporaryPath = candidate;
+    return std::make_unique<MemoryFile>(m_state, node, candidate, true);
+}
+
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+    State& state = *m_state;
+    const FileOperation op{to, ++state.renames, 0};
+    const auto source = state.files.find(from);
+    const auto [toFolder, toName] = SplitPath(to);
+    if (source == state.files.end() || state.IsHeldOpen(*source->second) || toName.empty() ||
+        state.folders.count(toFolder) == 0 || state.folders.count(to + '/') != 0 ||
+        state.AnyOf(state.renameFaults, op)) {
+        return false;
+    }
+    if (from == to) {
+        return true;
+    }
+    if (const auto target = state.files.find(to); target != state.files.end()) {
+        if (target->second->readOnly || state.IsHeldOpen(*target->second)) {
+            return false;
+        }
+    }
+    std::shared_ptr<Node> node = source->second;
+    state.files.erase(source);
+    const auto [fromFolder, fromName] = SplitPath(from);
+    state.RemoveFromFolder(fromFolder, fromName);
+    state.files[to] = std::move(node);
+    state.AddToFolder(toFolder, toName);
     return true;
 }
 

@@ -22,10 +22,24 @@ namespace quorvan {
 // made; a deleted entry leaves the order, and one made again goes to the end. SetListingOrder
 // gives a folder a specific order.
 //
-// Files behave as on POSIX: opening for writing never truncates unless asked, every handle has
-// its own position, a handle sees what others write, deleting an open file removes its name
-// but the open handles keep working. Read-only files (AddFile's readOnly) cannot be opened for
-// writing or deleted, as the read-only attribute does on Windows.
+// Files behave as the platform's own file system does, in one of two flavours. Common to both:
+// opening for writing never truncates unless asked, every handle has its own position, a
+// handle sees what others write, and a read-only file (AddFile's readOnly) can neither be
+// opened for writing, nor deleted, nor replaced by Rename: on Windows the read-only attribute,
+// on POSIX a file without any write permission bit as an ordinary user meets it (the superuser,
+// who may still open it for writing, is not modelled). The flavours differ where the systems
+// do:
+// - kPosix: deleting or replacing an open file removes its name, and the open handles keep
+//   working on the old file.
+// - kWindows: a file open anywhere is neither deleted nor replaced nor renamed (every handle is
+//   opened without sharing deletion).
+// A new file system takes the flavour of the platform it is built for, so the tests of a build
+// prove what its program does.
+//
+// Every file has an identity of its own; there are no links. LockFolder locks a folder against
+// other LockFolder calls until the lock is destroyed, so a test can hold a folder as a
+// concurrent run would. CreateTemporaryBeside names its files ".quorvan-N.tmp", N counting up
+// from 1 over the names not taken.
 //
 // File objects share the file system's state: they stay valid while the test inspects or
 // changes the file system, and even after it is destroyed.
@@ -40,14 +54,23 @@ class MemoryFileSystem final : public FileSystem {
         int indexOfPath = 0;  // among the opens of this path
     };
     struct FileOperation {
-        std::string path;      // the path the file was opened with
+        std::string path;      // the path the file was opened with; for a rename, its target
         int index = 0;         // among all operations of this kind (reads, writes, closes, deletes)
         std::size_t size = 0;  // for a read or a write: the bytes asked for
     };
     using OpenFault = std::function<bool(const OpenAttempt&)>;
     using OperationFault = std::function<bool(const FileOperation&)>;
 
-    MemoryFileSystem();
+    enum class Flavour { kPosix, kWindows };
+#ifdef _WIN32
+    static constexpr Flavour kNativeFlavour = Flavour::kWindows;
+#else
+    static constexpr Flavour kNativeFlavour = Flavour::kPosix;
+#endif
+
+    explicit MemoryFileSystem(Flavour flavour = kNativeFlavour);
+
+    [[nodiscard]] Flavour GetFlavour() const;
 
     // Makes the folder `prefix` (ending in '/') and every folder above it. Existing folders are
     // kept. A prefix that names an existing file (without the '/') is refused: false.
@@ -90,6 +113,9 @@ class MemoryFileSystem final : public FileSystem {
     void FailNthClose(int n);
     void FailDeleteWhen(OperationFault fault);
     void FailNthDelete(int n);
+    // A faulty rename changes nothing and returns false.
+    void FailRenameWhen(OperationFault fault);
+    void FailNthRename(int n);
     // Makes ListFolder of `prefix` fail, as a folder that cannot be searched.
     void FailListFolder(const std::string& prefix);
 
@@ -99,6 +125,7 @@ class MemoryFileSystem final : public FileSystem {
     [[nodiscard]] int WriteCount() const;        // write attempts
     [[nodiscard]] int CloseCount() const;        // Close calls that closed an open file
     [[nodiscard]] int DeleteCount() const;       // delete attempts
+    [[nodiscard]] int RenameCount() const;       // rename attempts
     [[nodiscard]] int OpenFileCount() const;     // files open now (0 once all are closed)
     [[nodiscard]] int MaxOpenFileCount() const;  // the most files open at one time
 
@@ -106,6 +133,17 @@ class MemoryFileSystem final : public FileSystem {
     [[nodiscard]] bool ListFolder(const std::string& folderPrefix,
                                   std::vector<FolderEntry>& entries) override;
     [[nodiscard]] bool Delete(const std::string& path) override;
+    [[nodiscard]] bool IdentityOf(const std::string& path, FileIdentity& identity) override;
+    // kNotLocked for a folder that does not exist.
+    [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
+                                              std::unique_ptr<FolderLock>& lock) override;
+    // Counted as an open in mode kWriteCreateAlways of the new path, and failed by the open
+    // faults like any open. The folder of `path` must exist.
+    [[nodiscard]] std::unique_ptr<File> CreateTemporaryBeside(const std::string& path,
+                                                              std::string& temporaryPath) override;
+    // `from` must be a file and `to` not a folder, in a folder that exists. The file keeps its
+    // identity; `to` keeps its place in the listing order if it existed, else goes to the end.
+    [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
 
     struct State;
 

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
@@ -18,7 +21,7 @@ constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 class PosixFile final : public File {
   public:
-    explicit PosixFile(int fd) : m_fd(fd) {}
+    explicit PosixFile(int fd, bool syncOnClose = false) : m_fd(fd), m_syncOnClose(syncOnClose) {}
     ~PosixFile() override {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -99,9 +102,20 @@ class PosixFile final : public File {
         }
         const int fd = m_fd;
         m_fd = -1;
+        const bool synced = !m_syncOnClose || ::fsync(fd) == 0;
         // The descriptor is released even when close() fails (EINTR included), so it is never
         // retried: a retry could close a descriptor another thread has just been given.
-        return ::close(fd) == 0;
+        return ::close(fd) == 0 && synced;
+    }
+
+    bool Identity(FileIdentity& identity) override {
+        struct stat info {};
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+            return false;
+        }
+        identity = {static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+        return true;
     }
 
   private:
@@ -118,7 +132,56 @@ class PosixFile final : public File {
     }
 
     int m_fd = -1;
+    bool m_syncOnClose = false;
 };
+
+// The lock of a folder: an flock on an open descriptor of the folder, released with it.
+class PosixFolderLock final : public FolderLock {
+  public:
+    explicit PosixFolderLock(int fd) : m_fd(fd) {}
+    ~PosixFolderLock() override { ::close(m_fd); }
+    PosixFolderLock(const PosixFolderLock&) = delete;
+    PosixFolderLock& operator=(const PosixFolderLock&) = delete;
+
+  private:
+    int m_fd;
+};
+
+// Read-only is a property of the file alone, the counterpart of the read-only attribute: no
+// write permission bit for anyone (as "chmod a-w" leaves it). It does not depend on who asks,
+// so the superuser, whom permissions do not stop, is held back by it as well. A symbolic link
+// is never read-only: it is deleted or replaced as a link.
+bool IsReadOnly(const struct stat& info) {
+    return !S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsReadOnlyPath(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && IsReadOnly(info);
+}
+
+// A name part that differs from call to call and from process to process. It need not be
+// secret: the file is created exclusively, and a name taken meanwhile is simply tried again.
+std::string UniqueSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
+                      (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                      (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+    // splitmix64's finaliser spreads every input bit over the whole value.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 10; ++i) {
+        suffix += kDigits[x % 36];
+        x /= 36;
+    }
+    return suffix;
+}
 
 bool ClearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -200,7 +263,77 @@ bool PosixFileSystem::ListFolder(const std::string& folderPrefix,
 }
 
 bool PosixFileSystem::Delete(const std::string& path) {
+    if (IsReadOnlyPath(path)) {
+        return false;
+    }
     return ::unlink(path.c_str()) == 0;
+}
+
+bool PosixFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+FolderLockStatus PosixFileSystem::LockFolder(const std::string& folderPrefix,
+                                             std::unique_ptr<FolderLock>& lock) {
+    lock.reset();
+    const std::string folder = folderPrefix.empty() ? std::string(".") : folderPrefix;
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return FolderLockStatus::kNotLocked;
+    }
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        // EWOULDBLOCK: another open of the folder holds it. Anything else (a file system
+        // without locks) leaves the folder unlocked, as it always was.
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? FolderLockStatus::kBusy : FolderLockStatus::kNotLocked;
+    }
+    lock = std::make_unique<PosixFolderLock>(fd);
+    return FolderLockStatus::kLocked;
+}
+
+std::unique_ptr<File> PosixFileSystem::CreateTemporaryBeside(const std::string& path,
+                                                             std::string& temporaryPath) {
+    temporaryPath.clear();
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPrefix =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // A few attempts: a name is taken only by a file that appeared between two calls.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folderPrefix + ".quorvan-" + UniqueSuffix() + ".tmp";
+        int fd = -1;
+        do {
+            // O_EXCL: never an existing file, and never through a link of that name.
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            temporaryPath = candidate;
+            return std::make_unique<PosixFile>(fd, /*syncOnClose=*/true);
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+    if (IsReadOnlyPath(to)) {
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace quorvan

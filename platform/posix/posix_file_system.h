@@ -33,10 +33,28 @@ class PosixFileSystem final : public FileSystem {
     // read. `entries` is replaced; after a failure it holds what was read before it.
     [[nodiscard]] bool ListFolder(const std::string& folderPrefix,
                                   std::vector<FolderEntry>& entries) override;
-    // Unlinks `path`; never removes a folder. False if the system refused. As with every
-    // unlink, the folder's permissions decide: a file without write permission is deleted
-    // too when its folder is writable.
+    // Unlinks `path`; never removes a folder. False if the system refused, and for a read-only
+    // file: one without any write permission bit (mode a-w), as "ls -l" shows it, whoever
+    // asks, the superuser included. This is the read-only attribute of Windows: such a file
+    // survives the emptying of an output folder. A symbolic link is unlinked as a link,
+    // whatever it points to.
     [[nodiscard]] bool Delete(const std::string& path) override;
+    // The device and inode of the file `path` names, following symbolic links (stat).
+    [[nodiscard]] bool IdentityOf(const std::string& path, FileIdentity& identity) override;
+    // An flock (exclusive, not waiting) on a descriptor of the folder itself, opened with
+    // close-on-exec: it conflicts with every other open of the folder that asks for it, in this
+    // process too, and ends when the lock is destroyed or the process ends. kNotLocked when the
+    // folder cannot be opened (it does not exist) or the file system refuses locks (some
+    // network file systems); kBusy on EWOULDBLOCK.
+    [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
+                                              std::unique_ptr<FolderLock>& lock) override;
+    // ".quorvan-XXXXXXXXXX.tmp" in the folder of `path` (the part up to its last '/'), made
+    // with O_CREAT | O_EXCL and mode 0666 less the umask, as Open makes files. Its Close()
+    // calls fsync first and reports its failure.
+    [[nodiscard]] std::unique_ptr<File> CreateTemporaryBeside(const std::string& path,
+                                                              std::string& temporaryPath) override;
+    // rename(2), after refusing a read-only file at `to` as Delete does.
+    [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace quorvan

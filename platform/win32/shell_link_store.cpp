@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text_codec.h"
 
 namespace quorvan {
@@ -136,13 +137,25 @@ ShortcutFileStatus CShellLinkStore::Save(const std::string& path,
     if (!CreateLink(object)) {
         return ShortcutFileStatus::kCannotOpen;
     }
-    const std::wstring widePath = WidePath(path);
-    if (widePath.empty() || FAILED(object.link->SetArguments(properties.arguments.c_str())) ||
+    if (FAILED(object.link->SetArguments(properties.arguments.c_str())) ||
         FAILED(object.link->SetPath(properties.targetPath.c_str())) ||
         FAILED(object.link->SetDescription(properties.description.c_str()))) {
         return ShortcutFileStatus::kCannotWrite;
     }
-    if (FAILED(object.file->Save(widePath.c_str(), TRUE))) {
+    // The link object writes a file of a name of its own in the same folder, made empty and
+    // exclusively beforehand, which then replaces `path` in one step: the shortcut is there
+    // whole or not at all, and a link of that name is replaced, never written through.
+    CWin32FileSystem files;
+    std::string temporaryPath;
+    std::unique_ptr<File> reserved = files.CreateTemporaryBeside(path, temporaryPath);
+    if (!reserved) {
+        return ShortcutFileStatus::kCannotOpen;
+    }
+    reserved.reset();
+    const std::wstring widePath = WidePath(temporaryPath);
+    if (widePath.empty() || FAILED(object.file->Save(widePath.c_str(), TRUE)) ||
+        !files.Rename(temporaryPath, path)) {
+        static_cast<void>(files.Delete(temporaryPath));
         return ShortcutFileStatus::kCannotWrite;
     }
     return ShortcutFileStatus::kOk;

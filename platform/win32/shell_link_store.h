@@ -21,8 +21,10 @@ class CShellLinkStore final : public ShortcutStore {
     std::optional<std::string> PathInFolder(const std::string& folder, std::string_view fileName,
                                             const FileNameLimits& limits) const override;
     // Sets the arguments, the target and the description, and saves the link with IPersistFile
-    // (remembering the file). kCannotOpen when the link object cannot be created or offers no
-    // IPersistFile, kCannotWrite when a property or the save is refused.
+    // (remembering the file) under a temporary name beside `path`, which MoveFileExA then puts
+    // over `path`. kCannotOpen when the link object cannot be created or offers no IPersistFile,
+    // or the temporary file cannot be made; kCannotWrite when a property, the save or the move
+    // is refused, after deleting the temporary file.
     [[nodiscard]] ShortcutFileStatus Save(const std::string& path,
                                           const ShortcutProperties& properties) override;
     // Loads the link read-only and takes its arguments whole: the buffer holds the longest

@@ -3,7 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/win32/win32_text_codec.h"
 
 namespace quorvan {
 namespace {
@@ -11,9 +15,21 @@ namespace {
 // One ReadFile or WriteFile moves at most this much; the DWORD counts cannot hold more.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
+// The identity of an open handle; false if the system cannot give it.
+bool HandleIdentity(HANDLE handle, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        return false;
+    }
+    identity = {info.dwVolumeSerialNumber,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
+}
+
 class CWin32File final : public File {
   public:
-    explicit CWin32File(HANDLE handle) : m_handle(handle) {}
+    explicit CWin32File(HANDLE handle, bool flushOnClose = false)
+        : m_handle(handle), m_flushOnClose(flushOnClose) {}
     ~CWin32File() override {
         if (m_handle != INVALID_HANDLE_VALUE) {
             ::CloseHandle(m_handle);
@@ -85,7 +101,12 @@ class CWin32File final : public File {
         }
         const HANDLE handle = m_handle;
         m_handle = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(handle) != 0;
+        const bool flushed = !m_flushOnClose || ::FlushFileBuffers(handle) != 0;
+        return ::CloseHandle(handle) != 0 && flushed;
+    }
+
+    bool Identity(FileIdentity& identity) override {
+        return m_handle != INVALID_HANDLE_VALUE && HandleIdentity(m_handle, identity);
     }
 
   private:
@@ -101,7 +122,97 @@ class CWin32File final : public File {
     }
 
     HANDLE m_handle = INVALID_HANDLE_VALUE;
+    bool m_flushOnClose = false;
 };
+
+// A folder's lock: a named mutex that exists while its handle is open.
+class CWin32FolderLock final : public FolderLock {
+  public:
+    explicit CWin32FolderLock(HANDLE mutex) : m_mutex(mutex) {}
+    ~CWin32FolderLock() override { ::CloseHandle(m_mutex); }
+    CWin32FolderLock(const CWin32FolderLock&) = delete;
+    CWin32FolderLock& operator=(const CWin32FolderLock&) = delete;
+
+  private:
+    HANDLE m_mutex;
+};
+
+// The mutex name of a folder: its full path, upper-cased as the file system compares names,
+// hashed (FNV-1a over the UTF-16 units) into a name of fixed length. Empty if the path cannot
+// be had.
+std::string FolderLockName(const std::string& folderPrefix) {
+    const std::string folder = folderPrefix.empty() ? std::string(".\\") : folderPrefix;
+    const DWORD size = ::GetFullPathNameA(folder.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return {};
+    }
+    std::string full(size, '\0');
+    const DWORD length = ::GetFullPathNameA(folder.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return {};
+    }
+    full.resize(length);
+    const int units =
+        ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
+    if (units <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), wide.data(),
+                          units);
+    ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    // "C:\web\log\" and "C:\web\log" are one folder.
+    while (wide.size() > 3 && wide.back() == L'\\') {
+        wide.pop_back();
+    }
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (const wchar_t unit : wide) {
+        hash = (hash ^ static_cast<std::uint16_t>(unit)) * 0x100000001B3u;
+    }
+    std::string name = "Local\\quorvan-output-";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name += "0123456789abcdef"[(hash >> shift) & 0xF];
+    }
+    return name;
+}
+
+// The folder part of `path`: up to and including its last '\', '/' or ':'. The scan steps over
+// double-byte characters, so a trail byte 0x5C is never taken for a separator.
+std::string FolderPrefixOf(const std::string& path) {
+    const unsigned codePage = ::GetACP();
+    std::size_t end = 0;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t length = CharacterLength(codePage, rest);
+        if (length == 1 && (rest[0] == '\\' || rest[0] == '/' || rest[0] == ':')) {
+            end = path.size() - rest.size() + 1;
+        }
+        rest.remove_prefix(length);
+    }
+    return path.substr(0, end);
+}
+
+// A name part that differs from call to call and from process to process. It need not be
+// secret: the file is created only if the name is free, and a taken name is tried again.
+std::string UniqueSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    std::uint64_t x = static_cast<std::uint64_t>(now.QuadPart) ^
+                      (std::uint64_t{::GetCurrentProcessId()} << 40) ^
+                      (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+    // splitmix64's finaliser spreads every input bit over the whole value.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 10; ++i) {
+        suffix += kDigits[x % 36];
+        x /= 36;
+    }
+    return suffix;
+}
 
 }  // namespace
 
@@ -161,6 +272,78 @@ bool CWin32FileSystem::ListFolder(const std::string& folderPrefix,
 
 bool CWin32FileSystem::Delete(const std::string& path) {
     return ::DeleteFileA(path.c_str()) != 0;
+}
+
+bool CWin32FileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
+    // No access asked, all sharing allowed: this open never conflicts with the run's own.
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = HandleIdentity(handle, identity);
+    ::CloseHandle(handle);
+    return ok;
+}
+
+FolderLockStatus CWin32FileSystem::LockFolder(const std::string& folderPrefix,
+                                              std::unique_ptr<FolderLock>& lock) {
+    lock.reset();
+    const DWORD attributes =
+        ::GetFileAttributesA(folderPrefix.empty() ? "." : folderPrefix.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return FolderLockStatus::kNotLocked;
+    }
+    const std::string name = FolderLockName(folderPrefix);
+    if (name.empty()) {
+        return FolderLockStatus::kNotLocked;
+    }
+    const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) {
+        // ERROR_ACCESS_DENIED: the name exists, made by a run of another user of this session.
+        return ::GetLastError() == ERROR_ACCESS_DENIED ? FolderLockStatus::kBusy
+                                                       : FolderLockStatus::kNotLocked;
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return FolderLockStatus::kBusy;
+    }
+    lock = std::make_unique<CWin32FolderLock>(mutex);
+    return FolderLockStatus::kLocked;
+}
+
+std::unique_ptr<File> CWin32FileSystem::CreateTemporaryBeside(const std::string& path,
+                                                              std::string& temporaryPath) {
+    temporaryPath.clear();
+    const std::string folderPrefix = FolderPrefixOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folderPrefix + ".quorvan-" + UniqueSuffix() + ".tmp";
+        // CREATE_NEW: never an existing file, and never through a link of that name.
+        const HANDLE handle =
+            ::CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            temporaryPath = candidate;
+            return std::make_unique<CWin32File>(handle, /*flushOnClose=*/true);
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool CWin32FileSystem::Rename(const std::string& from, const std::string& to) {
+    // Refused here, not left to the system: not every implementation of MoveFileExA keeps a
+    // read-only file.
+    const DWORD attributes = ::GetFileAttributesA(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    return ::MoveFileExA(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace quorvan

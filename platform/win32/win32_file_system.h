@@ -8,9 +8,9 @@
 
 namespace quorvan {
 
-// The FileSystem of Windows, over CreateFileA, ReadFile/WriteFile, FindFirstFileA/FindNextFileA
-// and DeleteFileA. Paths are ANSI code page bytes, passed to the system unchanged; a folder
-// prefix ends in '\'.
+// The FileSystem of Windows, over CreateFileA, ReadFile/WriteFile, FindFirstFileA/FindNextFileA,
+// DeleteFileA and MoveFileExA. Paths are ANSI code page bytes, passed to the system unchanged; a
+// folder prefix ends in '\'.
 //
 // Every file is opened sharing read and write with others, with the sequential-scan hint:
 // kReadExisting as an existing file (OPEN_EXISTING), kWriteOpenAlways opened or created
@@ -33,6 +33,24 @@ class CWin32FileSystem final : public FileSystem {
     // DeleteFileA: a read-only file, or one another program holds open without sharing
     // deletion, is not deleted.
     [[nodiscard]] bool Delete(const std::string& path) override;
+    // The volume serial number and file index (GetFileInformationByHandle) of the file `path`
+    // names, opened without access so that no sharing mode stands in the way.
+    [[nodiscard]] bool IdentityOf(const std::string& path, FileIdentity& identity) override;
+    // A named mutex of this session ("Local\quorvan-output-" and a hash of the folder's full
+    // path, upper-cased, without its trailing '\'), held by its handle: kBusy when the name
+    // exists already. Another name of the same folder (a junction, a short name, a network
+    // path) is another lock. kNotLocked when the folder does not exist.
+    [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
+                                              std::unique_ptr<FolderLock>& lock) override;
+    // ".quorvan-XXXXXXXXXX.tmp" in the folder of `path` (up to its last '\', '/' or ':',
+    // stepping over double-byte characters), made with CREATE_NEW. Its Close() calls
+    // FlushFileBuffers first and reports its failure.
+    [[nodiscard]] std::unique_ptr<File> CreateTemporaryBeside(const std::string& path,
+                                                              std::string& temporaryPath) override;
+    // MoveFileExA with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH, after refusing a
+    // read-only file at `to`. The system refuses a folder, or a file open without sharing
+    // deletion, at `to`.
+    [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace quorvan

@@ -1,5 +1,6 @@
 // quorvan-convert as a user meets it: a real process over real folders.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,37 @@ TEST_F(CliTest, WithoutATerminalTheDeletionIsDeclined) {
     EXPECT_NE(result.err.find("quorvan-convert: " + out.string() + "/*.*を削除してもいいですか？"),
               std::string::npos)
         << result.err;
+}
+
+TEST_F(CliTest, TheLogInTheOutputFolderSurvivesTheEmptying) {
+    fs::copy_file(log, out / "room.log");
+    std::ofstream(out / "old.html") << "old";
+    const Result result = Run({"--yes", "--", "F", "G", "1", "R", "out/room.log", "out", "0", "0"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(out / "room.log"), ReadFile(log));  // the user's only copy
+    EXPECT_FALSE(fs::exists(out / "old.html"));
+    EXPECT_TRUE(fs::exists(out / "index.html"));
+}
+
+TEST_F(CliTest, ASecondRunIntoABusyFolderIsRefused) {
+    std::ofstream(out / "mine.txt") << "keep me";
+    // This process stands for a run that is writing the folder: it holds the folder's lock.
+    const int held = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    std::vector<std::string> args = {"--yes"};
+    for (const std::string& arg : SampleArgs("0", "0")) {
+        args.push_back(arg);
+    }
+    const Result refused = Run(args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quorvan-convert: 出力先フォルダには別の変換が書き込んでいます。\n");
+    EXPECT_EQ(ReadFile(out / "mine.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(out / "index.html"));
+
+    close(held);
+    const Result after = Run(args);
+    EXPECT_EQ(after.status, 0) << after.err;
 }
 
 TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {

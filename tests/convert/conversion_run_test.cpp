@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -8,6 +12,8 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/platform/file_system_test_env.h"
 
 namespace quorvan {
 namespace {
@@ -79,6 +85,7 @@ class ConversionRunTest : public ::testing::Test {
 };
 
 constexpr const char* kOutputOpenFailed = "出力用のファイルのオープンに失敗しました。";
+constexpr const char* kOutputFolderBusy = "出力先フォルダには別の変換が書き込んでいます。";
 constexpr const char* kOutputWriteFailed = "出力用のファイルへの書き込みに失敗しました。";
 
 TEST_F(ConversionRunTest, WritesTheFramePageAndOffersToOpenIt) {
@@ -229,6 +236,55 @@ TEST_F(ConversionRunTest, FailedDeletionIsNotReportedAndTheFileStays) {
     EXPECT_TRUE(fs.HasFile("/out/a.txt"));
     EXPECT_FALSE(fs.HasFile("/out/b.txt"));
     EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(ConversionRunTest, TheLogIsNeverDeletedWithTheOutputFolder) {
+    struct Case {
+        const char* name;
+        bool withOtherFile;
+        std::size_t messages;  // with the question, or only the completion message
+    };
+    const Case cases[] = {
+        {"beside another file", true, 2},
+        {"alone: nothing to delete, nothing asked", false, 1},
+    };
+    const std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\nbody\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fresh;  // the platform's flavour: POSIX deletes open files
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile("/out/room.log", log));
+        if (c.withOtherFile) {
+            ASSERT_TRUE(fresh.AddFile("/out/old.html", "old"));
+        }
+        FakeRunUi freshUi;
+        params.LogPath = "/out/room.log";
+        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kWritten);
+        EXPECT_EQ(fresh.FileBytes("/out/room.log"), log);
+        EXPECT_FALSE(fresh.HasFile("/out/old.html"));
+        EXPECT_TRUE(fresh.HasFile("/out/index.html"));
+        EXPECT_EQ(freshUi.messages.size(), c.messages);
+    }
+}
+
+TEST_F(ConversionRunTest, ASecondRunIntoTheSameFolderIsRefused) {
+    WriteSmallLog();
+    ASSERT_TRUE(fs.AddFile("/out/mine.txt", "keep me"));
+    std::unique_ptr<FolderLock> otherRun;
+    ASSERT_EQ(fs.LockFolder("/out/", otherRun), FolderLockStatus::kLocked);
+    EXPECT_EQ(Run(), RunOutcome::kFailed);
+    ExpectOnlyMessage(kOutputFolderBusy);  // before the question: nothing asked or deleted
+    EXPECT_EQ(fs.FilesIn("/out/"), std::vector<std::string>{"mine.txt"});
+    EXPECT_EQ(fs.WriteCount(), 0);
+    EXPECT_EQ(ui.waitCursorShown, 0);
+
+    // Once the other run is over the folder is free, and a run leaves it free, ended well or not.
+    otherRun.reset();
+    ui.messages.clear();
+    ASSERT_EQ(Run(), RunOutcome::kWritten);
+    ASSERT_TRUE(fs.AddFile("/in/log.txt", "no posting"));
+    EXPECT_EQ(Run(), RunOutcome::kFailed);
+    EXPECT_EQ(fs.LockFolder("/out/", otherRun), FolderLockStatus::kLocked);
 }
 
 TEST_F(ConversionRunTest, RefusalsBeforeAnythingIsAskedOrDeleted) {
@@ -445,6 +501,86 @@ TEST_F(ConversionRunTest, BodyRunsToTheNextHeaderNotBelowTheCurrentNumber) {
     EXPECT_NE(messages.find("\t\t\t<TD VALIGN=TOP WIDTH=64>\x81@</TD><TD VALIGN=TOP><BR>\n"
                             "<br>\n<br>\n\t\t\t</TD>"),
               std::string::npos);
+}
+
+// The same guarantees where the faults are the real file system's.
+class RealFolderRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Prefix().empty());
+        out = folder.Prefix() + "out/";
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+        params.ForumName = "A";
+        params.RoomName = "B";
+        params.OutputFolder = out;
+    }
+    void Put(const std::string& path, const std::string& bytes) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    bool Exists(const std::string& path) const {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    test::TempFolder folder;
+    std::string out;
+    PosixFileSystem fs;
+    FakeRunUi ui;
+    const TextCodec& codec = Codec();
+    ConvertParams params;
+};
+
+TEST_F(RealFolderRunTest, TheLogUnderAnyNameAndReadOnlyFilesSurviveTheEmptying) {
+    const std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\nbody\n";
+    for (const char* logName : {"room.log", "link.log"}) {
+        SCOPED_TRACE(logName);
+        Put(out + "room.log", log);
+        ASSERT_EQ(link((out + "room.log").c_str(), (out + "hard.log").c_str()), 0);
+        ASSERT_EQ(symlink("room.log", (out + "link.log").c_str()), 0);
+        Put(out + "old.html", "old");
+        Put(out + "ro.html", "read-only");
+        ASSERT_EQ(chmod((out + "ro.html").c_str(), 0444), 0);
+        params.LogPath = out + logName;
+        ui = FakeRunUi();
+        ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel};
+
+        ASSERT_EQ(RunConversion(params, fs, ui, codec), RunOutcome::kWritten);
+        EXPECT_EQ(test::ReadPathBytes(out + "room.log"), log);
+        EXPECT_EQ(test::ReadPathBytes(out + "hard.log"), log);
+        struct stat info {};
+        ASSERT_EQ(lstat((out + "link.log").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(test::ReadPathBytes(out + "ro.html"), "read-only");
+        EXPECT_FALSE(Exists(out + "old.html"));
+        EXPECT_TRUE(Exists(out + "index.html"));
+
+        for (const char* name : {"room.log", "hard.log", "link.log", "ro.html"}) {
+            ASSERT_EQ(unlink((out + name).c_str()), 0);
+        }
+    }
+}
+
+TEST_F(RealFolderRunTest, ARunIntoAFolderAnotherRunHoldsIsRefused) {
+    Put(folder.Prefix() + "room.log", Header(1, "03/01/05 12:00", "A", "t") + "\nbody\n");
+    params.LogPath = folder.Prefix() + "room.log";
+    Put(out + "mine.txt", "keep me");
+    // Another run: its own open of the folder, locked as every run locks it.
+    const int other = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(RunConversion(params, fs, ui, codec), RunOutcome::kFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kOutputFolderBusy);
+    EXPECT_EQ(test::ReadPathBytes(out + "mine.txt"), "keep me");
+    EXPECT_FALSE(Exists(out + "mes.html"));
+
+    close(other);
+    ui = FakeRunUi();
+    EXPECT_EQ(RunConversion(params, fs, ui, codec), RunOutcome::kWritten);
 }
 
 }  // namespace

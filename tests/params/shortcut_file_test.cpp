@@ -1,18 +1,26 @@
 #include "params/shortcut_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/fake/memory_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "tests/params/test_codecs.h"
+#include "tests/platform/file_system_test_env.h"
 
 namespace quorvan {
 namespace {
@@ -265,6 +273,92 @@ TEST(ShortcutFile, FilesThroughTheFileSystem) {
     EXPECT_EQ(WriteShortcutFile(files, "c.lnk", {"/p", std::string(0x10000, 'a'), ""}, codec),
               ShortcutFileStatus::kTooLong);
     EXPECT_FALSE(files.HasFile("c.lnk"));
+}
+
+TEST(ShortcutFile, AFailedSaveLeavesTheOldShortcutAndNoTemporaryFile) {
+    const test::Utf8TestCodec codec;
+    struct Case {
+        const char* what;
+        void (*fault)(MemoryFileSystem&);
+    };
+    const Case cases[] = {
+        {"write", [](MemoryFileSystem& fs) { fs.FailNthWrite(1, 10); }},
+        {"close", [](MemoryFileSystem& fs) { fs.FailNthClose(1); }},
+        {"rename", [](MemoryFileSystem& fs) { fs.FailNthRename(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryFileSystem files;
+        ASSERT_TRUE(files.AddFolder("/cwd/"));
+        ASSERT_TRUE(files.AddFile("/cwd/a.lnk", "old shortcut"));
+        c.fault(files);
+        EXPECT_EQ(WriteShortcutFile(files, "/cwd/a.lnk", kSample, codec),
+                  ShortcutFileStatus::kCannotWrite);
+        EXPECT_EQ(files.AllFiles(), std::vector<std::string>{"/cwd/a.lnk"});
+        EXPECT_EQ(files.FileBytes("/cwd/a.lnk"), "old shortcut");
+        EXPECT_EQ(files.OpenFileCount(), 0);
+    }
+}
+
+// On the real file system: a link of the shortcut's name, and a disk that takes only part of it.
+class ShortcutOnDisk : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(folder.Prefix().empty()); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Prefix())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TempFolder folder;
+    PosixFileSystem files;
+    const test::Utf8TestCodec codec;
+};
+
+TEST_F(ShortcutOnDisk, ALinkOfTheShortcutsNameIsReplacedNotWrittenThrough) {
+    const std::string path = folder.Prefix() + "a.lnk";
+    const std::string other = folder.Prefix() + "other.txt";
+    std::ofstream(other, std::ios::binary) << "someone's file";
+    ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+
+    ASSERT_EQ(WriteShortcutFile(files, path, kSample, codec), ShortcutFileStatus::kOk);
+    EXPECT_EQ(test::ReadPathBytes(other), "someone's file");
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    std::string arguments;
+    EXPECT_EQ(ReadShortcutArguments(files, path, codec, arguments), ShortcutFileStatus::kOk);
+    EXPECT_EQ(arguments, kSample.arguments);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.lnk", "other.txt"}));
+}
+
+TEST_F(ShortcutOnDisk, AFullDiskLeavesNoPartOfTheShortcut) {
+    const std::string path = folder.Prefix() + "a.lnk";
+    for (const bool hadOne : {false, true}) {
+        SCOPED_TRACE(hadOne ? "replacing a shortcut" : "a new shortcut");
+        if (hadOne) {
+            ASSERT_EQ(WriteShortcutFile(files, path, kSample, codec), ShortcutFileStatus::kOk);
+        }
+        const std::optional<std::string> before = test::ReadPathBytes(path);
+        // The file size limit stands for a full disk: the system takes the first 100 bytes and
+        // refuses the rest.
+        rlimit previous{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const ShortcutFileStatus status = WriteShortcutFile(files, path, kSample, codec);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(status, ShortcutFileStatus::kCannotWrite);
+        EXPECT_EQ(test::ReadPathBytes(path), before);
+        EXPECT_EQ(Names(), hadOne ? std::vector<std::string>{"a.lnk"} : std::vector<std::string>{});
+    }
 }
 
 // The program's own shortcut, read back by an independent reader of the format.

@@ -190,6 +190,89 @@ TEST_P(FileSystemContract, AnOpenFileOutlivesItsDeletion) {
     EXPECT_TRUE(file->Close());
 }
 
+TEST_P(FileSystemContract, ReadOnlyFilesAreNeitherDeletedNorReplaced) {
+    m_env->Put("ro.html", "keep");
+    m_env->MakeReadOnly("ro.html");
+    m_env->Put("rw.html", "gone");
+    EXPECT_FALSE(Fs().Delete(At("ro.html")));
+    EXPECT_TRUE(Fs().Delete(At("rw.html")));
+
+    std::string temporary;
+    auto file = Fs().CreateTemporaryBeside(At("ro.html"), temporary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Close());
+    EXPECT_FALSE(Fs().Rename(temporary, At("ro.html")));
+    EXPECT_EQ(m_env->Bytes("ro.html"), "keep");
+    EXPECT_FALSE(m_env->Bytes("rw.html"));
+    EXPECT_TRUE(Fs().Delete(temporary));
+}
+
+TEST_P(FileSystemContract, AnOpenFileIsToldFromOtherFiles) {
+    m_env->Put("log", "abc");
+    m_env->Put("copy", "abc");
+    auto file = Fs().Open(At("log"), OpenMode::kReadExisting);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(Fs().IsSameFile(At("log"), *file));
+    EXPECT_FALSE(Fs().IsSameFile(At("copy"), *file));  // the same bytes, another file
+    EXPECT_FALSE(Fs().IsSameFile(At("missing"), *file));
+    FileIdentity identity;
+    EXPECT_FALSE(Fs().IdentityOf(At("missing"), identity));
+    EXPECT_TRUE(file->Close());
+    EXPECT_FALSE(Fs().IsSameFile(At("log"), *file));  // a closed file is no file
+}
+
+TEST_P(FileSystemContract, AFolderIsLockedByOneAtATime) {
+    m_env->MakeFolder("sub");
+    std::unique_ptr<FolderLock> first;
+    ASSERT_EQ(Fs().LockFolder(m_env->Root(), first), FolderLockStatus::kLocked);
+    EXPECT_NE(first, nullptr);
+    std::unique_ptr<FolderLock> second;
+    EXPECT_EQ(Fs().LockFolder(m_env->Root(), second), FolderLockStatus::kBusy);
+    EXPECT_EQ(second, nullptr);
+    std::unique_ptr<FolderLock> other;
+    EXPECT_EQ(Fs().LockFolder(At("sub/"), other), FolderLockStatus::kLocked);  // its own lock
+    EXPECT_EQ(Fs().LockFolder(At("nowhere/"), second), FolderLockStatus::kNotLocked);
+    EXPECT_EQ(second, nullptr);
+
+    first.reset();
+    EXPECT_EQ(Fs().LockFolder(m_env->Root(), second), FolderLockStatus::kLocked);
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(Fs().ListFolder(m_env->Root(), entries));
+    EXPECT_EQ(entries.size(), 3u);  // ".", ".." and "sub": a lock leaves nothing on disk
+}
+
+TEST_P(FileSystemContract, ATemporaryFileReplacesItsNeighbourInOneStep) {
+    m_env->MakeFolder("sub");
+    m_env->Put("a.lnk", "old");
+    std::string first;
+    auto file = Fs().CreateTemporaryBeside(At("a.lnk"), first);
+    ASSERT_NE(file, nullptr);
+    std::string second;
+    auto other = Fs().CreateTemporaryBeside(At("a.lnk"), second);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(first, second);
+    for (const std::string* path : {&first, &second}) {
+        EXPECT_EQ(path->rfind(m_env->Root(), 0), 0u) << *path;  // in the same folder
+        EXPECT_EQ(path->find('/', m_env->Root().size()), std::string::npos) << *path;
+        EXPECT_EQ(m_env->Bytes(path->substr(m_env->Root().size())), "") << *path;
+    }
+    EXPECT_TRUE(file->Write(std::string_view("new")));
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(m_env->Bytes("a.lnk"), "old");  // untouched until the rename
+
+    EXPECT_TRUE(Fs().Rename(first, At("a.lnk")));
+    EXPECT_EQ(m_env->Bytes("a.lnk"), "new");
+    EXPECT_FALSE(m_env->Bytes(first.substr(m_env->Root().size())));
+    EXPECT_TRUE(other->Close());
+    EXPECT_FALSE(Fs().Rename(second, At("sub")));  // a folder is not replaced
+    EXPECT_FALSE(Fs().Rename(At("missing"), At("b.lnk")));
+    EXPECT_TRUE(Fs().Rename(second, At("b.lnk")));  // a new name
+    EXPECT_EQ(m_env->Bytes("b.lnk"), "");
+
+    std::string nowhere;
+    EXPECT_EQ(Fs().CreateTemporaryBeside(At("nowhere/a.lnk"), nowhere), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Both, FileSystemContract,
     ::testing::Values(EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new PosixEnv); }),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,16 @@
 
 namespace quorvan::test {
 
+// The bytes of the file at `path`, read past any interface under test; nothing if it cannot be
+// read.
+inline std::optional<std::string> ReadPathBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A file system with a folder to work in, and a way to look at it from outside the interface
 // under test. Names are relative to Root(), which ends in '/'.
 class FileSystemEnv {
@@ -24,6 +35,8 @@ class FileSystemEnv {
     virtual void MakeFolder(const std::string& name) = 0;
     virtual void Put(const std::string& name, const std::string& bytes) = 0;
     virtual std::optional<std::string> Bytes(const std::string& name) const = 0;
+    // Makes the file read-only as its system knows it.
+    virtual void MakeReadOnly(const std::string& name) = 0;
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -72,6 +85,9 @@ class PosixEnv final : public FileSystemEnv {
         }
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    void MakeReadOnly(const std::string& name) override {
+        static_cast<void>(chmod((Root() + name).c_str(), 0444));
+    }
 
   private:
     TempFolder m_folder;
@@ -91,6 +107,9 @@ class MemoryEnv final : public FileSystemEnv {
     }
     std::optional<std::string> Bytes(const std::string& name) const override {
         return m_fs.FileBytes(Root() + name);
+    }
+    void MakeReadOnly(const std::string& name) override {
+        static_cast<void>(m_fs.SetReadOnly(Root() + name, true));
     }
     MemoryFileSystem& Memory() { return m_fs; }
 

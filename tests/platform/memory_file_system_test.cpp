@@ -79,6 +79,75 @@ TEST(MemoryFileSystem, ReadOnlyFilesCanOnlyBeRead) {
     EXPECT_FALSE(fs.SetReadOnly("out/mes.html", true));
 }
 
+TEST(MemoryFileSystem, FlavoursDifferOnlyWhereTheSystemsDo) {
+    struct Case {
+        MemoryFileSystem::Flavour flavour;
+        bool openFileGoes;  // deleted, replaced or renamed while open
+    };
+    for (const Case& c : {Case{MemoryFileSystem::Flavour::kPosix, true},
+                          Case{MemoryFileSystem::Flavour::kWindows, false}}) {
+        SCOPED_TRACE(c.openFileGoes ? "posix" : "windows");
+        for (int operation = 0; operation < 3; ++operation) {
+            SCOPED_TRACE(operation);
+            MemoryFileSystem fs(c.flavour);
+            ASSERT_TRUE(fs.AddFile("f", "abc"));
+            ASSERT_TRUE(fs.AddFile("g", "g"));
+            auto open = fs.Open("f", OpenMode::kReadExisting);
+            ASSERT_NE(open, nullptr);
+            const bool done = operation == 0   ? fs.Delete("f")
+                              : operation == 1 ? fs.Rename("g", "f")
+                                               : fs.Rename("f", "h");
+            EXPECT_EQ(done, c.openFileGoes);
+            char buffer[4];
+            std::size_t got = 0;
+            EXPECT_TRUE(open->Read(buffer, sizeof buffer, got));  // the open file reads on
+            EXPECT_EQ(std::string(buffer, got), "abc");
+            EXPECT_TRUE(open->Close());
+            EXPECT_EQ(fs.HasFile("f") && fs.FileBytes("f") == "abc", !c.openFileGoes);
+        }
+        // Closed, the file goes in either flavour; a read-only one in neither.
+        MemoryFileSystem fs(c.flavour);
+        ASSERT_TRUE(fs.AddFile("f", "abc"));
+        ASSERT_TRUE(fs.AddFile("ro", "ro", true));
+        EXPECT_FALSE(fs.Rename("f", "ro"));
+        EXPECT_FALSE(fs.Delete("ro"));
+        EXPECT_TRUE(fs.Delete("f"));
+    }
+    EXPECT_EQ(MemoryFileSystem().GetFlavour(), MemoryFileSystem::kNativeFlavour);
+}
+
+TEST(MemoryFileSystem, TemporaryFilesAndRenames) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("out/"));
+    ASSERT_TRUE(fs.AddFile("out/.quorvan-1.tmp", "someone else's"));
+    std::string first;
+    auto file = fs.CreateTemporaryBeside("out/a.lnk", first);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(first, "out/.quorvan-2.tmp");  // a name in use is passed over
+    EXPECT_EQ(fs.OpenCount(), 1);
+    ASSERT_TRUE(file->Write(std::string_view("new")));
+    ASSERT_TRUE(file->Close());
+
+    FileIdentity before;
+    ASSERT_TRUE(fs.IdentityOf(first, before));
+    fs.FailNthRename(1);
+    EXPECT_FALSE(fs.Rename(first, "out/a.lnk"));  // a faulty rename changes nothing
+    EXPECT_EQ(fs.FileBytes(first), "new");
+    EXPECT_TRUE(fs.Rename(first, "out/a.lnk"));
+    EXPECT_EQ(fs.RenameCount(), 2);
+    FileIdentity after;
+    ASSERT_TRUE(fs.IdentityOf("out/a.lnk", after));
+    EXPECT_EQ(after, before);  // the same file under its new name
+    EXPECT_EQ(fs.FilesIn("out/"), (std::vector<std::string>{".quorvan-1.tmp", "a.lnk"}));
+
+    fs.FailNthOpen(2);
+    std::string failed = "stale";
+    EXPECT_EQ(fs.CreateTemporaryBeside("out/b.lnk", failed), nullptr);  // open faults apply
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(fs.CreateTemporaryBeside("none/b.lnk", failed), nullptr);
+    EXPECT_EQ(fs.FilesIn("out/"), (std::vector<std::string>{".quorvan-1.tmp", "a.lnk"}));
+}
+
 TEST(MemoryFileSystem, FilesStayUsableWhileInspectedAndAfterTheFileSystem) {
     std::unique_ptr<File> file;
     {

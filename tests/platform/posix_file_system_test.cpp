@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,100 @@ TEST_F(PosixFileSystemTest, AWriteCutShortByTheSystemFails) {
     EXPECT_FALSE(wrote);
     EXPECT_TRUE(file->Close());
     EXPECT_EQ(m_env.Bytes("limited"), std::string(10, 'x'));
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyMeansNoWriteBitForAnyone) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool deleted;
+    };
+    const Case kCases[] = {
+        {"r--r--r--", 0444, false}, {"---------", 0000, false}, {"r-xr-xr-x", 0555, false},
+        {"-w-------", 0200, true},  {"r--rw-r--", 0464, true},  // someone may write it: not
+                                                                // read-only
+        {"r--r--rw-", 0446, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_env.Put(c.name, "x");
+        ASSERT_EQ(chmod(At(c.name).c_str(), c.mode), 0);
+        EXPECT_EQ(m_fs.Delete(At(c.name)), c.deleted);
+        struct stat info {};
+        EXPECT_EQ(lstat(At(c.name).c_str(), &info) == 0, !c.deleted);
+    }
+    // A link is deleted as a link, whatever it points to; its read-only target stays.
+    ASSERT_EQ(symlink(At("r--r--r--").c_str(), At("link").c_str()), 0);
+    EXPECT_TRUE(m_fs.Delete(At("link")));
+    EXPECT_EQ(m_env.Bytes("r--r--r--"), "x");
+}
+
+TEST_F(PosixFileSystemTest, EveryNameOfAFileIsTheSameFile) {
+    m_env.Put("log", "abc");
+    m_env.Put("copy", "abc");
+    ASSERT_EQ(link(At("log").c_str(), At("hard").c_str()), 0);
+    ASSERT_EQ(symlink(At("log").c_str(), At("soft").c_str()), 0);
+    ASSERT_EQ(symlink("soft", At("soft2").c_str()), 0);  // a relative link to a link
+    ASSERT_EQ(symlink(At("gone").c_str(), At("dangling").c_str()), 0);
+    auto file = m_fs.Open(At("soft"), OpenMode::kReadExisting);
+    ASSERT_NE(file, nullptr);
+    for (const char* name : {"log", "hard", "soft", "soft2"}) {
+        EXPECT_TRUE(m_fs.IsSameFile(At(name), *file)) << name;
+    }
+    for (const char* name : {"copy", "dangling", "gone", ""}) {
+        EXPECT_FALSE(m_fs.IsSameFile(At(name), *file)) << name;
+    }
+}
+
+TEST_F(PosixFileSystemTest, AFolderLockEndsWithTheProcessThatHeldIt) {
+    // The child stands for a run that crashes while it holds the folder.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        PosixFileSystem fs;
+        std::unique_ptr<FolderLock> lock;
+        const char state =
+            fs.LockFolder(m_env.Root(), lock) == FolderLockStatus::kLocked ? 'L' : 'x';
+        static_cast<void>(write(ready[1], &state, 1));
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(state, 'L');
+    std::unique_ptr<FolderLock> lock;
+    EXPECT_EQ(m_fs.LockFolder(m_env.Root(), lock), FolderLockStatus::kBusy);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(m_fs.LockFolder(m_env.Root(), lock), FolderLockStatus::kLocked);
+    EXPECT_EQ(List(m_env.Root()).size(), 2u);  // nothing left behind: "." and ".." only
+}
+
+TEST_F(PosixFileSystemTest, ALinkInTheWayIsReplacedNotWrittenThrough) {
+    m_env.Put("precious", "precious");
+    ASSERT_EQ(symlink(At("precious").c_str(), At("a.lnk").c_str()), 0);
+    std::string temporary;
+    const mode_t previous = umask(027);
+    auto file = m_fs.CreateTemporaryBeside(At("a.lnk"), temporary);
+    umask(previous);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Write(std::string_view("new")));
+    ASSERT_TRUE(file->Close());
+    ASSERT_TRUE(m_fs.Rename(temporary, At("a.lnk")));
+    EXPECT_EQ(m_env.Bytes("precious"), "precious");
+    struct stat info {};
+    ASSERT_EQ(lstat(At("a.lnk").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0640u);  // made as Open makes files, not private to its maker
+    EXPECT_EQ(m_env.Bytes("a.lnk"), "new");
 }
 
 TEST_F(PosixFileSystemTest, EmptyPrefixListsTheCurrentFolder) {

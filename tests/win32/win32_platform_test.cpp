@@ -162,6 +162,57 @@ TEST(Win32FileSystem, OpenModesListingAndDeletion) {
     EXPECT_FALSE(fs.ListFolder(folder.Path() + "missing\\", entries));
 }
 
+TEST(Win32FileSystem, OpenLogFolderLocksAndReplacingRenames) {
+    const CTempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    CWin32FileSystem fs;
+    const std::string log = folder.Path() + "room.log";
+    ASSERT_TRUE(test::WriteFileBytes(log, "log"));
+    ASSERT_TRUE(test::WriteFileBytes(folder.Path() + "copy.log", "log"));
+    auto reader = fs.Open(log, OpenMode::kReadExisting);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(fs.IsSameFile(log, *reader));
+    EXPECT_FALSE(fs.IsSameFile(folder.Path() + "copy.log", *reader));
+    EXPECT_FALSE(fs.IsSameFile(folder.Path() + "missing.log", *reader));
+    EXPECT_FALSE(fs.Delete(log));  // open without shared deletion
+    reader.reset();
+
+    // One lock per folder, whatever the case of its name and with or without the backslash.
+    std::unique_ptr<FolderLock> lock;
+    ASSERT_EQ(fs.LockFolder(folder.Path(), lock), FolderLockStatus::kLocked);
+    std::string other = folder.Path().substr(0, folder.Path().size() - 1);
+    for (char& c : other) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    std::unique_ptr<FolderLock> second;
+    EXPECT_EQ(fs.LockFolder(folder.Path(), second), FolderLockStatus::kBusy);
+    EXPECT_EQ(fs.LockFolder(other, second), FolderLockStatus::kBusy);
+    EXPECT_EQ(fs.LockFolder(folder.Path() + "missing\\", second), FolderLockStatus::kNotLocked);
+    lock.reset();
+    EXPECT_EQ(fs.LockFolder(other, second), FolderLockStatus::kLocked);
+
+    const std::string shortcut = folder.Path() + "a.lnk";
+    ASSERT_TRUE(test::WriteFileBytes(shortcut, "old"));
+    std::string temporary;
+    auto file = fs.CreateTemporaryBeside(shortcut, temporary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(temporary.rfind(folder.Path(), 0), 0u) << temporary;
+    ASSERT_TRUE(file->Write("new"));
+    ASSERT_TRUE(file->Close());
+    EXPECT_TRUE(fs.Rename(temporary, shortcut));
+    EXPECT_EQ(test::ReadFileBytes(shortcut), "new");
+    EXPECT_EQ(::GetFileAttributesA(temporary.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(::SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY));
+    file = fs.CreateTemporaryBeside(shortcut, temporary);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Close());
+    EXPECT_FALSE(fs.Rename(temporary, shortcut));  // a read-only file is not replaced
+    EXPECT_EQ(test::ReadFileBytes(shortcut), "new");
+    EXPECT_TRUE(fs.Delete(temporary));
+    ASSERT_TRUE(::SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
 TEST(Win32RunUi, RequestsBecomeMessageBoxTypesAndResultsAnswers) {
     MessageRequest question;
     question.buttons = MessageButtons::kYesNo;
