@@ -62,6 +62,12 @@ class FileSystem {
                                           std::vector<FolderEntry>& entries) = 0;
     // Deletes the file at `path`. False if it was not deleted.
     [[nodiscard]] virtual bool Delete(const std::string& path) = 0;
+
+    // The system's reason for the last operation of this file system, or of a file it opened,
+    // that failed ("Permission denied", say), in the native encoding; empty when none failed or
+    // the system gave no reason. Operations that succeed leave it as it was, so it is read right
+    // after the failure it explains. It is only shown to the user, never decided on.
+    [[nodiscard]] virtual std::string LastError() const { return {}; }
 };
 
 }  // namespace quorvan

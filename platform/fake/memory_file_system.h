@@ -106,6 +106,10 @@ class MemoryFileSystem final : public FileSystem {
     [[nodiscard]] bool ListFolder(const std::string& folderPrefix,
                                   std::vector<FolderEntry>& entries) override;
     [[nodiscard]] bool Delete(const std::string& path) override;
+    // The reason of the last failure, worded as POSIX words it ("No such file or directory",
+    // "Is a directory", "Permission denied" for a read-only file, "Bad file descriptor" for a
+    // closed file or the wrong direction); "injected fault" for a fault added above.
+    [[nodiscard]] std::string LastError() const override;
 
     struct State;
 
