@@ -13,9 +13,15 @@ namespace quorvan {
 // How a run ended, for front ends that report it (the dialog ignores it; every message has been
 // shown by then).
 enum class RunOutcome {
-    kWritten,   // the archive was written; the completion question was asked
-    kFailed,    // the run stopped with a failure message
-    kDeclined,  // the user did not allow the output folder to be emptied; nothing changed
+    kWritten,  // the archive was written; the completion question was asked
+    kFailed,   // the run stopped with a failure message
+    // Nothing changed: the user did not allow the output folder to be emptied, or asked the run
+    // to stop before anything in it was deleted or written.
+    kDeclined,
+    // The user asked the run to stop (RunUi::StopRequested) after the output folder had been
+    // changed: the run stopped between two steps, without a message, with every file it wrote
+    // whole and closed. The folder holds an incomplete archive: no index.html at least.
+    kInterrupted,
 };
 
 // Limits of the run's memory, lowered by tests to reach the streaming reader and the paths on

@@ -27,6 +27,10 @@ struct MessageFile {
 // digits with leading zeros. The thread number is read in mode 3 only.
 std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber);
 
+// The message pass composes every path in the run's `outputPath` and names no other file there
+// meanwhile: after kOpenFailed or kWriteFailed from any function below, outputPath.Path() is the
+// file that failed (for EndPostingBlock and CloseMessageFile, the message file being written).
+
 // Registers the posting in `table` (in message mode 3 after asking it for the thread number)
 // and chooses its message file. When `file` holds another file, that one is closed; the chosen
 // one is opened for appending unless `file` already holds it. Then the page head (when the file
