@@ -293,7 +293,8 @@ RunOutcome CRun::Run() {
         return Stopped();
     }
 
-    status = AppendMessageFooters(outputPath, m_fs);
+    // One message file per thread makes this pass long enough to be worth a stop between files.
+    status = AppendMessageFooters(outputPath, m_fs, [this] { return m_ui.StopRequested(); });
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.Path());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +51,10 @@ PassStatus EndPostingBlock(MessageFile& file, std::string_view body);
 PassStatus CloseMessageFile(MessageFile& file);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
-// is passed over; a failed write is reported.
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs);
+// is passed over; a failed write is reported. `stopRequested`, when given, is asked before each
+// file; once it answers true the pass ends there with kOk, the files not reached yet left without
+// their foot (the caller, which asked for the stop, knows it).
+PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested = {});
 
 }  // namespace quorvan

@@ -39,9 +39,9 @@ class RunUi {
     // Has the desktop open `path` (native encoding) with its default application. The outcome is
     // not reported.
     virtual void OpenWithShell(const std::string& path) = 0;
-    // Whether the user has asked the run to stop (the command line's interrupt, say). The run asks
-    // between steps that leave every file whole, and stops there without a message. A dialog
-    // cannot be asked to stop while it runs: false.
+    // Whether the user has asked the run to stop (the command line's interrupt, say); once true,
+    // it stays true. The run asks between steps that leave every file whole, and stops there
+    // without a message. A dialog cannot be asked to stop while it runs: false.
     [[nodiscard]] virtual bool StopRequested() { return false; }
 };
 

@@ -415,7 +415,8 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
     };
     const Predicate firstBlock = has("/out/m0301.html");
     const Predicate lastBlock = holds("/out/mes.html", "<A NAME=\"3\">");
-    const Predicate footed = holds("/out/mes.html", pageFoot);
+    const Predicate mesFooted = holds("/out/mes.html", pageFoot);
+    const Predicate oneFoot = holds("/out/m0301.html", pageFoot);
     const Predicate treeDone = has("/out/tree.html");
     struct Case {
         const char* name;
@@ -423,17 +424,18 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
         RunOutcome outcome;
         std::vector<std::string> left;  // the files in the output folder after the run
         int postings;                   // the blocks written to the first message file
-        bool footers;                   // whether the message files got their page foot
+        int footed;                     // the message files that got their page foot
         const Predicate& stopWhen;
     };
     const Case cases[] = {
         // Before anything was deleted or written, the run says nothing changed.
-        {"at once", 0, RunOutcome::kDeclined, {"a.txt", "b.txt"}, 0, false, atOnce},
-        {"mid-emptying", 0, RunOutcome::kInterrupted, {"b.txt"}, 0, false, firstDeleted},
-        {"mid-walk", 2, RunOutcome::kInterrupted, {"m0301.html"}, 1, false, firstBlock},
-        {"before the footers", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, false, lastBlock},
-        {"before the tree", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, true, footed},
-        {"before index", 0, RunOutcome::kInterrupted, {"mes.html", "tree.html"}, 3, true, treeDone},
+        {"at once", 0, RunOutcome::kDeclined, {"a.txt", "b.txt"}, 0, 0, atOnce},
+        {"mid-emptying", 0, RunOutcome::kInterrupted, {"b.txt"}, 0, 0, firstDeleted},
+        {"mid-walk", 2, RunOutcome::kInterrupted, {"m0301.html"}, 1, 0, firstBlock},
+        {"before the footers", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, 0, lastBlock},
+        {"mid-footers", 2, RunOutcome::kInterrupted, {"m0301.html", "m0302.html"}, 2, 1, oneFoot},
+        {"before the tree", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, 1, mesFooted},
+        {"before index", 0, RunOutcome::kInterrupted, {"mes.html", "tree.html"}, 3, 1, treeDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,9 +474,18 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
                 ++blocks;
             }
             EXPECT_EQ(blocks, static_cast<std::size_t>(c.postings));
-            const std::string end = c.footers ? pageFoot : blockTail;
-            EXPECT_EQ(first.substr(first.size() - end.size()), end);
         }
+        // Every message file ends with a whole block, or with the page foot.
+        int footed = 0;
+        for (const std::string& name : c.left) {
+            const std::string bytes = *files.FileBytes("/out/" + name);
+            if (name[0] == 'm') {
+                const bool withFoot = bytes.ends_with(pageFoot);
+                EXPECT_TRUE(withFoot || bytes.ends_with(blockTail)) << name;
+                footed += withFoot ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(footed, c.footed);
     }
 }
 
