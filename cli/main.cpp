@@ -217,7 +217,7 @@ int Main(int argc, char** argv) {
         case RunOutcome::kInterrupted:
             std::fprintf(stderr, "%s: interrupted: the archive in %s is incomplete\n", kProgramName,
                          prefix.c_str());
-            return kExitSignalBase + signal;
+            return signal != 0 ? kExitSignalBase + signal : kExitFailed;
         case RunOutcome::kFailed:
             break;
     }

@@ -35,8 +35,11 @@ struct RunLimits {
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, empties the
 // output folder after one question, writes the message files, the tree pages and index.html,
 // and offers to open index.html. Every message of the run is shown through `ui`, in the native
-// encoding; files are reached only through `fs`. Every file, buffer and the wait cursor are
-// released on every path.
+// encoding; a failure that concerns a file names it in the message's detail. Files are reached
+// only through `fs`. Between steps that leave every file whole (before the emptying, between two
+// deletions, between two postings, between two message files' footers, before the tree pages and
+// before index.html) the run asks ui.StopRequested() and, if so, ends without a message. Every
+// file, buffer and the wait cursor are released on every path.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {});
 
