@@ -1,12 +1,15 @@
 // quorvan-convert: one conversion run without a window.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/stop_signals.h"
 #include "cli/terminal_run_ui.h"
 #include "convert/conversion_run.h"
 #include "convert/convert_params.h"
@@ -28,6 +31,8 @@ constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDeclined = 3;
+// Interrupted by a signal: 128 plus its number, as a shell reports a program the signal ended.
+constexpr int kExitSignalBase = 128;
 
 constexpr const char* kUsage =
     "Usage: quorvan-convert [--yes] [--open] [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
@@ -67,11 +72,24 @@ constexpr const char* kUsage =
     "  --help   show this text\n"
     "\n"
     "Arguments are UTF-8; the forum and room names are written into the archive as Shift-JIS\n"
-    "(CP932), characters it cannot hold as HTML character references. Messages go to standard\n"
-    "error; the path of the written index.html goes to standard output.\n"
+    "(CP932), characters it cannot hold as HTML character references. The path of the written\n"
+    "index.html goes to standard output. Messages go to standard error as\n"
+    "  quorvan-convert: MESSAGE\n"
+    "and a failure that concerns a file names it, with the system's reason where it gave one:\n"
+    "  quorvan-convert: MESSAGE (PATH: REASON)\n"
+    "\n"
+    "Ctrl-C (SIGINT), SIGTERM or SIGHUP stops the run at its next safe point (between two\n"
+    "postings, say), every file it wrote whole and closed, and says what it left:\n"
+    "  quorvan-convert: interrupted: the archive in FOLDER/ is incomplete\n"
+    "(there is no index.html), or, when it came before anything was deleted or written (Ctrl-C\n"
+    "at the question answers it no):\n"
+    "  quorvan-convert: interrupted: nothing in FOLDER/ was changed\n"
+    "A second signal ends the program at once.\n"
     "\n"
     "Exit status: 0 the archive (or the shortcut) was written; 1 the run stopped with a\n"
-    "failure message; 2 usage error; 3 the deletion of the folder's files was declined.\n";
+    "failure message, or standard output could not be written; 2 usage error; 3 the deletion\n"
+    "of the folder's files was declined; 130, 143, 129 interrupted by SIGINT, SIGTERM, SIGHUP\n"
+    "(128 + the signal's number).\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem, kUsage);
@@ -177,16 +195,49 @@ int Main(int argc, char** argv) {
     }
 
     const ConvertParams params = ReadConvertParams(controls);
-    switch (RunConversion(params, fs, ui, *codec)) {
+    // Until the run ends, an interrupt stops it at its next safe point instead of ending the
+    // program between two writes.
+    if (!InstallStopSignalHandlers()) {
+        std::fprintf(stderr, "%s: cannot catch interrupts; Ctrl-C ends the run at once\n",
+                     kProgramName);
+    }
+    const RunOutcome outcome = RunConversion(params, fs, ui, *codec);
+    const std::string prefix = FolderPrefix(params.OutputFolder, kNativePathStyle);
+    const int signal = CaughtStopSignal();
+    switch (outcome) {
         case RunOutcome::kWritten:
-            std::printf("%sindex.html\n",
-                        FolderPrefix(params.OutputFolder, kNativePathStyle).c_str());
+            // The archive is whole even when an interrupt came after its last file.
+            std::printf("%sindex.html\n", prefix.c_str());
             return kExitWritten;
         case RunOutcome::kDeclined:
-            return kExitDeclined;
+            if (signal == 0) {
+                return kExitDeclined;
+            }
+            std::fprintf(stderr, "%s: interrupted: nothing in %s was changed\n", kProgramName,
+                         prefix.c_str());
+            return kExitSignalBase + signal;
+        case RunOutcome::kInterrupted:
+            std::fprintf(stderr, "%s: interrupted: the archive in %s is incomplete\n", kProgramName,
+                         prefix.c_str());
+            return signal != 0 ? kExitSignalBase + signal : kExitFailed;
         case RunOutcome::kFailed:
             break;
     }
+    return kExitFailed;
+}
+
+// Flushes and closes standard output, so that a failed write of what was printed there (a full
+// disk, say) is reported instead of lost at exit. Gives back `status`, or kExitFailed then.
+int CloseStandardOutput(int status) {
+    const bool failedBefore = std::ferror(stdout) != 0;
+    errno = 0;
+    const bool closed = std::fclose(stdout) == 0;
+    if (closed && !failedBefore) {
+        return status;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", kProgramName,
+                 error != 0 ? std::strerror(error) : "write error");
     return kExitFailed;
 }
 
@@ -194,5 +245,5 @@ int Main(int argc, char** argv) {
 }  // namespace quorvan
 
 int main(int argc, char** argv) {
-    return quorvan::Main(argc, argv);
+    return quorvan::CloseStandardOutput(quorvan::Main(argc, argv));
 }

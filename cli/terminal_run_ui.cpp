@@ -3,12 +3,18 @@
 #include <cctype>
 #include <string>
 
+#include "cli/stop_signals.h"
 #include "platform/posix/posix_shell.h"
 
 namespace quorvan {
 
 MessageAnswer CTerminalRunUi::ShowMessage(const MessageRequest& request) {
-    std::fprintf(stderr, "%s: %s\n", m_programName.c_str(), request.text.c_str());
+    if (request.detail.empty()) {
+        std::fprintf(stderr, "%s: %s\n", m_programName.c_str(), request.text.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s (%s)\n", m_programName.c_str(), request.text.c_str(),
+                     request.detail.c_str());
+    }
     switch (request.buttons) {
         case MessageButtons::kYesNo:
             if (m_assumeYes) {
@@ -32,7 +38,10 @@ MessageAnswer CTerminalRunUi::AskYesNo() {
     std::fprintf(stderr, "[y/N] ");
     std::fflush(stderr);
     char answer[64] = {};
-    if (std::fgets(answer, sizeof answer, m_input) == nullptr) {
+    // An interrupt while the question waits answers it No; so does the end of the input.
+    if (!WaitForInputOrStop(fileno(m_input)) ||
+        std::fgets(answer, sizeof answer, m_input) == nullptr) {
+        std::fputc('\n', stderr);  // what follows starts on a line of its own
         return MessageAnswer::kNo;
     }
     std::string word(answer);
@@ -43,6 +52,10 @@ MessageAnswer CTerminalRunUi::AskYesNo() {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return word == "y" || word == "yes" ? MessageAnswer::kYes : MessageAnswer::kNo;
+}
+
+bool CTerminalRunUi::StopRequested() {
+    return CaughtStopSignal() != 0;
 }
 
 void CTerminalRunUi::OpenWithShell(const std::string& path) {

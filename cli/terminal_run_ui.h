@@ -8,9 +8,12 @@
 namespace quorvan {
 
 // The run's user interface on a terminal. Every message box's text goes to standard error,
-// prefixed with the program's name. The deletion question (Yes/No) is answered by `assumeYes`,
-// else asked on the terminal; with no terminal it is answered No, so nothing is deleted unasked.
-// The completion question (OK/Cancel) is answered OK only when `openResult` is set.
+// prefixed with the program's name, as "NAME: TEXT", or "NAME: TEXT (DETAIL)" when the message
+// names a file ("PATH: REASON"). The deletion question (Yes/No) is answered by `assumeYes`, else
+// asked on the terminal; with no terminal it is answered No, so nothing is deleted unasked, and
+// an interrupt (see stop_signals.h) while it waits answers it No too. The completion question
+// (OK/Cancel) is answered OK only when `openResult` is set. The run is asked to stop once a stop
+// signal has been caught.
 class CTerminalRunUi : public RunUi {
   public:
     CTerminalRunUi(std::string programName, bool assumeYes, bool openResult)
@@ -20,6 +23,7 @@ class CTerminalRunUi : public RunUi {
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     void OpenWithShell(const std::string& path) override;
+    bool StopRequested() override;
 
     // Where the questions are read from and whether it is a terminal (for tests).
     void SetInput(std::FILE* input, bool isTerminal) {

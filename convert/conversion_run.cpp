@@ -61,23 +61,30 @@ class CRun {
 
   private:
     // Restores the cursor, then shows a run message (CP932 text) with an OK button and the
-    // application's caption.
-    void ShowFailure(std::string_view cp932Text) {
+    // application's caption. `detail` names the file the failure concerns (see MessageRequest).
+    void ShowFailure(std::string_view cp932Text, std::string detail) {
         m_waitCursor.reset();
         MessageRequest request;
         request.text = m_codec.ToNative(cp932Text);
+        request.detail = std::move(detail);
         m_ui.ShowMessage(request);
     }
-    RunOutcome Fail(std::string_view cp932Text) {
-        ShowFailure(cp932Text);
+    RunOutcome Fail(std::string_view cp932Text, std::string detail = {}) {
+        ShowFailure(cp932Text, std::move(detail));
         return RunOutcome::kFailed;
     }
-    RunOutcome FailPass(PassStatus status) {
+    // A failed operation on `path`: the path and the file system's reason for the failure.
+    std::string FileDetail(const std::string& path) const {
+        const std::string reason = m_fs.LastError();
+        return reason.empty() ? path : path + ": " + reason;
+    }
+    // Reports a pass's failure; `path` is the file it failed on.
+    RunOutcome FailPass(PassStatus status, const std::string& path) {
         switch (status) {
             case PassStatus::kOpenFailed:
-                return Fail(messages::kOutputOpenFailed);
+                return Fail(messages::kOutputOpenFailed, FileDetail(path));
             case PassStatus::kWriteFailed:
-                return Fail(messages::kOutputWriteFailed);
+                return Fail(messages::kOutputWriteFailed, FileDetail(path));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -85,18 +92,28 @@ class CRun {
         }
         return RunOutcome::kFailed;
     }
-    // Empties the output folder after one question, sparing the open log. False if the user
-    // declined.
-    bool EmptyOutputFolder(OutputPath& outputPath, File& log);
-    // The walk over the postings; kOk when the log has been read to its end.
+    // How the emptying of the output folder ended.
+    enum class Emptying { kDone, kDeclined, kStopped };
+    // Empties the output folder after one question, sparing the open log, unless the user
+    // declines or asks to stop.
+    Emptying EmptyOutputFolder(OutputPath& outputPath, File& log);
+    // The walk over the postings; kOk when the log has been read to its end, or with `stopped`
+    // set when the user asked to stop between two postings.
     PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                            OutputPath& outputPath, std::string& lastMessageFile);
+                            OutputPath& outputPath, std::string& lastMessageFile, bool& stopped);
     // Whether the reader's lines ended before the log's end.
     static bool ReaderFailed(const CLogReader& reader) {
         return reader.OutOfMemory() || reader.ReadFailed();
     }
     RunOutcome FailReader(const CLogReader& reader) {
-        return Fail(reader.OutOfMemory() ? messages::kOutOfMemory : messages::kInputReadFailed);
+        if (reader.OutOfMemory()) {
+            return Fail(messages::kOutOfMemory);
+        }
+        return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
+    }
+    // The outcome of a stop the user asked for: whether the output folder was changed by then.
+    RunOutcome Stopped() const {
+        return m_folderChanged ? RunOutcome::kInterrupted : RunOutcome::kDeclined;
     }
     PassStatus WriteFramePage(OutputPath& outputPath, std::string_view treePage,
                               std::string_view messageFile);
@@ -109,12 +126,13 @@ class CRun {
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<WaitCursor> m_waitCursor;
+    bool m_folderChanged = false;  // a file of the output folder was deleted or written
 };
 
-bool CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
+CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
     std::vector<FolderEntry> entries;
     if (!m_fs.ListFolder(outputPath.Prefix(), entries)) {
-        return true;  // no folder, nothing to delete; opening the first output file will tell
+        return Emptying::kDone;  // no folder, nothing to delete; the first output file will tell
     }
     // The log may lie in the folder, under any of its names (a hard or a symbolic link too):
     // it is never deleted. A log that cannot be identified spares every file.
@@ -143,23 +161,34 @@ bool CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
             request.icon = MessageIcon::kQuestion;
             request.defaultButton = 1;  // No
             if (m_ui.ShowMessage(request) != MessageAnswer::kYes) {
-                return false;
+                return Emptying::kDeclined;
             }
         }
+        if (m_ui.StopRequested()) {
+            return Emptying::kStopped;
+        }
         // A file that cannot be deleted stays; its name may still be written over later.
-        (void)m_fs.Delete(outputPath.SetName(entry.name));
+        if (m_fs.Delete(outputPath.SetName(entry.name))) {
+            m_folderChanged = true;
+        }
     }
-    return true;
+    return Emptying::kDone;
 }
 
 PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                              OutputPath& outputPath, std::string& lastMessageFile) {
+                              OutputPath& outputPath, std::string& lastMessageFile, bool& stopped) {
     std::string headerLine(firstHeader, reader.LineLength());
     std::string body;
     // Consecutive postings of one message file share its opening; it is closed when the next
     // posting goes elsewhere, after the last posting, or on any way out of the walk.
     MessageFile messageFile;
     while (true) {
+        // Between two postings every message file holds whole blocks only.
+        if (m_ui.StopRequested()) {
+            stopped = true;
+            return CloseMessageFile(messageFile);
+        }
+        m_folderChanged = true;
         const PostingHeader header = ParseHeaderLine(headerLine);
         PassStatus status = BeginPostingBlock(header, headerLine, table, m_params.MessageMode,
                                               outputPath, m_fs, messageFile);
@@ -211,7 +240,7 @@ PassStatus CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePag
 RunOutcome CRun::Run() {
     std::unique_ptr<File> log = m_fs.Open(m_params.LogPath, OpenMode::kReadExisting);
     if (!log) {
-        return Fail(messages::kInputOpenFailed);
+        return Fail(messages::kInputOpenFailed, FileDetail(m_params.LogPath));
     }
 
     // An empty folder would make the prefix the root of the file system; a prefix too long for
@@ -230,11 +259,19 @@ RunOutcome CRun::Run() {
     // The lock goes with the process, so a run that crashed leaves nothing behind.
     std::unique_ptr<FolderLock> folderLock;
     if (m_fs.LockFolder(outputPath.Prefix(), folderLock) == FolderLockStatus::kBusy) {
-        return Fail(messages::kOutputFolderBusy);
+        return Fail(messages::kOutputFolderBusy, outputPath.Prefix());
     }
 
-    if (!EmptyOutputFolder(outputPath, *log)) {
-        return RunOutcome::kDeclined;
+    if (m_ui.StopRequested()) {
+        return Stopped();
+    }
+    switch (EmptyOutputFolder(outputPath, *log)) {
+        case Emptying::kDeclined:
+            return RunOutcome::kDeclined;
+        case Emptying::kStopped:
+            return Stopped();
+        case Emptying::kDone:
+            break;
     }
 
     m_waitCursor.emplace(m_ui);
@@ -256,36 +293,48 @@ RunOutcome CRun::Run() {
         if (ReaderFailed(reader)) {
             return FailReader(reader);
         }
-        return Fail(messages::kNoPosting);
+        return Fail(messages::kNoPosting, m_params.LogPath);
     }
 
+    // The message pass leaves the path of the file it failed on in outputPath.
     std::string lastMessageFile;
-    PassStatus status = WalkPostings(reader, line, table, outputPath, lastMessageFile);
+    bool stopped = false;
+    PassStatus status = WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped);
     if (status != PassStatus::kOk) {
-        return FailPass(status);
+        return FailPass(status, outputPath.Path());
     }
     if (ReaderFailed(reader)) {
         return FailReader(reader);
     }
+    if (stopped || m_ui.StopRequested()) {
+        return Stopped();
+    }
 
-    status = AppendMessageFooters(outputPath, m_fs);
+    // One message file per thread makes this pass long enough to be worth a stop between files.
+    status = AppendMessageFooters(outputPath, m_fs, [this] { return m_ui.StopRequested(); });
     if (status != PassStatus::kOk) {
-        return FailPass(status);
+        return FailPass(status, outputPath.Path());
     }
     reader.Close();
     (void)log->Close();  // read-only: nothing is lost if closing reports an error
     log.reset();
+    if (m_ui.StopRequested()) {
+        return Stopped();
+    }
 
     std::string lastTreePage;
     status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
                             outputPath.Prefix(), m_fs, lastTreePage);
     if (status != PassStatus::kOk) {
-        return FailPass(status);
+        return FailPass(status, outputPath.SetName(lastTreePage));
+    }
+    if (m_ui.StopRequested()) {
+        return Stopped();
     }
 
     status = WriteFramePage(outputPath, lastTreePage, lastMessageFile);
     if (status != PassStatus::kOk) {
-        return FailPass(status);
+        return FailPass(status, outputPath.Path());
     }
 
     folderLock.reset();  // the archive is written; the last question holds no one up

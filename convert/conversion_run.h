@@ -13,9 +13,15 @@ namespace quorvan {
 // How a run ended, for front ends that report it (the dialog ignores it; every message has been
 // shown by then).
 enum class RunOutcome {
-    kWritten,   // the archive was written; the completion question was asked
-    kFailed,    // the run stopped with a failure message
-    kDeclined,  // the user did not allow the output folder to be emptied; nothing changed
+    kWritten,  // the archive was written; the completion question was asked
+    kFailed,   // the run stopped with a failure message
+    // Nothing changed: the user did not allow the output folder to be emptied, or asked the run
+    // to stop before anything in it was deleted or written.
+    kDeclined,
+    // The user asked the run to stop (RunUi::StopRequested) after the output folder had been
+    // changed: the run stopped between two steps, without a message, with every file it wrote
+    // whole and closed. The folder holds an incomplete archive: no index.html at least.
+    kInterrupted,
 };
 
 // Limits of the run's memory, lowered by tests to reach the streaming reader and the paths on
@@ -30,8 +36,11 @@ struct RunLimits {
 // output folder (a folder that another run holds is refused with a message), empties it after
 // one question (the log itself stays, under any of its names), writes the message files, the
 // tree pages and index.html, and offers to open index.html. Every message of the run is shown
-// through `ui`, in the native encoding; files are reached only through `fs`. Every file, buffer and
-// the wait cursor are released on every path.
+// through `ui`, in the native encoding; a failure that concerns a file names it in the message's
+// detail. Files are reached only through `fs`. Between steps that leave every file whole (before
+// the emptying, between two deletions, between two postings, between two message files' footers,
+// before the tree pages and before index.html) the run asks ui.StopRequested() and, if so, ends
+// without a message. Every file, buffer and the wait cursor are released on every path.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {});
 

@@ -118,7 +118,8 @@ PassStatus CloseMessageFile(MessageFile& file) {
     return closed ? PassStatus::kOk : PassStatus::kWriteFailed;
 }
 
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs) {
+PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested) {
     std::vector<FolderEntry> entries;
     if (!fs.ListFolder(outputPath.Prefix(), entries)) {
         return PassStatus::kOk;  // a folder that cannot be searched gets nothing
@@ -128,6 +129,9 @@ PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs) {
         if (entry.isDirectory || entry.name.empty() ||
             (entry.name[0] != 'm' && entry.name[0] != 'x')) {
             continue;
+        }
+        if (stopRequested && stopRequested()) {
+            return PassStatus::kOk;
         }
         std::unique_ptr<File> file =
             fs.Open(outputPath.SetName(entry.name), OpenMode::kWriteOpenAlways);

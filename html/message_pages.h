@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct MessageFile {
 // digits with leading zeros. The thread number is read in mode 3 only.
 std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber);
 
+// The message pass composes every path in the run's `outputPath` and names no other file there
+// meanwhile: after kOpenFailed or kWriteFailed from any function below, outputPath.Path() is the
+// file that failed (for EndPostingBlock and CloseMessageFile, the message file being written).
+
 // Registers the posting in `table` (in message mode 3 after asking it for the thread number)
 // and chooses its message file. When `file` holds another file, that one is closed; the chosen
 // one is opened for appending unless `file` already holds it. Then the page head (when the file
@@ -46,7 +51,10 @@ PassStatus EndPostingBlock(MessageFile& file, std::string_view body);
 PassStatus CloseMessageFile(MessageFile& file);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
-// is passed over; a failed write is reported.
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs);
+// is passed over; a failed write is reported. `stopRequested`, when given, is asked before each
+// file; once it answers true the pass ends there with kOk, the files not reached yet left without
+// their foot (the caller, which asked for the stop, knows it).
+PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested = {});
 
 }  // namespace quorvan

@@ -113,6 +113,7 @@ PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMo
         rows.clear();
         WriteTreeRows(rows, table, treeMode, messageMode, CThreadTable::DateTime(table.At(start)));
 
+        lastPageName = current.name;
         path.resize(folderPrefix.size());
         path += current.name;
         std::unique_ptr<File> file = fs.Open(path, OpenMode::kWriteCreateAlways);

@@ -23,7 +23,7 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry);
 
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
 // `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
-// `lastPageName` is the name of the last page written.
+// `lastPageName` is the name of the last page written; on a failure, of the page that failed.
 PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName);

@@ -13,6 +13,10 @@ enum class MessageAnswer { kOk, kCancel, kYes, kNo };
 // name. defaultButton counts the buttons from 0 (for kYesNo, 1 makes No the default).
 struct MessageRequest {
     std::string text;
+    // For a failure that concerns a file: its path and the system's reason, as "PATH: REASON"
+    // (or only "PATH" when the system gave none); empty otherwise. A message box shows only the
+    // text; a front end that keeps a record, such as the command line, adds the detail to it.
+    std::string detail;
     std::string caption;
     MessageButtons buttons = MessageButtons::kOk;
     MessageIcon icon = MessageIcon::kNone;
@@ -35,6 +39,10 @@ class RunUi {
     // Has the desktop open `path` (native encoding) with its default application. The outcome is
     // not reported.
     virtual void OpenWithShell(const std::string& path) = 0;
+    // Whether the user has asked the run to stop (the command line's interrupt, say); once true,
+    // it stays true. The run asks between steps that leave every file whole, and stops there
+    // without a message. A dialog cannot be asked to stop while it runs: false.
+    [[nodiscard]] virtual bool StopRequested() { return false; }
 };
 
 }  // namespace quorvan

@@ -21,4 +21,12 @@ void FakeRunUi::EndWaitCursor() {
     --waitDepth;
 }
 
+bool FakeRunUi::StopRequested() {
+    ++stopChecks;
+    if (!stopped && stopWhen) {
+        stopped = stopWhen();
+    }
+    return stopped;
+}
+
 }  // namespace quorvan

@@ -31,6 +31,14 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// The reasons a failure gives, worded as the POSIX system words them; an injected fault has a
+// reason of its own.
+constexpr const char* kInjectedFault = "injected fault";
+constexpr const char* kNoSuchFile = "No such file or directory";
+constexpr const char* kIsFolder = "Is a directory";
+constexpr const char* kReadOnly = "Permission denied";
+constexpr const char* kNotOpen = "Bad file descriptor";
+
 }  // namespace
 
 struct MemoryFileSystem::State {
@@ -59,6 +67,13 @@ struct MemoryFileSystem::State {
     int renames = 0;
     int openFiles = 0;
     int maxOpenFiles = 0;
+    std::string lastError;  // the reason of the last failed operation
+
+    // Records the reason of a failure and gives back false, the failure's result.
+    bool Failed(const char* reason) {
+        lastError = reason;
+        return false;
+    }
 
     bool AnyOf(const std::vector<OperationFault>& faults, const FileOperation& op) const {
         return std::any_of(faults.begin(), faults.end(),
@@ -116,7 +131,7 @@ class MemoryFile final : public File {
 
     bool Size(std::uint64_t& size) override {
         if (!m_open) {
-            return false;
+            return m_state->Failed(kNotOpen);
         }
         size = m_node->bytes.size();
         return true;
@@ -124,7 +139,7 @@ class MemoryFile final : public File {
 
     bool Position(std::uint64_t& position) override {
         if (!m_open) {
-            return false;
+            return m_state->Failed(kNotOpen);
         }
         position = m_position;
         return true;
@@ -132,7 +147,7 @@ class MemoryFile final : public File {
 
     bool SeekToEnd(std::uint64_t& position) override {
         if (!m_open) {
-            return false;
+            return m_state->Failed(kNotOpen);
         }
         m_position = m_node->bytes.size();
         position = m_position;
@@ -142,8 +157,11 @@ class MemoryFile final : public File {
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
         const MemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};
-        if (!m_open || m_writable || m_state->AnyOf(m_state->readFaults, op)) {
-            return false;
+        if (!m_open || m_writable) {
+            return m_state->Failed(kNotOpen);
+        }
+        if (m_state->AnyOf(m_state->readFaults, op)) {
+            return m_state->Failed(kInjectedFault);
         }
         const std::string& bytes = m_node->bytes;
         const std::size_t at =
@@ -159,12 +177,12 @@ class MemoryFile final : public File {
     bool Write(const void* data, std::size_t size) override {
         const MemoryFileSystem::FileOperation op{m_path, ++m_state->writes, size};
         if (!m_open || !m_writable) {
-            return false;
+            return m_state->Failed(kNotOpen);
         }
         for (const auto& [fault, keepBytes] : m_state->writeFaults) {
             if (fault(op)) {
                 Put(data, std::min(size, keepBytes));
-                return false;
+                return m_state->Failed(kInjectedFault);
             }
         }
         Put(data, size);
@@ -180,7 +198,7 @@ class MemoryFile final : public File {
         --m_node->openHandles;
         ++m_state->closeCount;
         const MemoryFileSystem::FileOperation op{m_path, ++m_state->closes, 0};
-        return !m_state->AnyOf(m_state->closeFaults, op);
+        return !m_state->AnyOf(m_state->closeFaults, op) || m_state->Failed(kInjectedFault);
     }
 
     bool Identity(FileIdentity& identity) override {
@@ -432,11 +450,18 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
                               ++state.opensOfPath[path]};
     for (const OpenFault& fault : state.openFaults) {
         if (fault(attempt)) {
+            state.Failed(kInjectedFault);
             return nullptr;
         }
     }
     const auto [folder, name] = SplitPath(path);
+    // A folder, named with or without its separator, is never opened as a file.
+    if (state.folders.count(path) != 0 || state.folders.count(path + '/') != 0) {
+        state.Failed(kIsFolder);
+        return nullptr;
+    }
     if (name.empty()) {
+        state.Failed(kNoSuchFile);
         return nullptr;
     }
     std::shared_ptr<Node> node;
@@ -445,20 +470,23 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
     }
     if (mode == OpenMode::kReadExisting) {
         if (!node) {
+            state.Failed(kNoSuchFile);
             return nullptr;
         }
         return std::make_unique<MemoryFile>(m_state, node, path, false);
     }
     if (node) {
         if (node->readOnly) {
+            state.Failed(kReadOnly);
             return nullptr;
         }
         if (mode == OpenMode::kWriteCreateAlways) {
             node->bytes.clear();
         }
     } else {
-        // A new file needs its folder, and cannot take the name of a subfolder.
-        if (state.folders.count(folder) == 0 || state.folders.count(path + '/') != 0) {
+        // A new file needs its folder.
+        if (state.folders.count(folder) == 0) {
+            state.Failed(kNoSuchFile);
             return nullptr;
         }
         node = state.NewNode();
@@ -472,8 +500,11 @@ bool MemoryFileSystem::ListFolder(const std::string& folderPrefix,
                                   std::vector<FolderEntry>& entries) {
     entries.clear();
     const auto found = m_state->folders.find(folderPrefix);
-    if (found == m_state->folders.end() || m_state->unlistable.count(folderPrefix) != 0) {
-        return false;
+    if (found == m_state->folders.end()) {
+        return m_state->Failed(kNoSuchFile);
+    }
+    if (m_state->unlistable.count(folderPrefix) != 0) {
+        return m_state->Failed(kInjectedFault);
     }
     entries.push_back({".", true});
     entries.push_back({"..", true});
@@ -487,9 +518,14 @@ bool MemoryFileSystem::Delete(const std::string& path) {
     State& state = *m_state;
     const FileOperation op{path, ++state.deletes, 0};
     const auto found = state.files.find(path);
-    if (found == state.files.end() || found->second->readOnly || state.IsHeldOpen(*found->second) ||
-        state.AnyOf(state.deleteFaults, op)) {
-        return false;
+    if (found == state.files.end()) {
+        return state.Failed(state.folders.count(path + '/') != 0 ? kIsFolder : kNoSuchFile);
+    }
+    if (found->second->readOnly || state.IsHeldOpen(*found->second)) {
+        return state.Failed(kReadOnly);
+    }
+    if (state.AnyOf(state.deleteFaults, op)) {
+        return state.Failed(kInjectedFault);
     }
     state.files.erase(found);
     const auto [folder, name] = SplitPath(path);
@@ -573,6 +609,8 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     state.files[to] = std::move(node);
     state.AddToFolder(toFolder, toName);
     return true;
-}
+    std::string MemoryFileSystem::LastError() const {
+        return m_state->lastError;
+    }
 
 }  // namespace quorvan

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quorvan {
@@ -18,6 +19,17 @@ namespace {
 
 // One system call moves at most this much, well below SSIZE_MAX on every platform.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+// The error number of the last failed operation on this thread, as errno is kept: 0 for none,
+// kNotRegularFile for a refused FIFO or device, which has no error number of its own.
+constexpr int kNotRegularFile = -1;
+thread_local int t_lastError = 0;
+
+// Records the reason of a failure and gives back false, the failure's result.
+bool Failed(int error) {
+    t_lastError = error;
+    return false;
+}
 
 class PosixFile final : public File {
   public:
@@ -34,8 +46,11 @@ class PosixFile final : public File {
 
     bool Size(std::uint64_t& size) override {
         struct stat info {};
-        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size < 0) {
-            return false;
+        if (m_fd < 0) {
+            return Failed(EBADF);
+        }
+        if (::fstat(m_fd, &info) != 0 || info.st_size < 0) {
+            return Failed(errno);
         }
         size = static_cast<std::uint64_t>(info.st_size);
         return true;
@@ -48,7 +63,7 @@ class PosixFile final : public File {
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
         if (m_fd < 0) {
-            return false;
+            return Failed(EBADF);
         }
         auto* out = static_cast<unsigned char*>(buffer);
         std::size_t total = 0;
@@ -60,7 +75,7 @@ class PosixFile final : public File {
                 if (errno == EINTR) {
                     continue;
                 }
-                return false;
+                return Failed(errno);
             }
             if (n == 0) {
                 break;
@@ -73,7 +88,7 @@ class PosixFile final : public File {
 
     bool Write(const void* data, std::size_t size) override {
         if (m_fd < 0) {
-            return false;
+            return Failed(EBADF);
         }
         const auto* in = static_cast<const unsigned char*>(data);
         std::size_t total = 0;
@@ -84,12 +99,12 @@ class PosixFile final : public File {
                 if (errno == EINTR) {
                     continue;
                 }
-                return false;
+                return Failed(errno);
             }
             // A regular file never accepts zero bytes of a non-empty write without an error;
             // treat it as one rather than loop for ever.
             if (n == 0) {
-                return false;
+                return Failed(EIO);
             }
             total += static_cast<std::size_t>(n);
         }
@@ -102,10 +117,10 @@ class PosixFile final : public File {
         }
         const int fd = m_fd;
         m_fd = -1;
-        const bool synced = !m_syncOnClose || ::fsync(fd) == 0;
+        const bool synced = !m_syncOnClose || ::fsync(fd) == 0 || Failed(errno);
         // The descriptor is released even when close() fails (EINTR included), so it is never
         // retried: a retry could close a descriptor another thread has just been given.
-        return ::close(fd) == 0 && synced;
+        return (::close(fd) == 0 || Failed(errno)) && synced;
     }
 
     bool Identity(FileIdentity& identity) override {
@@ -121,11 +136,11 @@ class PosixFile final : public File {
   private:
     bool SeekTo(int whence, std::uint64_t& position) {
         if (m_fd < 0) {
-            return false;
+            return Failed(EBADF);
         }
         const off_t at = ::lseek(m_fd, 0, whence);
         if (at < 0) {
-            return false;
+            return Failed(errno);
         }
         position = static_cast<std::uint64_t>(at);
         return true;
@@ -210,12 +225,25 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        Failed(errno);
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ClearNonBlocking(fd)) {
+    const auto refuse = [fd](int error) {
+        Failed(error);
         ::close(fd);
         return nullptr;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return refuse(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // A folder opened for reading gets this far: the reason is the one its opening for
+        // writing gives.
+        return refuse(S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+    }
+    if (!ClearNonBlocking(fd)) {
+        return refuse(errno);
     }
 #ifdef POSIX_FADV_SEQUENTIAL
     if (mode == OpenMode::kReadExisting) {
@@ -232,14 +260,14 @@ bool PosixFileSystem::ListFolder(const std::string& folderPrefix,
     const std::string folder = folderPrefix.empty() ? std::string(".") : folderPrefix;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
-        return false;
+        return Failed(errno);
     }
     bool ok = true;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) {
-            ok = errno == 0;
+            ok = errno == 0 || Failed(errno);
             break;
         }
         FolderEntry found;
@@ -264,9 +292,19 @@ bool PosixFileSystem::ListFolder(const std::string& folderPrefix,
 
 bool PosixFileSystem::Delete(const std::string& path) {
     if (IsReadOnlyPath(path)) {
-        return false;
+        return Failed(EACCES);
     }
-    return ::unlink(path.c_str()) == 0;
+    return ::unlink(path.c_str()) == 0 || Failed(errno);
+}
+
+std::string PosixFileSystem::LastError() const {
+    if (t_lastError == 0) {
+        return {};
+    }
+    if (t_lastError == kNotRegularFile) {
+        return "Not a regular file";
+    }
+    return std::strerror(t_lastError);
 }
 
 bool PosixFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {

@@ -20,6 +20,10 @@ namespace quorvan {
 // the link only, never what it points to, and nothing below the folder is ever reached through
 // it.
 //
+// The reason of a failure is kept per thread, as errno is: LastError() gives the system's text
+// for the last operation of any PosixFileSystem or of its files that failed on the calling
+// thread ("No such file or directory", in the process's message locale).
+//
 // Thread-safety: the object holds no state; each File is for one thread at a time.
 class PosixFileSystem final : public FileSystem {
   public:
@@ -55,6 +59,9 @@ class PosixFileSystem final : public FileSystem {
                                                               std::string& temporaryPath) override;
     // rename(2), after refusing a read-only file at `to` as Delete does.
     [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
+    // strerror of the failure's error number; "Not a regular file" for a FIFO or a device that
+    // Open refused (a folder gives "Is a directory" in every mode).
+    [[nodiscard]] std::string LastError() const override;
 };
 
 }  // namespace quorvan

@@ -1,17 +1,26 @@
 // quorvan-convert as a user meets it: a real process over real folders.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "bench/log_generator.h"
+#include "platform/posix/iconv_text_codec.h"
 
 namespace quorvan {
 namespace {
@@ -42,8 +51,15 @@ class CliTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(root); }
 
     // Runs quorvan-convert in `root` with no terminal on standard input.
-    Result Run(const std::vector<std::string>& args) {
-        const fs::path outFile = root / "stdout";
+    Result Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
+
+    // Starts quorvan-convert in `root` with no terminal on standard input; standard output goes
+    // to `outFile` (a file of its own when empty), standard error to a file.
+    pid_t Start(const std::vector<std::string>& args, std::string outFile = {}) {
+        if (outFile.empty()) {
+            outFile = (root / "stdout").string();
+            fs::remove(outFile);
+        }
         const fs::path errFile = root / "stderr";
         const pid_t child = fork();
         if (child == 0) {
@@ -56,24 +72,34 @@ class CliTest : public ::testing::Test {
             dup2(in, 0);
             dup2(o, 1);
             dup2(e, 2);
-            std::vector<char*> argv;
-            std::string program = QUORVAN_CONVERT_PATH;
-            argv.push_back(program.data());
-            std::vector<std::string> copies = args;
-            for (std::string& arg : copies) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            Exec(args);
         }
+        return child;
+    }
+
+    // Waits for the program started by Start and collects what it printed.
+    Result Finish(pid_t child) {
         int status = 0;
         waitpid(child, &status, 0);
         Result result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadFile(outFile);
-        result.err = ReadFile(errFile);
+        result.out = ReadFile(root / "stdout");
+        result.err = ReadFile(root / "stderr");
         return result;
+    }
+
+    // In a child process: becomes quorvan-convert with `args`.
+    [[noreturn]] static void Exec(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        std::string program = QUORVAN_CONVERT_PATH;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
     }
 
     std::vector<std::string> SampleArgs(const std::string& tree, const std::string& message) {
@@ -179,7 +205,155 @@ TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
         EXPECT_EQ(result.status, c.status) << result.err;
     }
     const Result failed = Run(cases[0].args);
-    EXPECT_EQ(failed.err, "quorvan-convert: 入力用のファイルがオープンできません。\n");
+    EXPECT_EQ(
+        failed.err,
+        "quorvan-convert: 入力用のファイルがオープンできません。 (/nonexistent/log: No such file "
+        "or directory)\n");
+}
+
+TEST_F(CliTest, FailuresNameTheFileAndTheSystemsReason) {
+    // A folder in the place of the output file: even the superuser cannot open it.
+    fs::create_directories(out / "mes.html");
+    const Result result = Run({"--yes", "F", "G", "1", "R", log.string(), out.string(), "0", "0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorvan-convert: 出力用のファイルのオープンに失敗しました。 (" +
+                              (out / "mes.html").string() + ": Is a directory)\n");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(CliTest, AFailedWriteToStandardOutputIsAFailure) {
+    const std::vector<std::string> convert = {"--yes",      "F",          "G", "1", "R",
+                                              log.string(), out.string(), "0", "0"};
+    for (const std::vector<std::string>& args : {convert, std::vector<std::string>{"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result result = Finish(Start(args, "/dev/full"));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(
+            result.err.find(
+                "quorvan-convert: cannot write to standard output (No space left on device)\n"),
+            std::string::npos)
+            << result.err;
+    }
+    EXPECT_TRUE(fs::exists(out / "index.html"));  // the archive itself was written
+}
+
+// Whether `child` has ended, without collecting its status.
+bool HasEnded(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+}
+
+// Waits until `path` exists; false if `child` ended first.
+bool WaitForFile(pid_t child, const fs::path& path) {
+    while (!fs::exists(path)) {
+        if (HasEnded(child)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(CliTest, AnInterruptStopsTheRunWithWholeFilesAndSaysTheArchiveIsIncomplete) {
+    // The most postings a log holds: converting them takes far longer than the test needs to
+    // see the first message file and send the signal.
+    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const fs::path bigLog = root / "big.log";
+    std::ofstream(bigLog, std::ios::binary) << bench::GenerateLog(bench::kMaxPostings, 1, *codec);
+    const std::vector<std::string> args = {"--yes",         "F",          "G", "1", "R",
+                                           bigLog.string(), out.string(), "0", "0"};
+    const std::string blockEnd = "</TD><TR></TABLE>\n";
+    const std::string pageEnd = "</BODY>\n</HTML>\n";
+
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const pid_t child = Start(args);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(WaitForFile(child, out / "mes.html")) << "the run ended before it wrote";
+        ASSERT_EQ(kill(child, c.signal), 0);
+        const Result result = Finish(child);
+
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err, "quorvan-convert: interrupted: the archive in " + out.string() +
+                                  "/ is incomplete\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(fs::exists(out / "index.html"));
+        // Every posting written is whole: the file ends with a block's end (or the page's foot,
+        // had the walk been over).
+        const std::string messages = ReadFile(out / "mes.html");
+        ASSERT_GE(messages.size(), blockEnd.size());
+        const std::string end = messages.substr(messages.size() - blockEnd.size());
+        EXPECT_TRUE(end == blockEnd || messages.ends_with(pageEnd)) << end;
+    }
+
+    // A second signal ends the program at once, as the signal does by default. Both wait while
+    // the program is stopped, so neither can come too late.
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const pid_t child = Start(args);
+    ASSERT_TRUE(WaitForFile(child, out / "mes.html")) << "the run ended before it wrote";
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_TRUE(WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM) << WTERMSIG(status);
+}
+
+TEST_F(CliTest, CtrlCAtTheQuestionOnATerminalDeletesNothing) {
+    std::ofstream(out / "mine.txt") << "keep me";
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(root.c_str()) != 0) {
+            _exit(127);
+        }
+        Exec(SampleArgs("0", "0"));
+    }
+    // What the terminal shows, read as it comes; false at its end (or after a long silence,
+    // which would be a hang).
+    std::string screen;
+    const auto readMore = [&] {
+        pollfd ready{terminal, POLLIN, 0};
+        char buffer[512];
+        if (poll(&ready, 1, 60000) <= 0) {
+            return false;
+        }
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;  // the program has ended: the terminal hung up
+        }
+        screen.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    };
+    while (screen.find("[y/N] ") == std::string::npos && readMore()) {
+    }
+    ASSERT_NE(screen.find("を削除してもいいですか？\r\n[y/N] "), std::string::npos) << screen;
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);  // Ctrl-C, as typed
+    while (readMore()) {
+    }
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << screen;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << screen;
+    EXPECT_NE(
+        screen.find("quorvan-convert: interrupted: nothing in " + out.string() + "/ was changed"),
+        std::string::npos)
+        << screen;
+    EXPECT_EQ(ReadFile(out / "mine.txt"), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,6 +479,216 @@ TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
     EXPECT_EQ(messages.find("<A NAME=\"2\">"), std::string::npos);
     EXPECT_EQ(messages.find("body line of some length"), std::string::npos);
     EXPECT_EQ(fs.OpenFileCount(), 0);
+}
+
+TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAndClosed) {
+    const std::string blockTail = "\n</TD><TR></TABLE>\n";  // the end of a posting's block
+    const std::string pageFoot = "</BODY>\n</HTML>\n";
+    using Predicate = std::function<bool(const MemoryFileSystem&)>;
+    const auto has = [](const char* path) -> Predicate {
+        return [path](const MemoryFileSystem& files) { return files.HasFile(path); };
+    };
+    const auto holds = [](const char* path, std::string text) -> Predicate {
+        return [path, text](const MemoryFileSystem& files) {
+            const auto bytes = files.FileBytes(path);
+            return bytes && bytes->find(text) != std::string::npos;
+        };
+    };
+    // When the user asks to stop.
+    const Predicate atOnce = [](const MemoryFileSystem&) { return true; };
+    const Predicate firstDeleted = [](const MemoryFileSystem& files) {
+        return !files.HasFile("/out/a.txt");
+    };
+    const Predicate firstBlock = has("/out/m0301.html");
+    const Predicate lastBlock = holds("/out/mes.html", "<A NAME=\"3\">");
+    const Predicate mesFooted = holds("/out/mes.html", pageFoot);
+    const Predicate oneFoot = holds("/out/m0301.html", pageFoot);
+    const Predicate treeDone = has("/out/tree.html");
+    struct Case {
+        const char* name;
+        int messageMode;
+        RunOutcome outcome;
+        std::vector<std::string> left;  // the files in the output folder after the run
+        int postings;                   // the blocks written to the first message file
+        int footed;                     // the message files that got their page foot
+        const Predicate& stopWhen;
+    };
+    const Case cases[] = {
+        // Before anything was deleted or written, the run says nothing changed.
+        {"at once", 0, RunOutcome::kDeclined, {"a.txt", "b.txt"}, 0, 0, atOnce},
+        {"mid-emptying", 0, RunOutcome::kInterrupted, {"b.txt"}, 0, 0, firstDeleted},
+        {"mid-walk", 2, RunOutcome::kInterrupted, {"m0301.html"}, 1, 0, firstBlock},
+        {"before the footers", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, 0, lastBlock},
+        {"mid-footers", 2, RunOutcome::kInterrupted, {"m0301.html", "m0302.html"}, 2, 1, oneFoot},
+        {"before the tree", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, 1, mesFooted},
+        {"before index", 0, RunOutcome::kInterrupted, {"mes.html", "tree.html"}, 3, 1, treeDone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        ASSERT_TRUE(files.AddFolder("/in/"));
+        ASSERT_TRUE(files.AddFolder("/out/"));
+        ASSERT_TRUE(files.AddFile("/out/a.txt", "a"));
+        ASSERT_TRUE(files.AddFile("/out/b.txt", "b"));
+        std::string log;
+        for (const std::string& line :
+             {Header(1, "03/01/05 12:00", "ABC01234", "Hello"), std::string("first body"),
+              Header(2, "03/01/06 09:30", "XYZ09876", "RE:00001 Hello"), std::string("reply"),
+              Header(3, "03/02/01 00:00", "ABC01234", "Next month"), std::string("third")}) {
+            log += line + "\r\n";
+        }
+        ASSERT_TRUE(files.AddFile("/in/log.txt", log));
+        FakeRunUi stopUi;
+        stopUi.stopWhen = [&files, &c] { return c.stopWhen(files); };
+        params.MessageMode = c.messageMode;
+        EXPECT_EQ(RunConversion(params, files, stopUi, codec), c.outcome);
+
+        EXPECT_TRUE(stopUi.stopped);
+        EXPECT_EQ(files.FilesIn("/out/"), c.left);
+        EXPECT_EQ(files.OpenFileCount(), 0);
+        EXPECT_EQ(stopUi.waitDepth, 0);
+        EXPECT_TRUE(stopUi.opened.empty());
+        // No message but the deletion question, asked unless the stop came first.
+        for (const MessageRequest& message : stopUi.messages) {
+            EXPECT_EQ(message.buttons, MessageButtons::kYesNo);
+        }
+        if (c.postings > 0) {
+            const std::string first = *files.FileBytes("/out/" + c.left[0]);
+            std::size_t blocks = 0;
+            for (std::size_t at = first.find(blockTail); at != std::string::npos;
+                 at = first.find(blockTail, at + 1)) {
+                ++blocks;
+            }
+            EXPECT_EQ(blocks, static_cast<std::size_t>(c.postings));
+        }
+        // Every message file ends with a whole block, or with the page foot.
+        int footed = 0;
+        for (const std::string& name : c.left) {
+            const std::string bytes = *files.FileBytes("/out/" + name);
+            if (name[0] == 'm') {
+                const bool withFoot = bytes.ends_with(pageFoot);
+                EXPECT_TRUE(withFoot || bytes.ends_with(blockTail)) << name;
+                footed += withFoot ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(footed, c.footed);
+    }
+}
+
+TEST_F(ConversionRunTest, FailureMessagesNameTheFileAndTheSystemsReason) {
+    using Setup = std::function<void(MemoryFileSystem&, ConvertParams&, RunLimits&)>;
+    struct Case {
+        const char* name;
+        Setup setup;
+        const char* text;    // the message box's text, the same as without a detail
+        const char* detail;  // what a front end may add to it
+    };
+    const auto pathIs = [](const char* path) {
+        return [path](const MemoryFileSystem::FileOperation& op) { return op.path == path; };
+    };
+    const Case cases[] = {
+        {"log missing",
+         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.LogPath = "/in/none.txt"; },
+         "入力用のファイルがオープンできません。", "/in/none.txt: No such file or directory"},
+        {"log is a folder",
+         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.LogPath = "/in"; },
+         "入力用のファイルがオープンできません。", "/in: Is a directory"},
+        {"log read fails",
+         [](MemoryFileSystem& f, ConvertParams&, RunLimits& l) {
+             l.wholeFileLimit = 0;
+             f.FailReadWhen(
+                 [](const MemoryFileSystem::FileOperation& op) { return op.index == 1; });
+         },
+         "入力用のファイルの読み込みに失敗しました。", "/in/log.txt: injected fault"},
+        {"no posting",
+         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+             ASSERT_TRUE(f.AddFile("/in/log.txt", "no header here\r\n"));
+         },
+         "テキスト形式ログファイルの中に発言が１つもありませんでした。", "/in/log.txt"},
+        {"output folder missing",
+         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.OutputFolder = "/nowhere"; },
+         kOutputOpenFailed, "/nowhere/mes.html: No such file or directory"},
+        {"message file read-only",
+         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+             ASSERT_TRUE(f.AddFile("/out/mes.html", "", /*readOnly=*/true));
+         },
+         kOutputOpenFailed, "/out/mes.html: Permission denied"},
+        {"message file name taken by a folder",
+         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+             ASSERT_TRUE(f.AddFolder("/out/mes.html/"));
+         },
+         kOutputOpenFailed, "/out/mes.html: Is a directory"},
+        {"block write",
+         [&](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+             f.FailWriteWhen(pathIs("/out/mes.html"));
+         },
+         kOutputWriteFailed, "/out/mes.html: injected fault"},
+        {"close of the month's file when the next month begins",
+         [&](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.MessageMode = 2;
+             f.FailCloseWhen(pathIs("/out/m0301.html"));
+         },
+         kOutputWriteFailed, "/out/m0301.html: injected fault"},
+        {"footer write",
+         [](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.MessageMode = 2;
+             // m0302.html takes the third block, then its foot.
+             f.FailWriteWhen(
+                 [writes = std::make_shared<int>(0)](const MemoryFileSystem::FileOperation& op) {
+                     return op.path == "/out/m0302.html" && ++*writes == 2;
+                 });
+         },
+         kOutputWriteFailed, "/out/m0302.html: injected fault"},
+        {"tree page open",
+         [](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.TreeMode = 2;
+             f.FailFirstOpenOf("/out/t0302.html");
+         },
+         kOutputOpenFailed, "/out/t0302.html: injected fault"},
+        {"tree page write",
+         [&](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.TreeMode = 1;
+             f.FailWriteWhen(pathIs("/out/t03.html"));
+         },
+         kOutputWriteFailed, "/out/t03.html: injected fault"},
+        {"frame page open",
+         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+             f.FailFirstOpenOf("/out/index.html");
+         },
+         kOutputOpenFailed, "/out/index.html: injected fault"},
+        {"frame page close",
+         [&](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+             f.FailCloseWhen(pathIs("/out/index.html"));
+         },
+         kOutputWriteFailed, "/out/index.html: injected fault"},
+        // Failures that concern no single file carry no detail.
+        {"out of memory",
+         [](MemoryFileSystem&, ConvertParams&, RunLimits& l) { l.tableMemoryLimit = 1; },
+         "メモリが不足したため、変換を中止しました。", ""},
+        {"no output folder",
+         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.OutputFolder = ""; },
+         "出力先フォルダが指定されていません。", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        ASSERT_TRUE(files.AddFolder("/in/"));
+        ASSERT_TRUE(files.AddFolder("/out/"));
+        ASSERT_TRUE(files.AddFile(
+            "/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\r\nbody\r\n" +
+                               Header(2, "03/01/06 12:00", "A", "RE:00001 t") + "\r\nbody\r\n" +
+                               Header(3, "03/02/01 12:00", "A", "u") + "\r\nbody\r\n"));
+        ConvertParams caseParams = params;
+        RunLimits limits;
+        c.setup(files, caseParams, limits);
+        FakeRunUi caseUi;
+        EXPECT_EQ(RunConversion(caseParams, files, caseUi, codec, limits), RunOutcome::kFailed);
+        ASSERT_FALSE(caseUi.messages.empty());
+        const MessageRequest& failure = caseUi.messages.back();
+        EXPECT_EQ(failure.text, c.text);
+        EXPECT_EQ(failure.detail, c.detail);
+        EXPECT_EQ(failure.buttons, MessageButtons::kOk);
+    }
 }
 
 TEST_F(ConversionRunTest, BodyRunsToTheNextHeaderNotBelowTheCurrentNumber) {

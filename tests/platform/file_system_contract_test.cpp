@@ -155,6 +155,29 @@ TEST_P(FileSystemContract, FoldersAreNeitherOpenedNorDeletedNorCreated) {
     EXPECT_FALSE(Fs().ListFolder(At("nowhere/"), entries));
 }
 
+TEST_P(FileSystemContract, FailuresGiveTheSystemsReasonUntilTheNextFailure) {
+    m_env->MakeFolder("sub");
+    m_env->Put("f", "abc");
+    EXPECT_EQ(Fs().Open(At("missing"), OpenMode::kReadExisting), nullptr);
+    EXPECT_EQ(Fs().LastError(), "No such file or directory");
+    EXPECT_NE(Fs().Open(At("f"), OpenMode::kReadExisting), nullptr);
+    EXPECT_EQ(Fs().LastError(), "No such file or directory");  // a success changes nothing
+    for (OpenMode mode :
+         {OpenMode::kReadExisting, OpenMode::kWriteOpenAlways, OpenMode::kWriteCreateAlways}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        EXPECT_EQ(Fs().Open(At("nowhere/f.html"), mode), nullptr);
+        EXPECT_EQ(Fs().LastError(), "No such file or directory");
+        EXPECT_EQ(Fs().Open(At("sub"), mode), nullptr);
+        EXPECT_EQ(Fs().LastError(), "Is a directory");
+    }
+    EXPECT_FALSE(Fs().Delete(At("missing")));
+    EXPECT_EQ(Fs().LastError(), "No such file or directory");
+    auto reader = Fs().Open(At("f"), OpenMode::kReadExisting);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->Write(std::string_view("x")));
+    EXPECT_EQ(Fs().LastError(), "Bad file descriptor");
+}
+
 TEST_P(FileSystemContract, ListingMarksDirectoriesAndDeleteRemovesFiles) {
     m_env->MakeFolder("sub");
     m_env->Put("a.html", "a");
