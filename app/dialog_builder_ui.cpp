@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/dialog_keyboard_ui.h"
 #include "app/wx_text.h"
 #include "res/quorvan.xpm"
 
@@ -16,7 +17,7 @@ namespace quorvan {
 namespace {
 
 // A radio button that takes no tab stop: Tab passes over both groups, and the mnemonic of a
-// label never lands on one.
+// label never lands on one. The mnemonic of its group box does (BindTemplateKeyboard).
 class CNoTabRadioButton : public wxRadioButton {
   public:
     CNoTabRadioButton(wxWindow* parent, int id, const wxString& text, const wxPoint& at,
@@ -27,6 +28,17 @@ class CNoTabRadioButton : public wxRadioButton {
         GTKApplyCssStyle("radio { min-width: 12px; min-height: 12px; }");
     }
     bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+// A group box whose mnemonic the dialog's keyboard handles (BindTemplateKeyboard). Left to the
+// toolkit, it would be given to the first control after the group that takes a tab stop, and
+// the mnemonic of the box around the message modes would press the default button.
+class CGroupBox : public wxStaticBox {
+  public:
+    using wxStaticBox::wxStaticBox;
+
+  protected:
+    bool GTKWidgetNeedsMnemonic() const override { return false; }
 };
 
 }  // namespace
@@ -58,7 +70,7 @@ void BuildDialogControls(wxDialog& dialog, const DialogTemplate& layout, const T
                 (new wxButton(&dialog, id, text, at, size))->SetDefault();
                 break;
             case ControlKind::kGroupBox:
-                new wxStaticBox(&dialog, id, text, at, size);
+                new CGroupBox(&dialog, id, text, at, size);
                 break;
             case ControlKind::kRadioButton:
                 new CNoTabRadioButton(&dialog, id, text, at, size,
@@ -73,6 +85,7 @@ void BuildDialogControls(wxDialog& dialog, const DialogTemplate& layout, const T
         }
     }
     dialog.SetClientSize(dialog.ConvertDialogToPixels(wxSize(layout.width, layout.height)));
+    BindTemplateKeyboard(dialog);
 }
 
 }  // namespace quorvan

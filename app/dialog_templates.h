@@ -11,7 +11,7 @@ enum class ControlKind {
     kEdit,        // single-line edit field
     kPushButton,  //
     kDefaultButton,  // the push button that Enter presses
-    kGroupBox,       // a frame with a caption around a radio group
+    kGroupBox,       // a frame around a radio group; its mnemonic leads to the checked button
     kRadioButton,    // automatic radio button; takes no tab stop
     kIcon,           // the application icon, at its own size (32 x 32)
 };

@@ -101,9 +101,9 @@ void ClickOn(wxWindow& window) {
     ClickAt(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
 }
 
-void PressKey(int keyCode) {
+void PressKey(int keyCode, int modifiers) {
     wxUIActionSimulator simulator;
-    simulator.Char(keyCode);
+    simulator.Char(keyCode, modifiers);
     Settle(50);
 }
 

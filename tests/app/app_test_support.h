@@ -102,7 +102,8 @@ class CTempFolder {
 // Mouse and keyboard through the X server, as a user gives them.
 void ClickAt(const wxPoint& screenPoint, int button = wxMOUSE_BTN_LEFT);
 void ClickOn(wxWindow& window);
-void PressKey(int keyCode);
+// A key with modifiers (wxMOD_ALT, wxMOD_SHIFT), pressed and released.
+void PressKey(int keyCode, int modifiers = wxMOD_NONE);
 
 // Writes a PNG of `window` as it is on screen to `path` (folders are created).
 bool SaveScreenshot(wxWindow& window, const std::filesystem::path& path);

@@ -198,6 +198,48 @@ TEST_F(LogDialogTest, ControlsMatchTheTemplateInTheDialogFont) {
     });
 }
 
+// Every control with a tab stop in template order, round to the first again.
+constexpr int kTabOrder[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,   kIdRoomName,
+                             kIdLogPath,   kIdBrowseInput, kIdOutputFolder, kIdBrowseOutput,
+                             kIdOk,        kIdCancel,      kIdShortcutMenu, kIdHelp,
+                             kIdForumName};
+
+bool FocusIs(CLogDialog& dialog, int id) {
+    return testing::PumpUntil([&] { return wxWindow::FindFocus() == dialog.FindWindow(id); }, 2000);
+}
+
+TEST_F(LogDialogTest, TabWalksTheLaidOutOrderAndARadioButtonIsLeftForTheNextTabStop) {
+    CModalAnswers answers;  // a run started by a key would show here
+    auto dialog = MakeDialog("");
+    RunModal(*dialog, [&] {
+        ASSERT_TRUE(FocusIs(*dialog, kIdForumName));
+        for (std::size_t at = 1; at < std::size(kTabOrder); ++at) {
+            testing::PressKey(WXK_TAB);
+            EXPECT_TRUE(FocusIs(*dialog, kTabOrder[at])) << "Tab to " << kTabOrder[at];
+        }
+        for (std::size_t at = std::size(kTabOrder) - 1; at > 0; --at) {
+            testing::PressKey(WXK_TAB, wxMOD_SHIFT);
+            EXPECT_TRUE(FocusIs(*dialog, kTabOrder[at - 1]))
+                << "Shift+Tab to " << kTabOrder[at - 1];
+        }
+        // From either group, Tab goes on to button 1 and Shift+Tab back to the browse button
+        // before the groups; neither changes a choice.
+        for (const wchar_t group : {L't', L'm'}) {
+            SCOPED_TRACE(static_cast<char>(group));
+            testing::PressKey(group, wxMOD_ALT);
+            testing::PressKey(WXK_TAB);
+            EXPECT_TRUE(FocusIs(*dialog, kIdOk));
+            testing::PressKey(group, wxMOD_ALT);
+            testing::PressKey(WXK_TAB, wxMOD_SHIFT);
+            EXPECT_TRUE(FocusIs(*dialog, kIdBrowseOutput));
+        }
+        for (const int id : kRadioIds) {
+            EXPECT_EQ(dialog->IsButtonChecked(id), id == kIdTreeOne || id == kIdMessageOne) << id;
+        }
+        EXPECT_TRUE(answers.messages.empty());
+    });
+}
+
 // The golden case "one-page-one-file": its log, names and modes, and its exact archive.
 class RunFromDialogTest : public LogDialogTest {
   protected:
@@ -280,6 +322,124 @@ TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues
         ExpectArchiveWritten();
     });
     EXPECT_EQ(result, testing::kScriptEnded);
+}
+
+// A run started by a key would show in a message box or in the output folder.
+void ExpectNoRunStarted(const CModalAnswers& answers, const std::filesystem::path& output) {
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front().text;
+    EXPECT_EQ(ReadFile(output / "old.html"), "stale");
+    EXPECT_FALSE(std::filesystem::exists(output / "index.html"));
+}
+
+TEST_F(RunFromDialogTest, GroupMnemonicsLeadToTheCheckedButtonAndArrowsChangeTheChoice) {
+    CModalAnswers answers;
+    auto dialog = MakeDialog(CommandLine());
+    RunModal(*dialog, [&] {
+        dialog->CheckButton(kIdTreeYear, true);
+        dialog->CheckButton(kIdMessageMonth, true);
+        // Alt+T from a field, then the arrows: Down and Right on, Up and Left back, round the
+        // ends; the button that gets the focus is the one checked.
+        struct Step {
+            int key;
+            int modifiers;
+            int focused;
+        };
+        const Step kTreeSteps[] = {
+            {'t', wxMOD_ALT, kIdTreeYear}, {WXK_DOWN, 0, kIdTreeMonth},
+            {WXK_DOWN, 0, kIdTreeOne},     {WXK_UP, 0, kIdTreeMonth},
+            {WXK_LEFT, 0, kIdTreeYear},    {WXK_RIGHT, 0, kIdTreeMonth},
+        };
+        for (const Step& step : kTreeSteps) {
+            SCOPED_TRACE(step.key);
+            testing::PressKey(step.key, step.modifiers);
+            EXPECT_TRUE(FocusIs(*dialog, step.focused));
+            for (const int id : {kIdTreeOne, kIdTreeYear, kIdTreeMonth}) {
+                EXPECT_EQ(dialog->IsButtonChecked(id), id == step.focused) << id;
+            }
+            EXPECT_TRUE(dialog->IsButtonChecked(kIdMessageMonth));
+        }
+        // Alt+M likewise, from the focused default button and from a field.
+        dialog->FindWindow(kIdOk)->SetFocus();
+        const Step kMessageSteps[] = {
+            {'m', wxMOD_ALT, kIdMessageMonth},
+            {WXK_DOWN, 0, kIdMessageThread},
+            {WXK_DOWN, 0, kIdMessageOne},
+            {WXK_UP, 0, kIdMessageThread},
+        };
+        for (const Step& step : kMessageSteps) {
+            SCOPED_TRACE(step.key);
+            testing::PressKey(step.key, step.modifiers);
+            EXPECT_TRUE(FocusIs(*dialog, step.focused));
+            for (const int id :
+                 {kIdMessageOne, kIdMessageYear, kIdMessageMonth, kIdMessageThread}) {
+                EXPECT_EQ(dialog->IsButtonChecked(id), id == step.focused) << id;
+            }
+            EXPECT_TRUE(dialog->IsButtonChecked(kIdTreeMonth));
+        }
+        ASSERT_TRUE(testing::SaveScreenshot(*dialog, kScreenshots / "keyboard.png"));
+        dialog->FindWindow(kIdOutputFolder)->SetFocus();
+        testing::PressKey('M', wxMOD_ALT | wxMOD_SHIFT);
+        EXPECT_TRUE(FocusIs(*dialog, kIdMessageThread));
+        testing::Settle(300);
+        ExpectNoRunStarted(answers, m_output);
+        // The choices are what a run reads.
+        const ConvertParams params = ReadConvertParams(*dialog);
+        EXPECT_EQ(params.TreeMode, 2);
+        EXPECT_EQ(params.MessageMode, 3);
+    });
+}
+
+TEST_F(RunFromDialogTest, EveryMnemonicOfTheTemplateActsOnItsControlAndNoneStartsARun) {
+    std::ofstream(m_temp.Path() / "Quorvan.txt") << "help";
+    CFakeDesktopShell shell;  // every chooser and the menu cancelled
+    shell.currentDirectory = m_temp.Path().string();
+    CModalAnswers answers;
+    auto dialog = MakeDialog(CommandLine(), &shell);
+    // A label leads to the field after it, a group box to its checked button; a push button is
+    // pressed and the focus stays where it was: on the default button.
+    struct Case {
+        char key;
+        int focused;
+        std::size_t fileChoosers, folderChoosers, menus, helps;
+    };
+    constexpr Case kCases[] = {
+        {'n', kIdForumName, 0, 0, 0, 0},  {'g', kIdForumGoName, 0, 0, 0, 0},
+        {'b', kIdRoomNumber, 0, 0, 0, 0}, {'c', kIdRoomName, 0, 0, 0, 0},
+        {'i', kIdLogPath, 0, 0, 0, 0},    {'d', kIdOutputFolder, 0, 0, 0, 0},
+        {'t', kIdTreeOne, 0, 0, 0, 0},    {'m', kIdMessageOne, 0, 0, 0, 0},
+        {'1', kIdOk, 1, 0, 0, 0},         {'2', kIdOk, 0, 1, 0, 0},
+        {'f', kIdOk, 0, 0, 1, 0},         {'h', kIdOk, 0, 0, 0, 1},
+        {'q', kIdOk, 0, 0, 0, 0},  // no control has it
+    };
+    const int result = RunModal(*dialog, [&] {
+        for (const Case& row : kCases) {
+            SCOPED_TRACE(row.key);
+            shell = CFakeDesktopShell();
+            shell.currentDirectory = m_temp.Path().string();
+            dialog->FindWindow(kIdOk)->SetFocus();
+            ASSERT_TRUE(FocusIs(*dialog, kIdOk));
+            testing::PressKey(row.key, wxMOD_ALT);
+            const auto acted = [&] {
+                return wxWindow::FindFocus() == dialog->FindWindow(row.focused) &&
+                       shell.fileRequests.size() + shell.folderStarts.size() + shell.menus.size() +
+                               shell.opened.size() ==
+                           row.fileChoosers + row.folderChoosers + row.menus + row.helps;
+            };
+            testing::PumpUntil(acted, 2000);
+            testing::Settle(100);  // nothing more comes of the key
+            EXPECT_EQ(wxWindow::FindFocus(), dialog->FindWindow(row.focused));
+            EXPECT_EQ(shell.fileRequests.size(), row.fileChoosers);
+            EXPECT_EQ(shell.folderStarts.size(), row.folderChoosers);
+            EXPECT_EQ(shell.menus.size(), row.menus);
+            EXPECT_EQ(shell.opened.size(), row.helps);
+            ExpectNoRunStarted(answers, m_output);
+        }
+        // Alt+X is button 2: the dialog ends, as with Esc.
+        testing::PressKey('x', wxMOD_ALT);
+        testing::PumpUntil([&] { return !dialog->IsModal(); });
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    ExpectNoRunStarted(answers, m_output);
 }
 
 TEST_F(RunFromDialogTest, AFailureIsShownUnderTheApplicationsName) {
