@@ -58,6 +58,8 @@ constexpr const char* kUsage =
     "           (.lnk) file instead of the command line\n"
     "  --save-shortcut  convert nothing: save the given positions as a parameter shortcut\n"
     "           \"HTML形式ログ作成 - GO_ROOM-NUMBER.lnk\" in the current directory\n"
+    "           (refused when a value holds a double quote or a path is longer than 127\n"
+    "           bytes: it would not come back from the shortcut as given)\n"
     "  --yes    allow the output folder's files to be deleted without asking\n"
     "           (without it the question is asked on the terminal; with no terminal the\n"
     "           answer is no)\n"

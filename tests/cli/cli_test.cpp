@@ -188,5 +188,33 @@ TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
               std::string::npos);
 }
 
+TEST_F(CliTest, AShortcutThatWouldNotComeBackAsGivenIsNotSaved) {
+    struct Case {
+        std::vector<std::string> positions;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Read back, the log would become 7 and the output folder Room.
+        {{"Our \"Best\" Forum", "Q", "7", "Room", "LOG", "../outA", "1", "2"},
+         "フォーラム名にダブルクォーテーション(\")が含まれているため、"},
+        {{"F", "Q", "7", "Room", "LOG", "/web/\"x\"/", "1", "2"},
+         "HTML形式ログの出力先フォルダにダブルクォーテーション(\")が含まれているため、"},
+        {{"F", "Q", "7", "Room", "LOG", "/" + std::string(130, 'o'), "1", "2"},
+         "HTML形式ログの出力先フォルダのパスが長すぎるため、"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--save-shortcut"};
+        args.insert(args.end(), c.positions.begin(), c.positions.end());
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("quorvan-convert: ") + c.message +
+                                  "ショートカットを作成できませんでした。\n");
+        for (const auto& entry : fs::directory_iterator(root)) {
+            EXPECT_NE(entry.path().extension(), ".lnk") << entry.path();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvan
