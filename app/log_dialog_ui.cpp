@@ -112,7 +112,7 @@ void CLogDialog::OnSysCommand(int command, long /*argument*/) {
 
 void CLogDialog::OnOK(wxCommandEvent& /*event*/) {
     // Not skipped: the dialog stays open with its values after the run.
-    const ConvertParams params = ReadConvertParams(*this);
+    const ConvertParams params = ReadConvertParams(*this, m_codec);
     static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
 }
 

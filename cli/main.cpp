@@ -1,6 +1,7 @@
 // quorvan-convert: one conversion run without a window.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,6 +92,30 @@ bool ParseDigit(const std::string& text, int last, int& value) {
     return true;
 }
 
+// Says which names were longer than the archive holds them and are cut; the run goes on.
+void ReportCutNames(const DialogControls& controls, const ConvertParams& params) {
+    const struct {
+        int id;
+        const char* what;
+        const std::string& kept;
+        std::size_t capacity;
+    } names[] = {
+        {kIdForumName, "forum name", params.ForumName, ConvertParams::kForumNameCapacity},
+        {kIdForumGoName, "GO name", params.ForumGoName, ConvertParams::kForumGoNameCapacity},
+        {kIdRoomNumber, "room number", params.RoomNumber, ConvertParams::kRoomNumberCapacity},
+        {kIdRoomName, "room name", params.RoomName, ConvertParams::kRoomNameCapacity},
+    };
+    for (const auto& name : names) {
+        const std::string given = controls.GetItemText(name.id, SIZE_MAX);
+        if (name.kept.size() < given.size()) {
+            std::fprintf(stderr,
+                         "%s: note: the %s is longer than %zu bytes in Shift-JIS; it is cut to "
+                         "\"%s\"\n",
+                         kProgramName, name.what, name.capacity, name.kept.c_str());
+        }
+    }
+}
+
 int Main(int argc, char** argv) {
     bool assumeYes = false;
     bool openResult = false;
@@ -176,7 +201,8 @@ int Main(int argc, char** argv) {
                                                                               : kExitFailed;
     }
 
-    const ConvertParams params = ReadConvertParams(controls);
+    const ConvertParams params = ReadConvertParams(controls, *codec);
+    ReportCutNames(controls, params);
     switch (RunConversion(params, fs, ui, *codec)) {
         case RunOutcome::kWritten:
             std::printf("%sindex.html\n",
