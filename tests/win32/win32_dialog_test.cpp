@@ -543,5 +543,20 @@ TEST_F(ShortcutTest, ANameThatWouldLeaveTheCurrentDirectoryIsRefused) {
     EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
 }
 
+TEST_F(ShortcutTest, AValueWithADoubleQuoteIsNotSaved) {
+    Open(kExampleArguments);
+    m_ui.SetOwner(m_window);
+    m_dialog->SetItemText(kIdForumName, "Our \"Best\" Forum");
+    CDialogAnswerer answerer(m_window, {{"", IDOK}});
+    EXPECT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kQuotedValue);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].caption, FromUtf8("ショートカット作成"));
+    EXPECT_EQ(
+        answerer.Seen()[0].text,
+        FromUtf8("フォーラム名にダブルクォーテーション(\")が含まれているため、ショートカットを"
+                 "作成できませんでした。"));
+    EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
+}
+
 }  // namespace
 }  // namespace quorvan
