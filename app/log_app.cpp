@@ -1,6 +1,24 @@
 #include "app/log_app.h"
 
+#include "params/param_string.h"
+
 namespace quorvan {
+
+namespace {
+
+constexpr std::size_t kPositionCount = 8;
+
+// Texts in CP932, converted to native before they are shown.
+constexpr std::string_view kArgumentOpen =
+    "\x83R\x83}\x83\x93\x83h\x83\x89\x83"
+    "C\x83\x93\x82\xcc\x88\xf8\x90\x94\x81i";         // コマンドラインの引数（
+constexpr std::string_view kArgumentClose = "\x81j";  // ）
+constexpr std::string_view kNotApplied =
+    "\x83p\x83\x89\x83\x81\x81[\x83^"
+    "\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+    "B";  // パラメータを読み込みませんでした。
+
+}  // namespace
 
 std::string ParamStringFromArguments(int argc, const char* const* argv) {
     std::string text;
@@ -13,6 +31,24 @@ std::string ParamStringFromArguments(int argc, const char* const* argv) {
         text += '"';
     }
     return text;
+}
+
+StartupCommandLine ReadCommandLine(int argc, const char* const* argv) {
+    StartupCommandLine commandLine;
+    for (int i = 1; i < argc && static_cast<std::size_t>(i) <= kPositionCount; ++i) {
+        if (std::string_view(argv[i]).find('"') != std::string_view::npos) {
+            commandLine.quotedPosition = static_cast<std::size_t>(i - 1);
+            return commandLine;
+        }
+    }
+    commandLine.paramString = ParamStringFromArguments(argc, argv);
+    return commandLine;
+}
+
+std::string QuotedArgumentMessage(std::size_t position, const TextCodec& codec) {
+    return codec.ToNative(std::string(kArgumentOpen) + std::string(ParamPositionName(position)) +
+                          std::string(kArgumentClose) + std::string(kHoldsDoubleQuoteCp932) +
+                          std::string(kNotApplied));
 }
 
 std::string ApplicationName(std::string_view programPath) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/text_codec.h"
 
 namespace quorvan {
 
@@ -9,8 +13,26 @@ namespace quorvan {
 // in double quotes and separated by single spaces, so that every argument is one position,
 // spaces and all. Arguments are taken as the system gives them (native bytes). An argument that
 // itself holds a double quote cannot be one position: the parameter string has no escape, and
-// its token ends at that quote.
+// its token ends at that quote (see ReadCommandLine).
 std::string ParamStringFromArguments(int argc, const char* const* argv);
+
+// The program's command line as the dialog takes it when it opens.
+struct StartupCommandLine {
+    // The parameter string to apply: ParamStringFromArguments, or empty (the initial state) when
+    // an argument is refused.
+    std::string paramString;
+    // The position (0 to 7) of the first of the eight arguments that holds a double quote, if
+    // any. Such an argument cannot be one position of a parameter string: every later value
+    // would shift into the wrong field (a log path into the output folder, say), so the whole
+    // command line is refused. Arguments after the eighth are ignored anyway.
+    std::optional<std::size_t> quotedPosition;
+};
+StartupCommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// The message, in native text, that says the command line was not applied because argument
+// `position` holds a double quote: "コマンドラインの引数（" + the position's name +
+// "）にダブルクォーテーション(\")が含まれているため、パラメータを読み込みませんでした。"
+std::string QuotedArgumentMessage(std::size_t position, const TextCodec& codec);
 
 // The application's name: the base name of the program file without its extension
 // ("/usr/bin/Quorvan" gives "Quorvan", "C:\Tools\Quorvan.exe" gives "Quorvan"). Message boxes

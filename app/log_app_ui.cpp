@@ -31,7 +31,12 @@ int CLogApp::OnRun() {
         return 1;
     }
     PosixFileSystem files;
-    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, m_commandLine);
+    std::string notice;
+    if (m_commandLine.quotedPosition) {
+        notice = QuotedArgumentMessage(*m_commandLine.quotedPosition, *codec);
+    }
+    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, m_commandLine.paramString,
+                      std::move(notice));
     SetTopWindow(&dialog);
     dialog.ShowModal();
     return 0;

@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "app/log_app.h"
+
 namespace quorvan {
 
 // The application: it runs the main dialog once, modally, and ends when the dialog closes.
 class CLogApp : public wxApp {
   public:
-    // `commandLine` is the parameter string the dialog applies when it opens.
-    explicit CLogApp(std::string commandLine) : m_commandLine(std::move(commandLine)) {}
+    // `commandLine` gives the parameter string the dialog applies when it opens, or the reason
+    // why it applies none.
+    explicit CLogApp(StartupCommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
 
     // Names the application after its program file; refuses to start without the CP932 table.
     bool OnInit() override;
@@ -18,7 +21,7 @@ class CLogApp : public wxApp {
     int OnRun() override;
 
   private:
-    std::string m_commandLine;
+    StartupCommandLine m_commandLine;
 };
 
 }  // namespace quorvan

@@ -46,7 +46,7 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     CLogDialog::CLogDialog(wxWindow* parent, const DialogEnvironment& environment,
-                           std::string commandLine)
+                           std::string commandLine, std::string startupNotice)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_files(environment.files),
@@ -55,7 +55,8 @@ wxEND_EVENT_TABLE()
       m_ownUi(OwnUiUnless(environment.ui, *this, environment.codec)),
       m_shell(environment.shell != nullptr ? *environment.shell : *m_ownShell),
       m_ui(environment.ui != nullptr ? *environment.ui : *m_ownUi),
-      m_commandLine(std::move(commandLine)) {
+      m_commandLine(std::move(commandLine)),
+      m_startupNotice(std::move(startupNotice)) {
     BuildDialogControls(*this, MainDialogTemplate(), m_codec);
     SetIcons(wxIconBundle(ApplicationIcon()));
     // Button 2 is the cancel command: it, Esc and the close box end the dialog. Button 1 is
@@ -101,6 +102,14 @@ void CLogDialog::OnInitDialog(wxInitDialogEvent& event) {
     if (wxWindow* first = FindWindow(kIdForumName)) {
         first->SetFocus();
     }
+    if (!m_startupNotice.empty()) {
+        // Once the dialog is shown, so that the message box stands over it.
+        CallAfter([this] {
+            MessageRequest request;
+            request.text = m_startupNotice;
+            m_ui.ShowMessage(request);
+        });
+    }
 }
 
 void CLogDialog::OnSysCommand(int command, long /*argument*/) {
@@ -112,7 +121,7 @@ void CLogDialog::OnSysCommand(int command, long /*argument*/) {
 
 void CLogDialog::OnOK(wxCommandEvent& /*event*/) {
     // Not skipped: the dialog stays open with its values after the run.
-    const ConvertParams params = ReadConvertParams(*this);
+    const ConvertParams params = ReadConvertParams(*this, m_codec);
     static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
 }
 

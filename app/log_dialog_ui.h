@@ -32,8 +32,10 @@ struct DialogEnvironment {
 // box end it.
 class CLogDialog : public wxDialog, public DialogControls {
   public:
-    // `commandLine` is the parameter string applied when the dialog opens.
-    CLogDialog(wxWindow* parent, const DialogEnvironment& environment, std::string commandLine);
+    // `commandLine` is the parameter string applied when the dialog opens. A `startupNotice`
+    // (native text) is shown in a message box once the dialog is on screen.
+    CLogDialog(wxWindow* parent, const DialogEnvironment& environment, std::string commandLine,
+               std::string startupNotice = {});
     ~CLogDialog() override;
 
     // DialogControls over the dialog's controls. Unchecking a radio button is done by checking
@@ -63,6 +65,7 @@ class CLogDialog : public wxDialog, public DialogControls {
     DesktopShell& m_shell;
     RunUi& m_ui;
     std::string m_commandLine;
+    std::string m_startupNotice;
 
     wxDECLARE_EVENT_TABLE();
 };

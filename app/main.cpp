@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
     // The arguments are taken as the system gives them, before the toolkit sees them: every
     // argument is one position of the parameter string, whatever the locale.
-    wxApp::SetInstance(new quorvan::CLogApp(quorvan::ParamStringFromArguments(argc, argv)));
+    wxApp::SetInstance(new quorvan::CLogApp(quorvan::ReadCommandLine(argc, argv)));
     return wxEntry(argc, argv);
 }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,8 @@ constexpr const char* kUsage =
     "           (.lnk) file instead of the command line\n"
     "  --save-shortcut  convert nothing: save the given positions as a parameter shortcut\n"
     "           \"HTML形式ログ作成 - GO_ROOM-NUMBER.lnk\" in the current directory\n"
+    "           (refused when a value holds a double quote or a path is longer than 127\n"
+    "           bytes: it would not come back from the shortcut as given)\n"
     "  --yes    allow the output folder's files to be deleted without asking\n"
     "           (without it the question is asked on the terminal; with no terminal the\n"
     "           answer is no)\n"
@@ -107,6 +110,30 @@ bool ParseDigit(const std::string& text, int last, int& value) {
     }
     value = text[0] - '0';
     return true;
+}
+
+// Says which names were longer than the archive holds them and are cut; the run goes on.
+void ReportCutNames(const DialogControls& controls, const ConvertParams& params) {
+    const struct {
+        int id;
+        const char* what;
+        const std::string& kept;
+        std::size_t capacity;
+    } names[] = {
+        {kIdForumName, "forum name", params.ForumName, ConvertParams::kForumNameCapacity},
+        {kIdForumGoName, "GO name", params.ForumGoName, ConvertParams::kForumGoNameCapacity},
+        {kIdRoomNumber, "room number", params.RoomNumber, ConvertParams::kRoomNumberCapacity},
+        {kIdRoomName, "room name", params.RoomName, ConvertParams::kRoomNameCapacity},
+    };
+    for (const auto& name : names) {
+        const std::string given = controls.GetItemText(name.id, SIZE_MAX);
+        if (name.kept.size() < given.size()) {
+            std::fprintf(stderr,
+                         "%s: note: the %s is longer than %zu bytes in Shift-JIS; it is cut to "
+                         "\"%s\"\n",
+                         kProgramName, name.what, name.capacity, name.kept.c_str());
+        }
+    }
 }
 
 int Main(int argc, char** argv) {
@@ -194,7 +221,8 @@ int Main(int argc, char** argv) {
                                                                               : kExitFailed;
     }
 
-    const ConvertParams params = ReadConvertParams(controls);
+    const ConvertParams params = ReadConvertParams(controls, *codec);
+    ReportCutNames(controls, params);
     // Until the run ends, an interrupt stops it at its next safe point instead of ending the
     // program between two writes.
     if (!InstallStopSignalHandlers()) {

@@ -1,6 +1,7 @@
 // The parameter string. Oracles: applying any text leaves each field at most a token long and
 // exactly one button checked in each group; composing and then applying gives back any six
-// values without a double quote (each as a 128-byte read gives it) and both digits.
+// values without a double quote (each as a 128-byte read gives it) and both digits; the
+// arguments of a command line are a suffix of it that starts with no blank.
 // Input: two bytes choosing the digits, then the six values separated by LF.
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "params/command_line.h"
 #include "params/param_string.h"
 #include "platform/fake/fake_dialog_controls.h"
 #include "platform/posix/iconv_text_codec.h"
@@ -45,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(applied.texts.at(id).size() <= quorvan::kParamTokenMaxBytes);
     }
     Check(CheckedCount(applied, 1012, 3) == 1 && CheckedCount(applied, 1015, 4) == 1);
+
+    const std::string_view arguments =
+        quorvan::CommandLineAfterProgramName(input, [](unsigned char byte) {
+            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        });
+    Check(arguments.data() >= input.data() &&
+          arguments.data() + arguments.size() <= input.data() + input.size());
+    Check(arguments.empty() || static_cast<unsigned char>(arguments.front()) > ' ');
 
     if (size < 2) {
         return 0;

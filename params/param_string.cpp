@@ -15,6 +15,25 @@ constexpr char kQuote = '"';
 // The text fields in the order of their positions.
 constexpr std::array<int, 6> kTextFieldIds = {kIdForumName, kIdForumGoName, kIdRoomNumber,
                                               kIdRoomName,  kIdLogPath,     kIdOutputFolder};
+
+// The positions' names in CP932, as the dialog labels them: フォーラム名, フォーラムGO名,
+// 会議室番号, 会議室名, 入力用のテキスト形式ログファイル, HTML形式ログの出力先フォルダ,
+// ツリー部分のログの形式, 発言部分のログの形式.
+constexpr std::array<std::string_view, 8> kPositionNames = {
+    "\x83t\x83H\x81[\x83\x89\x83\x80\x96\xbc",
+    "\x83t\x83H\x81[\x83\x89\x83\x80GO\x96\xbc",
+    "\x89\xef\x8b"
+    "c\x8e\xba\x94\xd4\x8d\x86",
+    "\x89\xef\x8b"
+    "c\x8e\xba\x96\xbc",
+    "\x93\xfc\x97\xcd\x97p\x82\xcc\x83"
+    "e\x83L\x83X\x83g\x8c`\x8e\xae\x83\x8d\x83O\x83t\x83@\x83"
+    "C\x83\x8b",
+    "HTML\x8c`\x8e\xae\x83\x8d\x83O\x82\xcc\x8fo\x97\xcd\x90\xe6\x83t\x83H\x83\x8b\x83_",
+    "\x83"
+    "c\x83\x8a\x81[\x95\x94\x95\xaa\x82\xcc\x83\x8d\x83O\x82\xcc\x8c`\x8e\xae",
+    "\x94\xad\x8c\xbe\x95\x94\x95\xaa\x82\xcc\x83\x8d\x83O\x82\xcc\x8c`\x8e\xae",
+};
 constexpr int kFirstTreeButton = kIdTreeOne;
 constexpr int kTreeButtonCount = kIdTreeMonth - kIdTreeOne + 1;
 constexpr int kFirstMessageButton = kIdMessageOne;
@@ -66,6 +85,10 @@ std::string NextParamToken(std::string_view& cursor, const TextCodec& codec) {
         return std::string(text);
     }
     return std::string(text.substr(0, codec.FitNative(text, kParamTokenMaxBytes)));
+}
+
+std::string_view ParamPositionName(std::size_t position) {
+    return position < kPositionNames.size() ? kPositionNames[position] : std::string_view();
 }
 
 int ParamDigitValue(std::string_view token) {
@@ -133,6 +156,17 @@ std::string BuildParamString(const DialogControls& controls) {
         result += kQuote;
     }
     return result;
+}
+
+std::optional<std::size_t> QuotedParamValue(const DialogControls& controls) {
+    for (std::size_t position = 0; position < kTextFieldIds.size(); ++position) {
+        const std::string value =
+            controls.GetItemText(kTextFieldIds[position], kParamFieldBufferSize);
+        if (value.find(kQuote) != std::string::npos) {
+            return position;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorvan

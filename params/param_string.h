@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,19 @@ std::string NextParamToken(std::string_view& cursor, const TextCodec& codec);
 // are clamped to it (atoi leaves them undefined).
 int ParamDigitValue(std::string_view token);
 
+// The name of position `position` (0 to 7) as the dialog labels it, in CP932, without its
+// mnemonic: "フォーラム名" for position 0 up to "発言部分のログの形式" for position 7. Empty for
+// any other position.
+std::string_view ParamPositionName(std::size_t position);
+
+// The reason why a value with a double quote cannot travel in a parameter string, to follow a
+// position's name: "にダブルクォーテーション(\")が含まれているため、" in CP932.
+inline constexpr std::string_view kHoldsDoubleQuoteCp932 =
+    "\x82\xc9\x83_\x83u\x83\x8b\x83N\x83H\x81[\x83"
+    "e\x81[\x83V\x83\x87\x83\x93(\")"
+    "\x82\xaa\x8a\xdc\x82\xdc\x82\xea\x82\xc4\x82\xa2\x82\xe9\x82\xbd\x82\xdf\x81"
+    "A";
+
 // Applies the eight positions of `text` to the dialog's controls. Every text field is set, so a
 // missing token empties its field; all seven radio buttons are unchecked, then the button at
 // each digit's position in its group is checked. A digit outside its group (tree 0-2, message
@@ -48,5 +62,10 @@ void ApplyParamString(DialogControls& controls, std::string_view text, const Tex
 // the eight values enclosed in double quotes and separated by single spaces. Nothing is
 // escaped: a value holding a double quote ends its token early when read back.
 std::string BuildParamString(const DialogControls& controls);
+
+// The position (0 to 5) of the first text value that BuildParamString would compose with a
+// double quote in it, or nothing. Such a value cannot be one position: read back, its token
+// ends at the quote and every later position shifts.
+std::optional<std::size_t> QuotedParamValue(const DialogControls& controls);
 
 }  // namespace quorvan

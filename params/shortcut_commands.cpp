@@ -1,6 +1,8 @@
 #include "params/shortcut_commands.h"
 
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "params/param_string.h"
@@ -12,6 +14,8 @@ namespace quorvan {
 namespace {
 
 constexpr std::size_t kNameFieldBufferSize = 128;
+// A buffer that takes a field's whole text.
+constexpr std::size_t kWholeTextBufferSize = std::numeric_limits<std::size_t>::max();
 
 // Texts in CP932, converted to native before they are shown.
 constexpr std::string_view kShortcutNamePrefix =
@@ -41,6 +45,9 @@ constexpr std::string_view kNameUnusable =
     "b\x83g\x82\xcc\x83t\x83@\x83"
     "C\x83\x8b\x96\xbc\x82\xf0\x8d\xec\x82\xea\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
     "A";  // フォーラムGO名と会議室番号からはショートカットのファイル名を作れないため、
+constexpr std::string_view kPathTooLong =
+    "\x82\xcc\x83p\x83X\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9\x82\xbd\x82\xdf\x81"
+    "A";  // のパスが長すぎるため、
 constexpr std::string_view kMenuCreate =
     "\x8c\xbb\x8d\xdd\x82\xcc\x83p\x83\x89\x83\x81\x81[\x83^\x82\xc5\x83V\x83\x87\x81[\x83g"
     "\x83J\x83"
@@ -69,6 +76,31 @@ CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus
     return status;
 }
 
+// Refuses a value that would not come back from the shortcut as it is in the dialog; returns
+// kCreated for none.
+CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context) {
+    const TextCodec& codec = context.codec;
+    if (const std::optional<std::size_t> position = QuotedParamValue(context.controls)) {
+        return Refuse(
+            context, CreateShortcutStatus::kQuotedValue,
+            codec.ToNative(std::string(ParamPositionName(*position)) +
+                           std::string(kHoldsDoubleQuoteCp932) + std::string(kShortcutNotCreated)));
+    }
+    // A name cut to the field buffer is still a name; a cut path names another file or folder,
+    // and a run from the shortcut would empty that folder.
+    constexpr std::pair<int, std::size_t> kPaths[] = {{kIdLogPath, 4}, {kIdOutputFolder, 5}};
+    for (const auto& [id, position] : kPaths) {
+        const std::string whole = context.controls.GetItemText(id, kWholeTextBufferSize);
+        if (whole.size() > context.controls.GetItemText(id, kParamFieldBufferSize).size()) {
+            return Refuse(
+                context, CreateShortcutStatus::kPathTooLong,
+                codec.ToNative(std::string(ParamPositionName(position)) +
+                               std::string(kPathTooLong) + std::string(kShortcutNotCreated)));
+        }
+    }
+    return CreateShortcutStatus::kCreated;
+}
+
 }  // namespace
 
 std::string ParamShortcutName(const DialogControls& controls, const TextCodec& codec) {
@@ -83,6 +115,10 @@ bool IsPlainFileName(std::string_view name, std::size_t maxBytes) {
 }
 
 CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
+    if (const CreateShortcutStatus refused = RefuseUnsavableValue(context);
+        refused != CreateShortcutStatus::kCreated) {
+        return refused;
+    }
     const TextCodec& codec = context.codec;
     ShortcutProperties properties;
     properties.arguments = BuildParamString(context.controls);

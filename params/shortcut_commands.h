@@ -34,6 +34,8 @@ enum class CreateShortcutStatus {
     kNoProgramPath,       // the program's own path cannot be taken
     kNoCurrentDirectory,  // the current directory cannot be taken
     kUnsafeName,          // the name cannot be a file name in the current directory
+    kQuotedValue,         // a value holds a double quote: it would not come back as one position
+    kPathTooLong,         // a path longer than a parameter string keeps: it would come back cut
     kWriteFailed,         // the file could not be created or written
 };
 
@@ -50,9 +52,12 @@ bool IsPlainFileName(std::string_view name, std::size_t maxBytes);
 // name, the arguments BuildParamString. A file of that name is replaced. On success shows the
 // confirmation (caption "ショートカット作成", OK, information icon): the current directory,
 // "に、", the file name, " を作成しました。". On failure nothing is confirmed and a message
-// says the shortcut was not created; a name that is not a plain file name (or makes the path
-// too long for the platform) is refused before anything is written, so no file is ever
-// written outside the current directory.
+// says the shortcut was not created. Refused before anything is written, so that a shortcut
+// always gives back the parameters it was saved with: a value with a double quote (read back,
+// it would shift every later position), a log path or output folder longer than a parameter
+// string keeps (read back, it would name another file or folder), and a name that is not a
+// plain file name or makes the path too long for the platform (no file is ever written outside
+// the current directory).
 [[nodiscard]] CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context);
 
 // Asks for a shortcut file with the open-file chooser (filter "*.lnk", starting in the current

@@ -75,7 +75,7 @@ BOOL CLogDialog::OnInitDialog() {
 }
 
 void CLogDialog::OnOK() {
-    const ConvertParams params = ReadConvertParams(*this);
+    const ConvertParams params = ReadConvertParams(*this, m_codec);
     // Every outcome has been shown to the user by the run.
     static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
 }

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <string_view>
+
+#include "params/command_line.h"
 #include "win32/log_app.h"
 
 namespace {
@@ -7,8 +10,18 @@ namespace {
 // The one application object, made before WinMain runs.
 quorvan::CLogApp theApp;
 
+bool IsAnsiLeadByte(unsigned char byte) {
+    return ::IsDBCSLeadByte(byte) != FALSE;
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine, int /*show*/) {
-    return theApp.Run(instance, commandLine);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+                   int /*show*/) {
+    // The start-up code's own command line is not used: it takes every byte of 0x80 or more for
+    // a blank, so a Japanese folder or first value would split the program's name or a value.
+    const std::string_view arguments =
+        quorvan::CommandLineAfterProgramName(::GetCommandLineA(), IsAnsiLeadByte);
+    // A suffix of the process's command line: NUL-terminated, valid while the program runs.
+    return theApp.Run(instance, arguments.data());
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "app/dialog_templates.h"
 #include "app/log_app.h"
 #include "app/log_dialog.h"
+#include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/app/app_test_support.h"
 
@@ -29,6 +31,41 @@ TEST(CommandLineTest, EveryArgumentIsOneQuotedPosition) {
         EXPECT_EQ(ParamStringFromArguments(static_cast<int>(c.argv.size()), c.argv.data()),
                   c.expected);
     }
+}
+
+TEST(CommandLineTest, AnArgumentWithADoubleQuoteRefusesTheWholeCommandLine) {
+    struct Case {
+        std::vector<const char*> argv;
+        std::optional<std::size_t> quoted;
+        const char* paramString;
+    };
+    const Case cases[] = {
+        {{"Quorvan", "forum", "GO"}, std::nullopt, "\"forum\" \"GO\""},
+        // Applied, the log would become 7 and the output folder Room.
+        {{"Quorvan", "Our \"Best\" Forum", "Q", "7", "Room", "LOG", "../outA", "1", "2"}, 0, ""},
+        {{"Quorvan", "F", "G", "1", "R", "/log", "/out\"/", "1", "2"}, 5, ""},
+        {{"Quorvan", "F", "G", "1", "R", "/log", "/out/", "1", "\"2\""}, 7, ""},
+        // After the eighth, an argument is ignored: its quote shifts nothing.
+        {{"Quorvan", "1", "2", "3", "4", "5", "6", "7", "8", "\""},
+         std::nullopt,
+         "\"1\" \"2\" \"3\" \"4\" \"5\" \"6\" \"7\" \"8\" \"\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv[1]);
+        const StartupCommandLine commandLine =
+            ReadCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(commandLine.quotedPosition, c.quoted);
+        EXPECT_EQ(commandLine.paramString, c.paramString);
+    }
+    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    ASSERT_NE(codec, nullptr);
+    EXPECT_EQ(QuotedArgumentMessage(0, *codec),
+              "コマンドラインの引数（フォーラム名）にダブルクォーテーション(\")が含まれているため、"
+              "パラメータを読み込みませんでした。");
+    EXPECT_EQ(
+        QuotedArgumentMessage(7, *codec),
+        "コマンドラインの引数（発言部分のログの形式）にダブルクォーテーション(\")が含まれている"
+        "ため、パラメータを読み込みませんでした。");
 }
 
 TEST(CommandLineTest, ApplicationNameIsTheProgramFileWithoutExtension) {

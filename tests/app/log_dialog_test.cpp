@@ -1,5 +1,6 @@
 // The main dialog and the about box, run in a real X server.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/font.h>
 #include <wx/radiobut.h>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "app/about_dialog_ui.h"
+#include "app/log_app.h"
 #include "app/log_dialog_ui.h"
 #include "convert/convert_params.h"
 #include "params/param_string.h"
@@ -91,6 +93,30 @@ TEST_F(LogDialogTest, EmptyCommandLineGivesTheInitialStateWithTheFocusInTheForum
         // The keyboard really reaches that field.
         testing::PressKey('x');
         EXPECT_TRUE(testing::PumpUntil([&] { return Text(*dialog, kIdForumName) == "x"; }));
+    });
+}
+
+TEST_F(LogDialogTest, ACommandLineWithAQuotedArgumentIsRefusedWithAMessage) {
+    const char* const argv[] = {
+        "Quorvan", "Our \"Best\" Forum", "Q", "7", "Room", "LOG", "../outA", "1", "2"};
+    const StartupCommandLine commandLine = ReadCommandLine(9, argv);
+    ASSERT_TRUE(commandLine.quotedPosition.has_value());
+    CModalAnswers answers;
+    CLogDialog dialog(nullptr, DialogEnvironment{m_files, *m_codec}, commandLine.paramString,
+                      QuotedArgumentMessage(*commandLine.quotedPosition, *m_codec));
+    RunModal(dialog, [&] {
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
+        EXPECT_EQ(answers.messages[0].text,
+                  "コマンドラインの引数（フォーラム名）にダブルクォーテーション(\")が含まれているた"
+                  "め、パラメータを読み込みませんでした。");
+        EXPECT_EQ(answers.messages[0].caption, wxTheApp->GetAppName().utf8_string());
+        // The initial state: no value has moved into another field.
+        for (const int id : kFieldIds) {
+            EXPECT_EQ(Text(dialog, id), "") << id;
+        }
+        for (const int id : kRadioIds) {
+            EXPECT_EQ(dialog.IsButtonChecked(id), id == kIdTreeOne || id == kIdMessageOne) << id;
+        }
     });
 }
 

@@ -394,5 +394,65 @@ TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
               std::string::npos);
 }
 
+TEST_F(CliTest, NamesAreKeptUpToTheirCapacityInShiftJisAndACutIsReported) {
+    std::string fifty, sixtyFour;
+    for (int i = 0; i < 64; ++i) {
+        (i < 50 ? fifty : sixtyFour) += "あ";
+    }
+    sixtyFour = fifty + sixtyFour;
+    const std::string a = "\x82\xa0";  // あ in Shift-JIS
+    std::string aSjis50, aSjis63;
+    for (int i = 0; i < 63; ++i) {
+        (i < 50 ? aSjis50 : aSjis63) += a;
+    }
+    aSjis63 = aSjis50 + aSjis63;
+
+    // 50 characters are 100 bytes in Shift-JIS: all of them reach the title.
+    Result result = Run({"--yes", fifty, "GO", "12", "R", log.string(), out.string(), "0", "0"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(ReadFile(out / "index.html").find("<TITLE>" + aSjis50 + "\x81^R</TITLE>"),
+              std::string::npos);
+    EXPECT_EQ(result.err.find("note"), std::string::npos) << result.err;
+
+    // 64 are 128 bytes: 63 are kept, the run says so and goes on.
+    result = Run({"--yes", "F", "GO", "12", sixtyFour, log.string(), out.string(), "0", "0"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(ReadFile(out / "index.html").find("<TITLE>F\x81^" + aSjis63 + "</TITLE>"),
+              std::string::npos);
+    const std::string note =
+        "quorvan-convert: note: the room name is longer than 127 bytes in Shift-JIS; it is cut to "
+        "\"" +
+        sixtyFour.substr(0, 63 * 3) + "\"\n";
+    EXPECT_EQ(result.err.substr(0, note.size()), note);
+}
+
+TEST_F(CliTest, AShortcutThatWouldNotComeBackAsGivenIsNotSaved) {
+    struct Case {
+        std::vector<std::string> positions;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Read back, the log would become 7 and the output folder Room.
+        {{"Our \"Best\" Forum", "Q", "7", "Room", "LOG", "../outA", "1", "2"},
+         "フォーラム名にダブルクォーテーション(\")が含まれているため、"},
+        {{"F", "Q", "7", "Room", "LOG", "/web/\"x\"/", "1", "2"},
+         "HTML形式ログの出力先フォルダにダブルクォーテーション(\")が含まれているため、"},
+        {{"F", "Q", "7", "Room", "LOG", "/" + std::string(130, 'o'), "1", "2"},
+         "HTML形式ログの出力先フォルダのパスが長すぎるため、"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--save-shortcut"};
+        args.insert(args.end(), c.positions.begin(), c.positions.end());
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("quorvan-convert: ") + c.message +
+                                  "ショートカットを作成できませんでした。\n");
+        for (const auto& entry : fs::directory_iterator(root)) {
+            EXPECT_NE(entry.path().extension(), ".lnk") << entry.path();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -116,6 +116,58 @@ TEST_F(ShortcutCommands, CreateRefusesNamesThatLeaveTheDirectory) {
     }
 }
 
+TEST_F(ShortcutCommands, CreateRefusesValuesThatWouldNotComeBackAsTheyAre) {
+    const std::string notCreated = "ショートカットを作成できませんでした。";
+    struct Case {
+        int id;
+        std::string value;
+        const char* message;  // empty: saved
+    };
+    const std::string longPath = "/" + std::string(127, 'p');
+    const Case cases[] = {
+        {1007, "Our \"Best\" Forum",
+         "フォーラム名にダブルクォーテーション(\")が含まれているため、"},
+        {1010, "G\"O", "フォーラムGO名にダブルクォーテーション(\")が含まれているため、"},
+        {1008, "\"", "会議室番号にダブルクォーテーション(\")が含まれているため、"},
+        {1009, "R\"", "会議室名にダブルクォーテーション(\")が含まれているため、"},
+        {1005, "/log/\"a\".txt",
+         "入力用のテキスト形式ログファイルにダブルクォーテーション(\")が含まれているため、"},
+        {1003, "/web/\"12\"/",
+         "HTML形式ログの出力先フォルダにダブルクォーテーション(\")が含まれているため、"},
+        {1005, longPath, "入力用のテキスト形式ログファイルのパスが長すぎるため、"},
+        {1003, longPath + "/", "HTML形式ログの出力先フォルダのパスが長すぎるため、"},
+        // Beyond the 127 bytes a parameter string keeps, a quote is never written.
+        {1009, std::string(127, 'r') + "\"", ""},
+        // A name may be cut: it still names the same forum in the archive's title.
+        {1007, std::string(200, 'f'), ""},
+        {1003, std::string(127, 'p'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FakeDialogControls dialog = controls;
+        dialog.texts[c.id] = c.value;
+        MemoryFileSystem folder;
+        ASSERT_TRUE(folder.AddFolder("C:\\Tools/"));
+        FakeRunUi answers;
+        const CreateShortcutStatus status =
+            CreateParamShortcut({dialog, shell, folder, answers, codec});
+        ASSERT_EQ(answers.messages.size(), 1u);
+        if (std::string_view(c.message).empty()) {
+            EXPECT_EQ(status, CreateShortcutStatus::kCreated);
+            EXPECT_EQ(folder.AllFiles().size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(status, std::string_view(c.message).find('"') != std::string_view::npos
+                              ? CreateShortcutStatus::kQuotedValue
+                              : CreateShortcutStatus::kPathTooLong);
+        EXPECT_TRUE(folder.AllFiles().empty());
+        EXPECT_EQ(folder.OpenCount(), 0);
+        EXPECT_EQ(answers.messages[0].text, c.message + notCreated);
+        EXPECT_EQ(codec.ToCp932(answers.messages[0].caption), kCaptionCp932);
+        EXPECT_NE(answers.messages[0].icon, MessageIcon::kInformation);
+    }
+}
+
 TEST(IsPlainFileName, Cases) {
     struct Case {
         std::string name;

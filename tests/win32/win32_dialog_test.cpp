@@ -1,8 +1,8 @@
 // Quorvan's main dialog under Windows (Wine in CI): dialog 102 as the resource holds it, the
 // dialog made from it with a parameter string applied, the about item of the system menu,
 // conversion runs from button 1 whose message boxes the test answers (the archives must be
-// byte for byte the Linux build's golden archives), and shortcuts saved and loaded through
-// the shell link object.
+// byte for byte the Linux build's golden archives), shortcuts saved and loaded through the
+// shell link object, and Quorvan.exe itself started from a folder with a Japanese name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -34,6 +34,7 @@ using test::FromUtf8;
 
 const std::string kSourceDir = test::WinePath(QUORVAN_SOURCE_DIR);
 const std::string kBinaryDir = test::WinePath(QUORVAN_BINARY_DIR);
+const std::string kProgram = test::WinePath(QUORVAN_PROGRAM_PATH);
 
 // The worked example of a parameter string: 80 bytes in CP932.
 const std::string kExampleArguments = FromUtf8(
@@ -248,6 +249,109 @@ TEST_F(MainDialogTest, AnEmptyCommandLineGivesTheInitialState) {
     EXPECT_EQ(::GetDlgItem(m_window, kIdForumName), ::GetFocus());
 }
 
+// Quorvan.exe itself, copied into a folder with a Japanese name and started as a shortcut or a
+// command prompt starts it; the test reads the fields of its dialog from outside.
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_program = m_folder.Path() + "Quorvan.exe";
+        ASSERT_EQ(m_program.find(' '), std::string::npos) << m_program;
+        ASSERT_TRUE(::CopyFileA(kProgram.c_str(), m_program.c_str(), FALSE)) << kProgram;
+    }
+
+    struct Search {
+        DWORD processId;
+        HWND found;
+    };
+    static BOOL CALLBACK FindMainDialog(HWND window, LPARAM argument) {
+        auto* search = reinterpret_cast<Search*>(argument);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == search->processId && ::IsWindowVisible(window) &&
+            ::GetDlgItem(window, kIdForumName) != nullptr) {
+            search->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    // Starts `commandLine`, reads the six fields and the checked buttons of the dialog that
+    // opens (and saves its picture to `screenshot`, if given), and ends the program with the
+    // cancel command.
+    std::vector<std::string> FieldsAfterStart(const std::string& commandLine,
+                                              const std::string& screenshot = {}) {
+        std::vector<std::string> fields;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        std::string line = commandLine;
+        if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              m_folder.Path().c_str(), &startup, &process)) {
+            ADD_FAILURE() << "cannot start " << commandLine;
+            return fields;
+        }
+        Search search{process.dwProcessId, nullptr};
+        for (int wait = 0; wait < 300 && search.found == nullptr; ++wait) {
+            ::Sleep(100);
+            ::EnumWindows(FindMainDialog, reinterpret_cast<LPARAM>(&search));
+        }
+        if (search.found != nullptr) {
+            for (const int id : {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName,
+                                 kIdLogPath, kIdOutputFolder}) {
+                char text[1024] = {};
+                ::GetDlgItemTextA(search.found, id, text, sizeof text);
+                fields.emplace_back(text);
+            }
+            for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
+                if (::IsDlgButtonChecked(search.found, id) == BST_CHECKED) {
+                    fields.push_back(std::to_string(id));
+                }
+            }
+            if (!screenshot.empty()) {
+                ::CreateDirectoryA((kBinaryDir + "\\screenshots").c_str(), nullptr);
+                EXPECT_TRUE(
+                    test::SaveWindowPng(search.found, kBinaryDir + "\\screenshots\\" + screenshot));
+            }
+            ::PostMessageA(search.found, WM_COMMAND, IDCANCEL, 0);
+        } else {
+            ADD_FAILURE() << "no dialog from " << commandLine;
+            ::TerminateProcess(process.hProcess, 1);
+        }
+        EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        return fields;
+    }
+
+    CTempFolder m_folder{FromUtf8("-ツール")};
+    std::string m_program;
+};
+
+TEST_F(ProgramTest, StartedFromAJapaneseFolderItsCommandLineFillsTheFields) {
+    const std::vector<std::string> example = {
+        FromUtf8("趣味の部屋"), "FABCDE", "12",  FromUtf8("雑談"), "C:\\log\\room12.txt",
+        "C:\\web\\hobby\\12\\", "1013",   "1018"};
+    const std::string unquotedValues =
+        FromUtf8("趣味の部屋 FABCDE 12 雑談 C:\\log\\room12.txt C:\\web\\hobby\\12\\ 1 3");
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"name and values unquoted", m_program + " " + unquotedValues, example},
+        {"name unquoted, values quoted", m_program + " " + kExampleArguments, example},
+        {"name quoted, values unquoted", "\"" + m_program + "\"  " + unquotedValues, example},
+        {"name quoted, values quoted", "\"" + m_program + "\" " + kExampleArguments, example},
+        {"no arguments", m_program, {"", "", "", "", "", "", "1012", "1015"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FieldsAfterStart(c.commandLine, &c == cases ? "program-wine.png" : ""), c.fields);
+    }
+}
+
 std::vector<std::string> GoldenCases() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(
@@ -436,6 +540,21 @@ TEST_F(ShortcutTest, ANameThatWouldLeaveTheCurrentDirectoryIsRefused) {
     CDialogAnswerer answerer(m_window, {{"", IDOK}});
     EXPECT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kUnsafeName);
     EXPECT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
+}
+
+TEST_F(ShortcutTest, AValueWithADoubleQuoteIsNotSaved) {
+    Open(kExampleArguments);
+    m_ui.SetOwner(m_window);
+    m_dialog->SetItemText(kIdForumName, "Our \"Best\" Forum");
+    CDialogAnswerer answerer(m_window, {{"", IDOK}});
+    EXPECT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kQuotedValue);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].caption, FromUtf8("ショートカット作成"));
+    EXPECT_EQ(
+        answerer.Seen()[0].text,
+        FromUtf8("フォーラム名にダブルクォーテーション(\")が含まれているため、ショートカットを"
+                 "作成できませんでした。"));
     EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
 }
 
