@@ -609,8 +609,10 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     state.files[to] = std::move(node);
     state.AddToFolder(toFolder, toName);
     return true;
-    std::string MemoryFileSystem::LastError() const {
-        return m_state->lastError;
-    }
+}
+
+std::string MemoryFileSystem::LastError() const {
+    return m_state->lastError;
+}
 
 }  // namespace quorvan

@@ -409,7 +409,7 @@ TEST_F(RunFromDialogTest, GroupMnemonicsLeadToTheCheckedButtonAndArrowsChangeThe
         testing::Settle(300);
         ExpectNoRunStarted(answers, m_output);
         // The choices are what a run reads.
-        const ConvertParams params = ReadConvertParams(*dialog);
+        const ConvertParams params = ReadConvertParams(*dialog, *m_codec);
         EXPECT_EQ(params.TreeMode, 2);
         EXPECT_EQ(params.MessageMode, 3);
     });
