@@ -176,7 +176,8 @@ TEST_F(CliTest, ASecondRunIntoABusyFolderIsRefused) {
     }
     const Result refused = Run(args);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "quorvan-convert: 出力先フォルダには別の変換が書き込んでいます。\n");
+    EXPECT_EQ(refused.err, "quorvan-convert: 出力先フォルダには別の変換が書き込んでいます。 (" +
+                               out.string() + "/)\n");
     EXPECT_EQ(ReadFile(out / "mine.txt"), "keep me");
     EXPECT_FALSE(fs::exists(out / "index.html"));
 
