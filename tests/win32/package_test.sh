@@ -93,10 +93,16 @@ done
 # with CRLF line ends, the source's text (CP932's 0x8160 reads back as U+FF5E, not U+301C).
 help="$installed/Quorvan.txt"
 if [ "$(grep -c $'\r$' "$help")" -ne "$(wc -l <"$help")" ] ||
-    ! iconv -f CP932 -t UTF-8 "$help" | tr -d '\r' | sed 's/～/〜/g' | cmp -s - "$root/res/Quorvan.txt"; then
+    ! cmp -s <(iconv -f CP932 -t UTF-8 "$help" | tr -d '\r' | sed 's/～/〜/g') \
+        <(sed 's/～/〜/g' "$root/res/Quorvan.txt"); then
     fail "the installed help file is not the help text in CP932 with CRLF line ends"
 fi
-[ -f "$start_menu" ] || fail "no Start-menu entry Quorvan.lnk"
+# The Start-menu entry starts the installed program in the user's profile folder.
+shortcut=$(lnkinfo "$start_menu" 2>&1) || fail "no Start-menu entry Quorvan.lnk"
+grep -qE 'Local path[[:space:]]+: C:\\Program Files\\Quorvan\\Quorvan\.exe$' <<<"$shortcut" ||
+    fail "the Start-menu entry does not start the installed program"
+grep -qE 'Working directory[[:space:]]+: %USERPROFILE%$' <<<"$shortcut" ||
+    fail "the Start-menu entry does not start in the user's profile folder"
 registration=$(registered) || fail "no uninstall registration"
 for value in 'DisplayName    REG_SZ    Quorvan' "DisplayVersion    REG_SZ    $version" \
     'Publisher    REG_SZ    Quorvan' \
