@@ -2,16 +2,22 @@
 # Cross-builds Quorvan.exe and the tests for Windows with Debian's mingw-w64, and runs every
 # test under Wine in a Japanese locale (ANSI code page 932), in an X server of its own.
 #   scripts/windows-test.sh [BUILD-FOLDER]       default: build/windows
-# The dialog test leaves a screenshot in BUILD-FOLDER/screenshots/dialog-wine.png.
+# Then it makes the installer and the zip (scripts/package-windows.sh, into BUILD-FOLDER/dist)
+# and tests them as a user meets them (tests/win32/package_test.sh). Screenshots in
+# BUILD-FOLDER/screenshots: dialog-wine.png from the dialog test, installed-dialog.png and
+# help-notepad.png from the installed program.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/windows}
 
 # Packages: the cross compilers, GoogleTest's sources, Wine with its fonts, a Japanese Gothic
-# for the dialog's font, the X server and a window manager, lnkinfo for the shortcut test.
+# for the dialog's font, the X server and a window manager, lnkinfo for the shortcut test,
+# makensis and zip for the installer and the zip, and for their test unzip, xdotool's key
+# presses and ImageMagick's screenshots.
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
-          fonts-ipafont-gothic xvfb xauth openbox locales liblnk-utils)
+          fonts-ipafont-gothic xvfb xauth openbox locales liblnk-utils nsis zip unzip xdotool
+          imagemagick)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -91,9 +97,16 @@ timeout 60 "$wineserver" -p
 timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON
+    -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON -DQUORVAN_TESTS=ON
 cmake --build "$build" -j2
 [ -f "$build/win32/Quorvan.exe" ] || { echo "Quorvan.exe was not built"; exit 1; }
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
 [ -s "$build/screenshots/dialog-wine.png" ] || { echo "no screenshot of the dialog"; exit 1; }
 echo "Screenshot: $build/screenshots/dialog-wine.png"
+
+# The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix.
+"$root/scripts/package-windows.sh" "$build/dist" "$build"
+"$root/tests/win32/package_test.sh" "$build" "$build/dist"
+for shot in installed-dialog help-notepad; do
+    [ -s "$build/screenshots/$shot.png" ] || { echo "no screenshot $shot.png"; exit 1; }
+done

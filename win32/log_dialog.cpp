@@ -23,10 +23,43 @@ constexpr std::string_view kInputTitle =
 constexpr std::string_view kOutputTitle =
     "\x8fo\x97\xcd\x90\xe6\x83t\x83H\x83\x8b\x83_\x82\xcc\x8ew\x92\xe8";  // 出力先フォルダの指定
 constexpr const char* kHelpFile = "Quorvan.txt";
+constexpr const wchar_t* kHelpFileWide = L"Quorvan.txt";
+
+bool IsFile(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The help file beside the program, as the installer and the zip place it; empty when it is not
+// there. The program's path is taken in UTF-16, so a folder name that the ANSI code page cannot
+// spell, or one whose double-byte characters end in 0x5C, still leads to it.
+std::wstring HelpFileBesideProgram() {
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
+        return {};
+    }
+    path.resize(length);
+    const std::size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) {
+        return {};
+    }
+    path.replace(slash + 1, std::wstring::npos, kHelpFileWide);
+    return IsFile(::GetFileAttributesW(path.c_str())) ? path : std::wstring();
+}
 
 }  // namespace
 
 void OpenHelpFile(HWND owner) {
+    // A help file in the current directory comes first; a program started elsewhere, as from
+    // the Start menu, opens its own copy.
+    if (!IsFile(::GetFileAttributesA(kHelpFile))) {
+        if (const std::wstring installed = HelpFileBesideProgram(); !installed.empty()) {
+            static_cast<void>(::ShellExecuteW(owner, L"open", installed.c_str(), nullptr, nullptr,
+                                              SW_SHOWNORMAL));
+            return;
+        }
+    }
     static_cast<void>(::ShellExecuteA(owner, "open", kHelpFile, nullptr, "", SW_SHOWNORMAL));
 }
 

@@ -70,7 +70,8 @@ class CLogDialog final : public CDialog, public DialogControls {
 };
 
 // Opens the help file "Quorvan.txt" of the current directory with the shell's "open" verb,
-// owned by `owner`. A missing file or viewer is not reported.
+// owned by `owner`; when the current directory has none, the one beside the program. A missing
+// file or viewer is not reported.
 void OpenHelpFile(HWND owner);
 
 }  // namespace quorvan

@@ -167,6 +167,37 @@ TEST(MainDialogResource, HoldsTheTemplateWithItsStylesFontAndEveryControl) {
     }
 }
 
+// The version record of the program's resources carries the project's version, as numbers and
+// as text; the installer and the zip are named after it.
+TEST(VersionResource, CarriesTheProjectVersion) {
+    char program[MAX_PATH] = {};
+    ASSERT_NE(::GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(program, &handle);
+    ASSERT_NE(size, 0u);
+    std::vector<char> record(size);
+    ASSERT_TRUE(::GetFileVersionInfoA(program, 0, size, record.data()));
+
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(record.data(), "\\", &value, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    const DWORD high = (QUORVAN_VERSION_MAJOR << 16) | QUORVAN_VERSION_MINOR;
+    const DWORD low = static_cast<DWORD>(QUORVAN_VERSION_PATCH) << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+
+    for (const char* name : {"FileVersion", "ProductVersion"}) {
+        SCOPED_TRACE(name);
+        const std::string key = std::string("\\StringFileInfo\\041104B0\\") + name;
+        ASSERT_TRUE(::VerQueryValueA(record.data(), key.c_str(), &value, &length));
+        EXPECT_EQ(std::string(static_cast<const char*>(value)), QUORVAN_VERSION);
+    }
+}
+
 // The main dialog made without a modal loop, so that the test can drive it.
 class MainDialogTest : public ::testing::Test {
   protected:
