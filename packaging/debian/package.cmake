@@ -1,7 +1,7 @@
 # The Debian package, made by CPack from the install rules of the tree:
 #   cmake --build BUILD --target package      (or: cpack --config BUILD/CPackConfig.cmake)
-# writes quorvan_<version>-<revision>_<architecture>.deb into BUILD. The library dependencies are found
-# by dpkg-shlibdeps from the programs themselves; nothing here names a library.
+# writes quorvan_<version>-<revision>_<architecture>.deb into BUILD. The library dependencies
+# are found by dpkg-shlibdeps from the programs themselves; nothing here names a library.
 include(GNUInstallDirs)
 
 set(QUORVAN_PACKAGE_MAINTAINER "Quorvan developers <quorvan@example.org>" CACHE STRING
