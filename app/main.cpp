@@ -2,10 +2,20 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/log_app.h"
 #include "app/log_app_ui.h"
+#include "quorvan_version.h"
 
 int main(int argc, char** argv) {
+    // "--version" alone is answered before the toolkit starts, so it needs no display. Any other
+    // command line is a parameter string.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Quorvan %s\n", QUORVAN_VERSION);
+        return 0;
+    }
     // The arguments are taken as the system gives them, before the toolkit sees them: every
     // argument is one position of the parameter string, whatever the locale.
     wxApp::SetInstance(new quorvan::CLogApp(quorvan::ReadCommandLine(argc, argv)));

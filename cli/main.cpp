@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/archive_icons.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_run_ui.h"
 #include "convert/conversion_run.h"
@@ -22,6 +23,7 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_shell_services.h"
+#include "quorvan_version.h"
 
 namespace quorvan {
 namespace {
@@ -36,9 +38,9 @@ constexpr int kExitDeclined = 3;
 constexpr int kExitSignalBase = 128;
 
 constexpr const char* kUsage =
-    "Usage: quorvan-convert [--yes] [--open] [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
-    "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
-    "       quorvan-convert [--yes] [--open] --shortcut FILE\n"
+    "Usage: quorvan-convert [--yes] [--open] [--icons] [--] FORUM GO ROOM-NUMBER ROOM-NAME\n"
+    "                       LOG OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
+    "       quorvan-convert [--yes] [--open] [--icons] --shortcut FILE\n"
     "       quorvan-convert --save-shortcut [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
     "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
     "\n"
@@ -72,7 +74,12 @@ constexpr const char* kUsage =
     "           (without it the question is asked on the terminal; with no terminal the\n"
     "           answer is no)\n"
     "  --open   open index.html with the desktop's default application when done\n"
+    "  --icons  after the conversion, write the six tree icons (rootmes1.gif ... leafmes4.gif)\n"
+    "           into OUTPUT-FOLDER/../../_image/, where the pages look for them, creating that\n"
+    "           folder if it is missing; a file already there is kept as it is, never\n"
+    "           overwritten\n"
     "  --help   show this text\n"
+    "  --version  show the program's version\n"
     "\n"
     "Arguments are UTF-8; the forum and room names are written into the archive as Shift-JIS\n"
     "(CP932), characters it cannot hold as HTML character references. The path of the written\n"
@@ -90,9 +97,9 @@ constexpr const char* kUsage =
     "A second signal ends the program at once.\n"
     "\n"
     "Exit status: 0 the archive (or the shortcut) was written; 1 the run stopped with a\n"
-    "failure message, or standard output could not be written; 2 usage error; 3 the deletion\n"
-    "of the folder's files was declined; 130, 143, 129 interrupted by SIGINT, SIGTERM, SIGHUP\n"
-    "(128 + the signal's number).\n";
+    "failure message, standard output could not be written, or an icon could not be written\n"
+    "(the archive stays); 2 usage error; 3 the deletion of the folder's files was declined;\n"
+    "130, 143, 129 interrupted by SIGINT, SIGTERM, SIGHUP (128 + the signal's number).\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem, kUsage);
@@ -140,6 +147,7 @@ int Main(int argc, char** argv) {
     bool assumeYes = false;
     bool openResult = false;
     bool saveShortcut = false;
+    bool writeIcons = false;
     const char* shortcutFile = nullptr;
     std::vector<std::string> positions;
     bool optionsEnded = false;
@@ -151,6 +159,8 @@ int Main(int argc, char** argv) {
             assumeYes = true;
         } else if (!optionsEnded && arg == "--open") {
             openResult = true;
+        } else if (!optionsEnded && arg == "--icons") {
+            writeIcons = true;
         } else if (!optionsEnded && arg == "--save-shortcut") {
             saveShortcut = true;
         } else if (!optionsEnded && arg == "--shortcut") {
@@ -160,6 +170,9 @@ int Main(int argc, char** argv) {
             shortcutFile = argv[++i];
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
+            return kExitWritten;
+        } else if (!optionsEnded && arg == "--version") {
+            std::printf("%s %s\n", kProgramName, QUORVAN_VERSION);
             return kExitWritten;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return Usage(("unknown option " + std::string(arg)).c_str());
@@ -173,6 +186,9 @@ int Main(int argc, char** argv) {
     if (shortcutFile != nullptr && (saveShortcut || !positions.empty())) {
         return Usage("--shortcut takes the positions from the file; give none with it");
     }
+    if (writeIcons && saveShortcut) {
+        return Usage("--icons goes with a conversion, not with --save-shortcut");
+    }
 
     const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
     if (!codec) {
@@ -181,7 +197,8 @@ int Main(int argc, char** argv) {
         return kExitFailed;
     }
     PosixFileSystem fs;
-    CTerminalRunUi ui(kProgramName, assumeYes, openResult);
+    // With --icons the archive is opened only once its icons are in place.
+    CTerminalRunUi ui(kProgramName, assumeYes, openResult && !writeIcons);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
     // The dialog's fields as the command line fills them.
     CMemoryDialogControls controls;
@@ -233,10 +250,19 @@ int Main(int argc, char** argv) {
     const std::string prefix = FolderPrefix(params.OutputFolder, kNativePathStyle);
     const int signal = CaughtStopSignal();
     switch (outcome) {
-        case RunOutcome::kWritten:
+        case RunOutcome::kWritten: {
             // The archive is whole even when an interrupt came after its last file.
-            std::printf("%sindex.html\n", prefix.c_str());
-            return kExitWritten;
+            const std::string index = prefix + "index.html";
+            std::printf("%s\n", index.c_str());
+            if (!writeIcons) {
+                return kExitWritten;
+            }
+            const bool iconsWritten = WriteIconsBesideArchive(kProgramName, params.OutputFolder);
+            if (openResult) {
+                ui.OpenWithShell(index);
+            }
+            return iconsWritten ? kExitWritten : kExitFailed;
+        }
         case RunOutcome::kDeclined:
             if (signal == 0) {
                 return kExitDeclined;

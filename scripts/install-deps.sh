@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing.
 #   scripts/install-deps.sh build    the build and the sample conversion
+#   scripts/install-deps.sh release  also what the release packages need (scripts/release.sh)
 #   scripts/install-deps.sh test     also the test tools
 set -euo pipefail
 
 packages=(g++ cmake ninja-build)
+if [ "${1:-build}" = release ] || [ "${1:-build}" = test ]; then
+    # The desktop dialog, and CPack's Debian package (dpkg-shlibdeps, file).
+    packages+=(libwxgtk3.2-dev dpkg-dev file)
+fi
 if [ "${1:-build}" = test ]; then
+    # The package's checks: lintian, the desktop entry's and the AppStream metadata's
+    # validators, and man for its manual pages.
+    packages+=(lintian desktop-file-utils appstream man-db)
     packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
     # The desktop dialog, and a real X server for its tests.
     packages+=(libwxgtk3.2-dev xvfb xauth xdg-utils)

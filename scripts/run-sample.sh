@@ -9,13 +9,10 @@ cmake -S . -B build/sample -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_GUI=OFF
 cmake --build build/sample --target quorvan-convert
 
 # The archive lies two folder levels below the site folder, whose _image/ holds the icons the
-# pages refer to as ../../_image/.
+# pages refer to as ../../_image/; --icons writes them there.
 site=build/sample-site
 out="$site/archive/room12"
-mkdir -p "$out" "$site/_image"
-if [ -d examples/_image ]; then
-    cp examples/_image/*.gif "$site/_image/"
-fi
-build/sample/cli/quorvan-convert --yes \
+mkdir -p "$out"
+build/sample/cli/quorvan-convert --yes --icons \
     "趣味のフォーラム" "FHOBBY" "12" "雑談会議室" examples/sample.log "$out" 2 3
 echo "Open $out/index.html in a browser."

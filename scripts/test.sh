@@ -18,6 +18,9 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The Debian package of the Release build: lintian, the validators, install, use and purge.
+tests/package/deb-test.sh build/release
+
 # The sample's archive in a real browser: frames, Shift-JIS text, links, icons.
 tests/browser/run.sh build/release/cli/quorvan-convert build/screenshots/archive.png
 

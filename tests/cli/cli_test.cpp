@@ -21,6 +21,7 @@
 
 #include "bench/log_generator.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "quorvan_version.h"
 
 namespace quorvan {
 namespace {
@@ -199,6 +200,7 @@ TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
         {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 2},
         {{"--shortcut"}, 2},
         {{"--help"}, 0},
+        {{"--icons", "--save-shortcut", "F", "G", "1", "R"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -355,6 +357,100 @@ TEST_F(CliTest, CtrlCAtTheQuestionOnATerminalDeletesNothing) {
         << screen;
     EXPECT_EQ(ReadFile(out / "mine.txt"), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+TEST_F(CliTest, VersionIsTheProjectVersionAndNothingElse) {
+    const Result result = Run({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("quorvan-convert ") + QUORVAN_VERSION + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// --icons puts the tree icons where the pages look for them: OUTPUT/../../_image/.
+class CliIconsTest : public CliTest {
+  protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        site = root / "site";
+        archive = site / "archive" / "room12";
+        images = site / "_image";
+        fs::create_directories(archive);
+    }
+
+    Result Convert(const std::string& outputFolder) {
+        return Run({"--yes", "--icons", "F", "G", "12", "R", log.string(), outputFolder, "0", "0"});
+    }
+
+    static fs::path Drawn(const std::string& name) {
+        return fs::path(QUORVAN_SOURCE_DIR) / "examples" / "_image" / name;
+    }
+
+    const std::vector<std::string> names = {"rootmes1.gif", "rootmes2.gif", "rootmes4.gif",
+                                            "leafmes1.gif", "leafmes2.gif", "leafmes4.gif"};
+    fs::path site;
+    fs::path archive;
+    fs::path images;
+};
+
+TEST_F(CliIconsTest, WritesTheSixIconsIntoANewImageFolder) {
+    // Given relative, with a trailing slash: the ".." steps count from the folder itself.
+    const Result result = Convert("site/archive/room12/");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(archive / "index.html"));
+    EXPECT_EQ(result.out, "site/archive/room12/index.html\n");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(images / name), ReadFile(Drawn(name)));
+        EXPECT_NE(result.err.find("icon written: " + (images / name).string() + "\n"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 6);
+}
+
+TEST_F(CliIconsTest, NeverOverwritesAFileThatIsThere) {
+    fs::create_directories(images);
+    std::ofstream(images / "rootmes2.gif") << "my own icon";
+    // A link of an icon's name that points nowhere is not followed either.
+    fs::create_symlink(root / "elsewhere.gif", images / "leafmes4.gif");
+    const Result result = Convert(archive.string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(images / "rootmes2.gif"), "my own icon");
+    EXPECT_FALSE(fs::exists(root / "elsewhere.gif"));
+    EXPECT_NE(result.err.find("icon kept (a file of that name is already there): " +
+                              (images / "rootmes2.gif").string()),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(images / "rootmes1.gif"), ReadFile(Drawn("rootmes1.gif")));
+
+    // A second run finds them all and changes nothing.
+    const Result again = Convert(archive.string());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("icon written"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadFile(images / "rootmes2.gif"), "my own icon");
+}
+
+TEST_F(CliIconsTest, AFailureIsReportedAndTheArchiveStays) {
+    std::ofstream(images) << "a file where the folder should be";
+    const Result result = Convert(archive.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(fs::exists(archive / "index.html"));
+    EXPECT_EQ(result.out, (archive / "index.html").string() + "\n");
+    EXPECT_NE(result.err.find("icon not written: " + (images / "rootmes1.gif").string()),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(images), "a file where the folder should be");
+}
+
+TEST_F(CliIconsTest, NothingIsWrittenWhenTheConversionDoesNotHappen) {
+    std::ofstream(archive / "mine.txt") << "keep me";
+    // No --yes and no terminal: the deletion is declined.
+    const Result declined =
+        Run({"--icons", "F", "G", "12", "R", log.string(), archive.string(), "0", "0"});
+    EXPECT_EQ(declined.status, 3);
+    const Result failed = Convert((site / "missing").string());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(fs::exists(images));
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
