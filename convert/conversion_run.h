@@ -24,6 +24,9 @@ struct RunLimits {
     std::size_t wholeFileLimit = 8388608;  // a log's rest below this is read in one piece
     std::size_t readerHeapLimit = SIZE_MAX;
     std::size_t tableMemoryLimit = SIZE_MAX;
+    // Each buffer that grows with the log besides the reader's and the table's: the header line
+    // and the body of the posting in hand, its block, a tree page's rows.
+    std::size_t bufferLimit = SIZE_MAX;
 };
 
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, empties the
