@@ -1,5 +1,6 @@
 // quorvan-convert as a user meets it: a real process over real folders.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +13,26 @@
 #include <string>
 #include <vector>
 
+// AddressSanitizer reserves terabytes of address space, so a limit on it stops a sanitized
+// program before it starts.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVAN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVAN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace quorvan {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef QUORVAN_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct Result {
     int status = -1;
@@ -40,8 +57,9 @@ class CliTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs quorvan-convert in `root` with no terminal on standard input.
-    Result Run(const std::vector<std::string>& args) {
+    // Runs quorvan-convert in `root` with no terminal on standard input, its address space
+    // limited to `addressSpace` bytes if given. A program ended by a signal has status -1.
+    Result Run(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) {
         const fs::path outFile = root / "stdout";
         const fs::path errFile = root / "stderr";
         const pid_t child = fork();
@@ -55,6 +73,10 @@ class CliTest : public ::testing::Test {
             dup2(in, 0);
             dup2(o, 1);
             dup2(e, 2);
+            const rlimit limit{addressSpace, addressSpace};
+            if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(127);
+            }
             std::vector<char*> argv;
             std::string program = QUORVAN_CONVERT_PATH;
             argv.push_back(program.data());
@@ -148,6 +170,32 @@ TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
     }
     const Result failed = Run(cases[0].args);
     EXPECT_EQ(failed.err, "quorvan-convert: 入力用のファイルがオープンできません。\n");
+}
+
+TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer's reservations leave no room for an address-space limit";
+    }
+    // One posting whose body is one line of 30 MB of '<': its HTML needs 150 MB, more than the
+    // whole process may have.
+    const fs::path huge = root / "huge.log";
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file << "00001 03/01/05 12:00 ABC01234           Title\r\n";
+        file << std::string(30'000'000, '<') << "\r\n";
+    }
+    const Result result =
+        Run({"--yes", "F", "G", "1", "R", huge.string(), out.string(), "0", "0"}, 150u << 20);
+    EXPECT_EQ(result.status, 1) << "-1: ended by a signal\n" << result.err;
+    EXPECT_EQ(result.err, "quorvan-convert: メモリが不足したため、変換を中止しました。\n");
+    EXPECT_EQ(result.out, "");
+    // The posting's file was opened for it; nothing of the block was written.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"mes.html"});
+    EXPECT_EQ(fs::file_size(out / "mes.html"), 0u);
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
