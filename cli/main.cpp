@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,7 +176,15 @@ int Main(int argc, char** argv) {
     }
 
     const ConvertParams params = ReadConvertParams(controls);
-    switch (RunConversion(params, fs, ui, *codec)) {
+    RunOutcome outcome = RunOutcome::kFailed;
+    try {
+        outcome = RunConversion(params, fs, ui, *codec);
+    } catch (const std::bad_alloc&) {
+        // The last line for a small allocation the run could not report itself. The process ends
+        // now, which releases whatever an engine built without exceptions still holds.
+        ShowOutOfMemory(ui, *codec);
+    }
+    switch (outcome) {
         case RunOutcome::kWritten:
             std::printf("%sindex.html\n",
                         FolderPrefix(params.OutputFolder, kNativePathStyle).c_str());

@@ -304,4 +304,10 @@ RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
     return run.Run();
 }
 
+void ShowOutOfMemory(RunUi& ui, const TextCodec& codec) {
+    MessageRequest request;
+    request.text = codec.ToNative(messages::kOutOfMemory);
+    ui.ShowMessage(request);
+}
+
 }  // namespace quorvan

@@ -37,4 +37,10 @@ struct RunLimits {
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {});
 
+// Shows the message of a run that ran out of memory, as the run shows it. The run reports every
+// buffer that grows with the log itself; this is for a front end's last line, which catches an
+// allocation failure (std::bad_alloc) from one of the run's small allocations, with exceptions
+// compiled in. The engine itself throws and catches nothing.
+void ShowOutOfMemory(RunUi& ui, const TextCodec& codec);
+
 }  // namespace quorvan
