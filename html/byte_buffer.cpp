@@ -1,7 +1,6 @@
 #include "html/byte_buffer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,12 +17,9 @@ CByteBuffer::~CByteBuffer() {
     std::free(m_data);
 }
 
-bool CByteBuffer::Reserve(std::size_t bytes) {
+bool CByteBuffer::Grow(std::size_t bytes) {
     if (m_outOfMemory) {
         return false;
-    }
-    if (bytes <= m_capacity - m_size) {
-        return true;
     }
     if (bytes > m_limit || m_size > m_limit - bytes) {
         m_outOfMemory = true;
@@ -50,19 +46,6 @@ bool CByteBuffer::Reserve(std::size_t bytes) {
     m_data = static_cast<char*>(grown);
     m_capacity = wanted;
     return true;
-}
-
-void CByteBuffer::Commit(std::size_t bytes) {
-    assert(bytes <= m_capacity - m_size);
-    m_size += bytes;
-}
-
-void CByteBuffer::Append(std::string_view bytes) {
-    if (bytes.empty() || !Reserve(bytes.size())) {
-        return;
-    }
-    std::memcpy(m_data + m_size, bytes.data(), bytes.size());
-    m_size += bytes.size();
 }
 
 }  // namespace quorvan

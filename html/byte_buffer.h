@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace quorvan {
@@ -24,16 +26,30 @@ class CByteBuffer {
 
     // Makes room for `bytes` more bytes past the contents, to be written at Spare() and taken in
     // with Commit. False when the room cannot be had: the buffer is then marked out of memory.
-    [[nodiscard]] bool Reserve(std::size_t bytes);
+    [[nodiscard]] bool Reserve(std::size_t bytes) {
+        return (bytes <= m_capacity - m_size && !m_outOfMemory) || Grow(bytes);
+    }
     // Where reserved room begins: right after the contents.
     [[nodiscard]] char* Spare() { return m_data + m_size; }
     // Takes the `bytes` written at Spare() into the contents; they must lie in reserved room.
-    void Commit(std::size_t bytes);
+    void Commit(std::size_t bytes) {
+        assert(bytes <= m_capacity - m_size);
+        m_size += bytes;
+    }
 
     // Appends `bytes` (which must not lie in this buffer), growing as needed; does nothing once
     // the buffer is marked out of memory.
-    void Append(std::string_view bytes);
-    void Append(char byte) { Append(std::string_view(&byte, 1)); }
+    void Append(std::string_view bytes) {
+        if (!bytes.empty() && Reserve(bytes.size())) {
+            std::memcpy(m_data + m_size, bytes.data(), bytes.size());
+            m_size += bytes.size();
+        }
+    }
+    void Append(char byte) {
+        if (Reserve(1)) {
+            m_data[m_size++] = byte;
+        }
+    }
     // Replaces the contents with `bytes` and clears the mark.
     void Assign(std::string_view bytes) {
         Clear();
@@ -52,6 +68,9 @@ class CByteBuffer {
     [[nodiscard]] bool OutOfMemory() const { return m_outOfMemory; }
 
   private:
+    // Reserve's slow half: grows the block for `bytes` more, or marks the buffer.
+    [[nodiscard]] bool Grow(std::size_t bytes);
+
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;

@@ -20,11 +20,19 @@ enum ByteClass : unsigned char {
     kPlain = 1 << 4,    // copied as it is, with nothing to look at: not special, space, 'h' or lead
 };
 
+// 1 for the special bytes LF, '"', '&', '<' and '>', else 0. A sum of compares, which a loop
+// that counts special bytes turns into vector code (a table lookup or a chain of "or"s does not).
+constexpr unsigned SpecialByteCount(unsigned char b) {
+    return static_cast<unsigned>(b == '\n') + static_cast<unsigned>(b == '"') +
+           static_cast<unsigned>(b == '&') + static_cast<unsigned>(b == '<') +
+           static_cast<unsigned>(b == '>');
+}
+
 constexpr std::array<unsigned char, 256> MakeByteClasses() {
     std::array<unsigned char, 256> classes{};
     for (unsigned b = 0; b < 256; ++b) {
         unsigned c = 0;
-        if (b == '\n' || b == '"' || b == '&' || b == '<' || b == '>') {
+        if (SpecialByteCount(static_cast<unsigned char>(b)) != 0) {
             c |= kSpecial;
         }
         if ((b >= 0x61 && b <= 0x7A) || (b >= 0x3F && b <= 0x5A) || b == 0x21 ||
@@ -239,15 +247,36 @@ char* Convert(std::string_view in, bool body, char* out, std::size_t room) {
     return writer.End();
 }
 
+// The pairs "a byte up to 0x20 or from 0x80, then a space", taken from the text's start without
+// overlapping: every "&nbsp;" but the text's first space is the second byte of one. They lie
+// where spaces run. A whole run of L spaces holds a chain of L - 1 overlapping pairs, one more
+// when the byte before it (no space) qualifies, and a chain of m gives (m + 1) / 2.
+std::size_t SpacePairs(std::string_view text) {
+    std::size_t pairs = 0;
+    std::size_t run = text.find(' ');
+    while (run != std::string_view::npos) {
+        std::size_t end = text.find_first_not_of(' ', run);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::size_t chain = end - run - 1;
+        if (run > 0) {
+            const auto before = static_cast<unsigned char>(text[run - 1]);
+            chain += before <= 0x20 || before >= 0x80 ? 1 : 0;
+        }
+        pairs += (chain + 1) / 2;
+        run = text.find(' ', end);
+    }
+    return pairs;
+}
+
 }  // namespace
 
 std::size_t TextToHtmlBound(std::string_view text, int mode) {
     const CBytes bytes(text);
     std::size_t s = text.size();
     for (const char ch : text) {
-        if ((kByteClasses[static_cast<unsigned char>(ch)] & kSpecial) != 0) {
-            s += 5;
-        }
+        s += 5 * SpecialByteCount(static_cast<unsigned char>(ch));
     }
     if (mode == kBodyMode) {
         // Lines begin at the start and after every LF, a final LF included.
@@ -271,17 +300,7 @@ std::size_t TextToHtmlBound(std::string_view text, int mode) {
             s += kQuoteClose.size();
         }
     }
-    // Every "&nbsp;" is either the text's first space or the second byte of one of these pairs.
-    std::size_t a = 1;
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b <= 0x20 || b >= 0x80) && text[i + 1] == ' ') {
-            ++a;
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+    const std::size_t a = 1 + SpacePairs(text);
     return s + 6 * a + kBoundConstant;
 }
 
