@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <new>
 #include <vector>
 
 #include "app/about_dialog_ui.h"
@@ -122,7 +123,16 @@ void CLogDialog::OnSysCommand(int command, long /*argument*/) {
 void CLogDialog::OnOK(wxCommandEvent& /*event*/) {
     // Not skipped: the dialog stays open with its values after the run.
     const ConvertParams params = ReadConvertParams(*this, m_codec);
-    static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
+    try {
+        static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
+    } catch (const std::bad_alloc&) {
+        // The last line for a small allocation the run could not report itself. An engine built
+        // without exceptions releases nothing as the failure passes, the wait cursor included.
+        if (wxIsBusy()) {
+            m_ui.EndWaitCursor();
+        }
+        ShowOutOfMemory(m_ui, m_codec);
+    }
 }
 
 void CLogDialog::OnBrowseInput(wxCommandEvent& /*event*/) {

@@ -1,11 +1,12 @@
 // TextToHtml throughput on the texts of a generated log: titles and sender IDs in field mode
 // (as the message blocks and tree rows convert them), bodies in body mode (as the message
-// blocks convert them, in place).
+// blocks convert them), each appended to a buffer that is reused, as the run's buffers are.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/bench_inputs.h"
+#include "html/byte_buffer.h"
 #include "html/text_to_html.h"
 
 namespace quorvan::bench {
@@ -15,28 +16,27 @@ constexpr std::int32_t kPostings = 10000;
 
 void BM_TextToHtmlFields(benchmark::State& state) {
     const LogParts& parts = CachedParts(kPostings);
-    std::string out;
+    CByteBuffer out;
     for (auto _ : state) {
         for (const PostingHeader& header : parts.headers) {
-            out.clear();
+            out.Clear();
             TextToHtml(header.title, kFieldMode, out);
             TextToHtml(header.senderId, kFieldMode, out);
-            benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(out.View().data());
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(parts.fieldBytes));
 }
 
-// The copy into the working string is part of each call, as the run converts its own copy.
 void BM_TextToHtmlBodies(benchmark::State& state) {
     const LogParts& parts = CachedParts(kPostings);
-    std::string text;
+    CByteBuffer out;
     for (auto _ : state) {
         for (const std::string& body : parts.bodies) {
-            text.assign(body);
-            TextToHtml(text, kBodyMode);
-            benchmark::DoNotOptimize(text.data());
+            out.Clear();
+            TextToHtml(body, kBodyMode, out);
+            benchmark::DoNotOptimize(out.View().data());
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,7 +247,14 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot catch interrupts; Ctrl-C ends the run at once\n",
                      kProgramName);
     }
-    const RunOutcome outcome = RunConversion(params, fs, ui, *codec);
+    RunOutcome outcome = RunOutcome::kFailed;
+    try {
+        outcome = RunConversion(params, fs, ui, *codec);
+    } catch (const std::bad_alloc&) {
+        // The last line for a small allocation the run could not report itself. The process ends
+        // now, which releases whatever an engine built without exceptions still holds.
+        ShowOutOfMemory(ui, *codec);
+    }
     const std::string prefix = FolderPrefix(params.OutputFolder, kNativePathStyle);
     const int signal = CaughtStopSignal();
     switch (outcome) {

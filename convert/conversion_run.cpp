@@ -11,6 +11,7 @@
 #include "convert/messages.h"
 #include "convert/output_path.h"
 #include "convert/pass_status.h"
+#include "html/byte_buffer.h"
 #include "html/html_templates.h"
 #include "html/message_pages.h"
 #include "html/tree_pages.h"
@@ -177,49 +178,60 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
 
 PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
                               OutputPath& outputPath, std::string& lastMessageFile, bool& stopped) {
-    std::string headerLine(firstHeader, reader.LineLength());
-    std::string body;
+    // The header line and the body are copied out of the reader, whose next lines overwrite them.
+    CByteBuffer headerLine;
+    CByteBuffer body;
     // Consecutive postings of one message file share its opening; it is closed when the next
     // posting goes elsewhere, after the last posting, or on any way out of the walk.
     MessageFile messageFile;
+    headerLine.SetLimit(m_limits.bufferLimit);
+    body.SetLimit(m_limits.bufferLimit);
+    messageFile.block.SetLimit(m_limits.bufferLimit);
+    headerLine.Assign(std::string_view(firstHeader, reader.LineLength()));
     while (true) {
         // Between two postings every message file holds whole blocks only.
         if (m_ui.StopRequested()) {
             stopped = true;
             return CloseMessageFile(messageFile);
         }
+        if (headerLine.OutOfMemory()) {
+            return PassStatus::kOutOfMemory;
+        }
         m_folderChanged = true;
-        const PostingHeader header = ParseHeaderLine(headerLine);
-        PassStatus status = BeginPostingBlock(header, headerLine, table, m_params.MessageMode,
-                                              outputPath, m_fs, messageFile);
+        const PostingHeader header = ParseHeaderLine(headerLine.View());
+        PassStatus status = BeginPostingBlock(header, headerLine.View(), table,
+                                              m_params.MessageMode, outputPath, m_fs, messageFile);
         if (status != PassStatus::kOk) {
             return status;
         }
         lastMessageFile = messageFile.name;
 
         // The body runs up to the next header line whose number is not below this one's.
-        body.clear();
+        body.Clear();
         char* line = nullptr;
         while ((line = reader.NextLine()) != nullptr) {
             const std::string_view text(line, reader.LineLength());
             if (EndsBody(text, header.number)) {
                 break;
             }
-            body += text;
-            body += '\n';
+            body.Append(text);
+            body.Append('\n');
+            if (body.OutOfMemory()) {
+                return PassStatus::kOutOfMemory;
+            }
         }
         if (line == nullptr && ReaderFailed(reader)) {
             // The log ended early: this posting's block is left unwritten.
             return CloseMessageFile(messageFile);
         }
-        status = EndPostingBlock(messageFile, body);
+        status = EndPostingBlock(messageFile, body.View());
         if (status != PassStatus::kOk) {
             return status;
         }
         if (line == nullptr) {
             return CloseMessageFile(messageFile);
         }
-        headerLine.assign(line, reader.LineLength());
+        headerLine.Assign(std::string_view(line, reader.LineLength()));
     }
 }
 
@@ -324,7 +336,7 @@ RunOutcome CRun::Run() {
 
     std::string lastTreePage;
     status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
-                            outputPath.Prefix(), m_fs, lastTreePage);
+                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferLimit);
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.SetName(lastTreePage));
     }
@@ -357,6 +369,12 @@ RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits) {
     CRun run(params, fs, ui, codec, limits);
     return run.Run();
+}
+
+void ShowOutOfMemory(RunUi& ui, const TextCodec& codec) {
+    MessageRequest request;
+    request.text = codec.ToNative(messages::kOutOfMemory);
+    ui.ShowMessage(request);
 }
 
 }  // namespace quorvan

@@ -30,6 +30,9 @@ struct RunLimits {
     std::size_t wholeFileLimit = 8388608;  // a log's rest below this is read in one piece
     std::size_t readerHeapLimit = SIZE_MAX;
     std::size_t tableMemoryLimit = SIZE_MAX;
+    // Each buffer that grows with the log besides the reader's and the table's: the header line
+    // and the body of the posting in hand, its block, a tree page's rows.
+    std::size_t bufferLimit = SIZE_MAX;
 };
 
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, locks the
@@ -43,5 +46,11 @@ struct RunLimits {
 // without a message. Every file, buffer and the wait cursor are released on every path.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {});
+
+// Shows the message of a run that ran out of memory, as the run shows it. The run reports every
+// buffer that grows with the log itself; this is for a front end's last line, which catches an
+// allocation failure (std::bad_alloc) from one of the run's small allocations, with exceptions
+// compiled in. The engine itself throws and catches nothing.
+void ShowOutOfMemory(RunUi& ui, const TextCodec& codec);
 
 }  // namespace quorvan

@@ -80,11 +80,11 @@ PostingHeader ParseHeaderLine(std::string_view line) {
     }
     header.number = PostingNumber(line);
     const std::string_view title = Columns(line, kTitleColumn, std::string_view::npos);
-    header.title.assign(title);
+    header.title = title;
     // A line that stops inside the sender field lacks only padding: what it holds is the field.
-    header.senderId.assign(TrimTrailingSpaces(Columns(line, kSenderColumn, kSenderWidth)));
+    header.senderId = TrimTrailingSpaces(Columns(line, kSenderColumn, kSenderWidth));
     header.replyTo = ReplyReference(title);
-    header.dateTime.assign(Columns(line, kDateColumn, kDateWidth));
+    header.dateTime = Columns(line, kDateColumn, kDateWidth);
     return header;
 }
 

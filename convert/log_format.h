@@ -1,18 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace quorvan {
 
-// The fields cut from one header line. Lines are CP932 bytes without their line end.
+// The fields cut from one header line. Lines are CP932 bytes without their line end. The texts
+// are views into the line, so cutting them costs no memory however long the title is; they are
+// valid as long as the line.
 struct PostingHeader {
     std::int32_t number = 0;    // the posting number, 0 to 99999
     std::int32_t replyTo = -1;  // the number named by the title's reply reference, or -1
-    std::string dateTime;       // columns 6 to 19, YY/MM/DD HH:MM
-    std::string senderId;       // columns 21 to 39 without trailing spaces
-    std::string title;          // column 40 to the end of the line, whole
+    std::string_view dateTime;  // columns 6 to 19, YY/MM/DD HH:MM
+    std::string_view senderId;  // columns 21 to 39 without trailing spaces
+    std::string_view title;     // column 40 to the end of the line, whole
 };
 
 // Whether the line's first 21 bytes have the header shape. Reads no byte past the line's end.
@@ -21,7 +22,7 @@ bool IsHeaderLine(std::string_view line);
 // The five digits of columns 0 to 4 of a line that passes IsHeaderLine, as a number.
 std::int32_t PostingNumber(std::string_view line);
 
-// The header fields of a line that passes IsHeaderLine, as copies the caller owns. Fields that a
+// The header fields of a line that passes IsHeaderLine, as views into the line. Fields that a
 // line shorter than 40 bytes lacks are empty (replyTo -1), and a sender field cut short by the
 // line's end is what the line holds of it; nothing past the line's end is read. A line that
 // fails IsHeaderLine gives the default PostingHeader (number 0, replyTo -1, empty texts).

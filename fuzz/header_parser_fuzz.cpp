@@ -1,11 +1,12 @@
 // The header parser over any line. Oracles: no byte past the line's end is read (each line lies
 // in a heap block of exactly its size, so AddressSanitizer catches any such read); the parsed
-// fields agree with the shape test and with the columns read directly.
+// fields lie in the line and agree with the shape test and with the columns read directly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "convert/log_format.h"
@@ -57,6 +58,8 @@ void CheckLine(std::string_view line) {
             number = number * 10 + (line[i] - '0');
         }
         Check(parsed.number == number && quorvan::PostingNumber(line) == number);
+        Check(Inside(parsed.dateTime, line) && Inside(parsed.senderId, line) &&
+              Inside(parsed.title, line));
         Check(parsed.dateTime == line.substr(6, 14));
         Check(parsed.title == (line.size() > 40 ? line.substr(40) : std::string_view{}));
         const std::string_view senderField = line.substr(21, 19);
@@ -68,7 +71,7 @@ void CheckLine(std::string_view line) {
         Check(parsed.replyTo == quorvan::ReplyReference(parsed.title));
         if (parsed.replyTo != -1) {
             Check(parsed.title.starts_with("RE:") && parsed.title[8] == ' ');
-            Check(parsed.replyTo == std::atoi(parsed.title.substr(3, 5).c_str()));
+            Check(parsed.replyTo == std::atoi(std::string(parsed.title.substr(3, 5)).c_str()));
         }
         Check(quorvan::EndsBody(line, number) && !quorvan::EndsBody(line, number + 1));
     }

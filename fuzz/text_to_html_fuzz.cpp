@@ -1,6 +1,6 @@
 // Converts the input in field mode and in body mode. Oracles: a text without a special byte comes
-// back unchanged, the output fits TextToHtmlBound, the in-place and appending forms agree, and
-// no NUL appears that the input did not hold.
+// back unchanged, the output fits TextToHtmlBound, the in-place, appending and buffer forms agree,
+// and no NUL appears that the input did not hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quorvan::TextToHtml(input, mode, appended);
         Check(appended.size() == text.size() + 1 &&
               appended.compare(1, std::string::npos, text) == 0);
+
+        quorvan::CByteBuffer buffer;
+        buffer.Append('<');
+        quorvan::TextToHtml(input, mode, buffer);
+        Check(!buffer.OutOfMemory() && buffer.View() == appended);
     }
     return 0;
 }

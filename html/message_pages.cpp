@@ -61,7 +61,7 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
         return PassStatus::kOutOfMemory;
     }
 
-    file.block.clear();
+    file.block.Clear();
     std::string name = MessageFileName(messageMode, header.dateTime, threadNumber);
     if (!file.file || file.name != name) {
         if (PassStatus status = CloseMessageFile(file); status != PassStatus::kOk) {
@@ -79,30 +79,34 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
             return PassStatus::kWriteFailed;
         }
         if (end == 0) {
-            file.block += html::kMessagePageHead;
+            file.block.Append(html::kMessagePageHead);
         }
     }
 
-    std::string& block = file.block;
-    block += html::kBlockHeadAnchor;
+    CByteBuffer& block = file.block;
+    block.Append(html::kBlockHeadAnchor);
     AppendDecimal(block, static_cast<std::uint32_t>(header.number), 1);
-    block += html::kBlockHeadAfterAnchor;
+    block.Append(html::kBlockHeadAfterAnchor);
     TextToHtml(header.title, kFieldMode, block);
-    block += html::kBlockHeadAfterTitle;
+    block.Append(html::kBlockHeadAfterTitle);
     AppendDecimal(block, static_cast<std::uint32_t>(header.number), 5);
-    block += html::kBlockHeadAfterNumber;
+    block.Append(html::kBlockHeadAfterNumber);
     TextToHtml(header.senderId, kFieldMode, block);
-    block += html::kBlockHeadAfterSender;
-    block += header.dateTime;
-    block += html::kBlockHeadTail;
-    block += html::kBlockMiddle;
+    block.Append(html::kBlockHeadAfterSender);
+    block.Append(header.dateTime);
+    block.Append(html::kBlockHeadTail);
+    block.Append(html::kBlockMiddle);
     return PassStatus::kOk;
 }
 
 PassStatus EndPostingBlock(MessageFile& file, std::string_view body) {
     TextToHtml(body, kBodyMode, file.block);
-    file.block += html::kBlockTail;
-    if (!file.file->Write(file.block)) {
+    file.block.Append(html::kBlockTail);
+    if (file.block.OutOfMemory()) {
+        (void)CloseMessageFile(file);
+        return PassStatus::kOutOfMemory;
+    }
+    if (!file.file->Write(file.block.View())) {
         (void)CloseMessageFile(file);
         return PassStatus::kWriteFailed;
     }

@@ -9,6 +9,7 @@
 #include "convert/log_format.h"
 #include "convert/output_path.h"
 #include "convert/pass_status.h"
+#include "html/byte_buffer.h"
 #include "platform/file_system.h"
 
 namespace quorvan {
@@ -20,7 +21,7 @@ class CThreadTable;
 struct MessageFile {
     std::unique_ptr<File> file;
     std::string name;   // the file's name within the output folder
-    std::string block;  // the posting's block, written by EndPostingBlock
+    CByteBuffer block;  // the posting's block, written by EndPostingBlock
 };
 
 // The message file of a posting: "mes.html" (mode 0), "mYY.html" (1), "mYYMM.html" (2) from
@@ -36,14 +37,16 @@ std::string MessageFileName(int messageMode, std::string_view dateTime, std::int
 // and chooses its message file. When `file` holds another file, that one is closed; the chosen
 // one is opened for appending unless `file` already holds it. Then the page head (when the file
 // was empty when opened), the block head and the block middle are put into file.block. On
-// kOpenFailed nothing was written for this posting; on any failure `file` is closed.
+// kOpenFailed nothing was written for this posting; on any failure `file` is closed. The table
+// running out of memory gives kOutOfMemory; the block running out is found by EndPostingBlock.
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
                              CThreadTable& table, int messageMode, OutputPath& outputPath,
                              FileSystem& fs, MessageFile& file);
 
 // Converts `body` (every body line followed by one LF) into file.block, adds the block tail and
-// writes the whole block with one write. The file stays open for the next posting; on a failed
-// write it is closed.
+// writes the whole block with one write. The file stays open for the next posting. When the
+// block ran out of memory, here or in BeginPostingBlock, nothing is written and kOutOfMemory
+// comes back; then, as on a failed write, the file is closed.
 PassStatus EndPostingBlock(MessageFile& file, std::string_view body);
 
 // Closes the message file, if one is open. kWriteFailed if closing reports that written data

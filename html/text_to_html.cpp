@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,19 @@ enum ByteClass : unsigned char {
     kPlain = 1 << 4,    // copied as it is, with nothing to look at: not special, space, 'h' or lead
 };
 
+// 1 for the special bytes LF, '"', '&', '<' and '>', else 0. A sum of compares, which a loop
+// that counts special bytes turns into vector code (a table lookup or a chain of "or"s does not).
+constexpr unsigned SpecialByteCount(unsigned char b) {
+    return static_cast<unsigned>(b == '\n') + static_cast<unsigned>(b == '"') +
+           static_cast<unsigned>(b == '&') + static_cast<unsigned>(b == '<') +
+           static_cast<unsigned>(b == '>');
+}
+
 constexpr std::array<unsigned char, 256> MakeByteClasses() {
     std::array<unsigned char, 256> classes{};
     for (unsigned b = 0; b < 256; ++b) {
         unsigned c = 0;
-        if (b == '\n' || b == '"' || b == '&' || b == '<' || b == '>') {
+        if (SpecialByteCount(static_cast<unsigned char>(b)) != 0) {
             c |= kSpecial;
         }
         if ((b >= 0x61 && b <= 0x7A) || (b >= 0x3F && b <= 0x5A) || b == 0x21 ||
@@ -127,7 +136,30 @@ std::size_t UrlLength(const CBytes& bytes, std::size_t p) {
     return end - p;
 }
 
-void Convert(std::string_view in, bool body, std::string& out) {
+// Writes into room that was reserved for TextToHtmlBound bytes, which no output exceeds.
+class CWriter {
+  public:
+    CWriter(char* at, std::size_t room) : m_at(at), m_end(at + room) {}
+    void Put(std::string_view bytes) {
+        assert(bytes.size() <= static_cast<std::size_t>(m_end - m_at));
+        std::memcpy(m_at, bytes.data(), bytes.size());
+        m_at += bytes.size();
+    }
+    void Put(char byte) {
+        assert(m_at < m_end);
+        *m_at++ = byte;
+    }
+    char* End() const { return m_at; }
+
+  private:
+    char* m_at;
+    [[maybe_unused]] char* m_end;
+};
+
+// Writes the conversion of `in` at `out`, which has room for TextToHtmlBound(in) bytes, and
+// returns the end of what was written.
+char* Convert(std::string_view in, bool body, char* out, std::size_t room) {
+    CWriter writer(out, room);
     const CBytes bytes(in);
     const std::size_t n = in.size();
     const std::string_view linkTail = body ? kBodyLinkTail : kFieldLinkTail;
@@ -146,7 +178,7 @@ void Convert(std::string_view in, bool body, std::string& out) {
             const bool quoted = HasQuoteMark(bytes, p);
             if (inQuote != quoted) {
                 if (body) {
-                    out += quoted ? kQuoteOpen : kQuoteClose;
+                    writer.Put(quoted ? kQuoteOpen : kQuoteClose);
                 }
                 inQuote = quoted;
             }
@@ -155,9 +187,9 @@ void Convert(std::string_view in, bool body, std::string& out) {
         const auto b = static_cast<unsigned char>(in[p]);
         if (b == ' ') {
             if (hardSpace) {
-                out += kHardSpace;
+                writer.Put(kHardSpace);
             } else {
-                out += ' ';
+                writer.Put(' ');
             }
             hardSpace = !hardSpace;
             ++p;
@@ -166,7 +198,7 @@ void Convert(std::string_view in, bool body, std::string& out) {
         hardSpace = false;
         if (b == '\n') {
             if (!JoinsNextLine(bytes, p, lineStart, inQuote)) {
-                out += kLineBreak;
+                writer.Put(kLineBreak);
                 atLineStart = true;
                 hardSpace = true;
                 lineStart = p + 1;
@@ -177,7 +209,7 @@ void Convert(std::string_view in, bool body, std::string& out) {
         if ((kByteClasses[b] & kSpecial) != 0) {
             const char escape[] = {'&', '#', static_cast<char>('0' + b / 10),
                                    static_cast<char>('0' + b % 10), ';'};
-            out.append(escape, sizeof escape);
+            writer.Put(std::string_view(escape, sizeof escape));
             ++p;
             continue;
         }
@@ -186,13 +218,13 @@ void Convert(std::string_view in, bool body, std::string& out) {
             const std::string_view url = in.substr(p, urlLength);
             linkTotal += urlLength + linkExtra;
             if (linkTotal >= kLinkBudget) {
-                out += url;
+                writer.Put(url);
             } else {
-                out += kLinkHead;
-                out += url;
-                out += linkTail;
-                out += url;
-                out += kLinkEnd;
+                writer.Put(kLinkHead);
+                writer.Put(url);
+                writer.Put(linkTail);
+                writer.Put(url);
+                writer.Put(kLinkEnd);
             }
             p += urlLength;
             continue;
@@ -207,43 +239,44 @@ void Convert(std::string_view in, bool body, std::string& out) {
                 ++p;
             }
         } while (p < n && (kByteClasses[static_cast<unsigned char>(in[p])] & (kPlain | kLead)));
-        out.append(in.data() + runStart, p - runStart);
+        writer.Put(in.substr(runStart, p - runStart));
     }
     if (inQuote && body) {
-        out += kQuoteClose;
+        writer.Put(kQuoteClose);
     }
+    return writer.End();
+}
+
+// The pairs "a byte up to 0x20 or from 0x80, then a space", taken from the text's start without
+// overlapping: every "&nbsp;" but the text's first space is the second byte of one. They lie
+// where spaces run. A whole run of L spaces holds a chain of L - 1 overlapping pairs, one more
+// when the byte before it (no space) qualifies, and a chain of m gives (m + 1) / 2.
+std::size_t SpacePairs(std::string_view text) {
+    std::size_t pairs = 0;
+    std::size_t run = text.find(' ');
+    while (run != std::string_view::npos) {
+        std::size_t end = text.find_first_not_of(' ', run);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::size_t chain = end - run - 1;
+        if (run > 0) {
+            const auto before = static_cast<unsigned char>(text[run - 1]);
+            chain += before <= 0x20 || before >= 0x80 ? 1 : 0;
+        }
+        pairs += (chain + 1) / 2;
+        run = text.find(' ', end);
+    }
+    return pairs;
 }
 
 }  // namespace
-
-void TextToHtml(std::string_view in, int mode, std::string& out) {
-    assert(mode == kFieldMode || mode == kBodyMode);
-    if (!HasSpecialByte(in)) {
-        out += in;
-        return;
-    }
-    // Room for the usual growth (line breaks, a few escapes); longer results grow the string.
-    out.reserve(out.size() + in.size() + in.size() / 4 + 128);
-    Convert(in, mode == kBodyMode, out);
-}
-
-void TextToHtml(std::string& text, int mode) {
-    assert(mode == kFieldMode || mode == kBodyMode);
-    if (!HasSpecialByte(text)) {
-        return;
-    }
-    std::string out;
-    TextToHtml(text, mode, out);
-    text.swap(out);
-}
 
 std::size_t TextToHtmlBound(std::string_view text, int mode) {
     const CBytes bytes(text);
     std::size_t s = text.size();
     for (const char ch : text) {
-        if ((kByteClasses[static_cast<unsigned char>(ch)] & kSpecial) != 0) {
-            s += 5;
-        }
+        s += 5 * SpecialByteCount(static_cast<unsigned char>(ch));
     }
     if (mode == kBodyMode) {
         // Lines begin at the start and after every LF, a final LF included.
@@ -267,18 +300,45 @@ std::size_t TextToHtmlBound(std::string_view text, int mode) {
             s += kQuoteClose.size();
         }
     }
-    // Every "&nbsp;" is either the text's first space or the second byte of one of these pairs.
-    std::size_t a = 1;
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b <= 0x20 || b >= 0x80) && text[i + 1] == ' ') {
-            ++a;
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+    const std::size_t a = 1 + SpacePairs(text);
     return s + 6 * a + kBoundConstant;
+}
+
+void TextToHtml(std::string_view in, int mode, CByteBuffer& out) {
+    assert(mode == kFieldMode || mode == kBodyMode);
+    if (!HasSpecialByte(in)) {
+        out.Append(in);
+        return;
+    }
+    const std::size_t bound = TextToHtmlBound(in, mode);
+    if (!out.Reserve(bound)) {
+        return;
+    }
+    char* const start = out.Spare();
+    out.Commit(static_cast<std::size_t>(Convert(in, mode == kBodyMode, start, bound) - start));
+}
+
+void TextToHtml(std::string_view in, int mode, std::string& out) {
+    assert(mode == kFieldMode || mode == kBodyMode);
+    if (!HasSpecialByte(in)) {
+        out += in;
+        return;
+    }
+    const std::size_t start = out.size();
+    const std::size_t bound = TextToHtmlBound(in, mode);
+    out.resize(start + bound);
+    char* const end = Convert(in, mode == kBodyMode, out.data() + start, bound);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void TextToHtml(std::string& text, int mode) {
+    assert(mode == kFieldMode || mode == kBodyMode);
+    if (!HasSpecialByte(text)) {
+        return;
+    }
+    std::string out;
+    TextToHtml(text, mode, out);
+    text.swap(out);
 }
 
 }  // namespace quorvan

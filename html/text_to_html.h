@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "html/byte_buffer.h"
+
 namespace quorvan {
 
 // Titles and sender IDs: text that stands inside a table cell. No colour tags are written.
@@ -22,6 +24,11 @@ void TextToHtml(std::string& text, int mode);
 // The same conversion of `in`, appended to `out` (which keeps what it held). `in` must not view
 // into `out`. Lets a writer compose a block without an extra copy of the text.
 void TextToHtml(std::string_view in, int mode, std::string& out);
+
+// The same conversion appended to `out`, which first reserves TextToHtmlBound bytes for it, so
+// the conversion itself never allocates. When that room cannot be had, nothing is appended and
+// `out` is marked out of memory (CByteBuffer::OutOfMemory), which the writer reports.
+void TextToHtml(std::string_view in, int mode, CByteBuffer& out);
 
 // An upper bound, counting a terminating NUL, of the size of TextToHtml's output for `text` in
 // `mode`: S + 6 * A + 773, where S counts each byte once, each special byte 5 more, and in body

@@ -91,8 +91,8 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry) {
 
 PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
                           std::string_view forumName, std::string_view roomName,
-                          std::string_view folderPrefix, FileSystem& fs,
-                          std::string& lastPageName) {
+                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
+                          std::size_t rowsLimit) {
     std::string titleLine(forumName);
     titleLine += html::kTitleLineAfterForum;
     titleLine += roomName;
@@ -102,7 +102,8 @@ PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMo
     TreePage previous;
     TreePage current;
     TreePage next = count > 0 ? TreePageName(treeMode, table.At(0)) : TreePage{};
-    std::string rows;
+    CByteBuffer rows;
+    rows.SetLimit(rowsLimit);
     std::string path(folderPrefix);
     for (std::int32_t start = 0; start < count;) {
         previous = std::move(current);
@@ -110,8 +111,11 @@ PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMo
         const std::int32_t end = PageEnd(table, treeMode, start);
         next = end < count ? TreePageName(treeMode, table.At(end)) : TreePage{};
 
-        rows.clear();
+        rows.Clear();
         WriteTreeRows(rows, table, treeMode, messageMode, CThreadTable::DateTime(table.At(start)));
+        if (rows.OutOfMemory()) {
+            return PassStatus::kOutOfMemory;
+        }
 
         lastPageName = current.name;
         path.resize(folderPrefix.size());
@@ -122,7 +126,7 @@ PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMo
         }
         const bool written = file->Write(html::kTreePageHead) && file->Write(titleLine) &&
                              file->Write(NavigationRow(treeMode, previous, current, next)) &&
-                             file->Write(rows);
+                             file->Write(rows.View());
         const bool closed = file->Close();
         if (!written || !closed) {
             return PassStatus::kWriteFailed;

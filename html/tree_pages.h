@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,8 +26,12 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry);
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
 // `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
 // `lastPageName` is the name of the last page written; on a failure, of the page that failed.
+// A page's rows are composed in memory before the page is created; when they do not fit, that
+// page is not created and kOutOfMemory comes back. `rowsLimit` is a seam for tests: rows of more
+// bytes do not fit either.
 PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
                           std::string_view forumName, std::string_view roomName,
-                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName);
+                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
+                          std::size_t rowsLimit = SIZE_MAX);
 
 }  // namespace quorvan

@@ -14,8 +14,6 @@ namespace {
 
 // The branch mask has 64 columns; a deeper row draws its corner or tee in the last of them.
 constexpr std::int32_t kMaskColumns = 64;
-// The length of a title's reply reference ("RE:", five digits, a space).
-constexpr std::size_t kReplyReferenceLength = 9;
 
 std::size_t PeriodLength(int treeMode) {
     return treeMode == 1 ? 2 : 5;
@@ -33,7 +31,7 @@ bool InPeriod(const ThreadEntry& entry, int treeMode, std::string_view period) {
 // the last show a line (normal where the mask bit is set, white where it is clear); the last
 // shows a tee where its bit is set, else a corner. Rows deeper than the mask end at its last
 // column, so the white font is always closed before the icon.
-void AppendIndentation(std::string& out, const ThreadEntry& entry) {
+void AppendIndentation(CByteBuffer& out, const ThreadEntry& entry) {
     const std::int32_t columns = entry.depth < kMaskColumns ? entry.depth : kMaskColumns;
     bool white = false;
     for (std::int32_t k = 0; k < columns; ++k) {
@@ -41,77 +39,72 @@ void AppendIndentation(std::string& out, const ThreadEntry& entry) {
         const bool last = k == columns - 1;
         const bool wantWhite = !marked && !last;
         if (wantWhite && !white) {
-            out += html::kWhiteOpen;
+            out.Append(html::kWhiteOpen);
         } else if (!wantWhite && white) {
-            out += html::kWhiteClose;
+            out.Append(html::kWhiteClose);
         }
         white = wantWhite;
         if (!last) {
-            out += html::kGlyphVertical;
+            out.Append(html::kGlyphVertical);
         } else {
-            out += marked ? html::kGlyphTee : html::kGlyphCorner;
+            out.Append(marked ? html::kGlyphTee : html::kGlyphCorner);
         }
     }
 }
 
-void AppendRow(std::string& out, const CThreadTable& table, const ThreadEntry& entry, int treeMode,
-               int messageMode, std::string_view period, std::uint32_t rowIndex,
-               std::string& scratch) {
+void AppendRow(CByteBuffer& out, const CThreadTable& table, const ThreadEntry& entry, int treeMode,
+               int messageMode, std::string_view period, std::uint32_t rowIndex) {
     const bool root = entry.parent < 0;
     const bool inPeriod = InPeriod(entry, treeMode, period);
     const auto number = static_cast<std::uint32_t>(entry.number);
     const std::string_view dateTime = CThreadTable::DateTime(entry);
 
-    out += html::kRowOpen;
+    out.Append(html::kRowOpen);
     AppendIndentation(out, entry);
-    out += html::kRowIconOpen;
+    out.Append(html::kRowIconOpen);
     if (root) {
-        out += inPeriod ? html::kIconRootInPeriod : html::kIconRootOutside;
+        out.Append(inPeriod ? html::kIconRootInPeriod : html::kIconRootOutside);
     } else {
-        out += inPeriod ? html::kIconReplyInPeriod : html::kIconReplyOutside;
+        out.Append(inPeriod ? html::kIconReplyInPeriod : html::kIconReplyOutside);
     }
-    out += html::kRowIconClose;
-    out += MessageFileName(messageMode, dateTime, entry.threadNo);
-    out += '#';
+    out.Append(html::kRowIconClose);
+    out.Append(MessageFileName(messageMode, dateTime, entry.threadNo));
+    out.Append('#');
     AppendDecimal(out, number, 1);
-    out += html::kRowAfterAnchor;
+    out.Append(html::kRowAfterAnchor);
     AppendDecimal(out, rowIndex, 1);
-    out += html::kRowAfterIndex;
+    out.Append(html::kRowAfterIndex);
     AppendDecimal(out, number, 5);
     if (root) {
-        out += html::kRowRootTitleOpen;
+        out.Append(html::kRowRootTitleOpen);
         TextToHtml(table.Title(entry), kFieldMode, out);
-        out += html::kRowTitleSenderSeparator;
+        out.Append(html::kRowTitleSenderSeparator);
         TextToHtml(CThreadTable::SenderId(entry), kFieldMode, out);
-        out += html::kRowRootTitleClose;
+        out.Append(html::kRowRootTitleClose);
     } else if (CThreadTable::IsSplit(entry)) {
-        out += html::kRowComment;
+        out.Append(html::kRowComment);
         TextToHtml(CThreadTable::SenderId(entry), kFieldMode, out);
     } else {
-        // The reply reference passes the conversion unchanged, so leaving off the first nine
-        // converted bytes removes exactly the reference.
-        scratch.clear();
-        TextToHtml(table.Title(entry), kFieldMode, scratch);
-        out += ' ';
-        if (scratch.size() > kReplyReferenceLength) {
-            out.append(scratch, kReplyReferenceLength);
-        }
-        out += html::kRowTitleSenderSeparator;
+        // The reply reference holds no special byte and ends in a space, after which the
+        // conversion stands as at a text's start: the text after the reference converts alone
+        // exactly as it does inside the whole title, less the reference.
+        out.Append(' ');
+        TextToHtml(table.ReplyText(entry), kFieldMode, out);
+        out.Append(html::kRowTitleSenderSeparator);
         TextToHtml(CThreadTable::SenderId(entry), kFieldMode, out);
     }
-    out += html::kRowLinkClose;
-    out += dateTime;
-    out += html::kRowClose;
+    out.Append(html::kRowLinkClose);
+    out.Append(dateTime);
+    out.Append(html::kRowClose);
 }
 
 }  // namespace
 
-void WriteTreeRows(std::string& out, const CThreadTable& table, int treeMode, int messageMode,
+void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, int treeMode, int messageMode,
                    std::string_view period) {
-    out += html::kRowTableOpen;
+    out.Append(html::kRowTableOpen);
     std::uint32_t rowIndex = 0;
     std::uint32_t rowsInTable = 0;
-    std::string scratch;
     const std::int32_t count = table.Count();
     std::int32_t index = 0;
     while (index < count) {
@@ -129,17 +122,17 @@ void WriteTreeRows(std::string& out, const CThreadTable& table, int treeMode, in
                 const ThreadEntry& entry = table.At(i);
                 // A table is split only before a root, so a thread never spans two tables.
                 if (entry.depth == 0 && rowsInTable >= 100) {
-                    out += html::kRowTableSplit;
+                    out.Append(html::kRowTableSplit);
                     rowsInTable = 0;
                 }
-                AppendRow(out, table, entry, treeMode, messageMode, period, rowIndex, scratch);
+                AppendRow(out, table, entry, treeMode, messageMode, period, rowIndex);
                 ++rowIndex;
                 ++rowsInTable;
             }
         }
         index = end;
     }
-    out += html::kRowTablesEnd;
+    out.Append(html::kRowTablesEnd);
 }
 
 }  // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <new>
+
 #include "app/dialog_templates.h"
 #include "convert/conversion_run.h"
 #include "params/param_string.h"
@@ -110,7 +112,15 @@ BOOL CLogDialog::OnInitDialog() {
 void CLogDialog::OnOK() {
     const ConvertParams params = ReadConvertParams(*this, m_codec);
     // Every outcome has been shown to the user by the run.
-    static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
+    try {
+        static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
+    } catch (const std::bad_alloc&) {
+        // The last line for a small allocation the run could not report itself. An engine built
+        // without exceptions releases nothing as the failure passes, the wait cursor included
+        // (restoring it twice is harmless).
+        m_ui.EndWaitCursor();
+        ShowOutOfMemory(m_ui, m_codec);
+    }
 }
 
 LRESULT CLogDialog::OnSysCommand(WPARAM command, LPARAM /*position*/) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +23,26 @@
 #include "bench/log_generator.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "quorvan_version.h"
+// AddressSanitizer reserves terabytes of address space, so a limit on it stops a sanitized
+// program before it starts.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVAN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVAN_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace quorvan {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef QUORVAN_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct Result {
     int status = -1;
@@ -51,12 +67,16 @@ class CliTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs quorvan-convert in `root` with no terminal on standard input.
-    Result Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
+    // Runs quorvan-convert in `root` with no terminal on standard input, its address space
+    // limited to `addressSpace` bytes if given. A program ended by a signal has status -1.
+    Result Run(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) {
+        return Finish(Start(args, {}, addressSpace));
+    }
 
     // Starts quorvan-convert in `root` with no terminal on standard input; standard output goes
     // to `outFile` (a file of its own when empty), standard error to a file.
-    pid_t Start(const std::vector<std::string>& args, std::string outFile = {}) {
+    pid_t Start(const std::vector<std::string>& args, std::string outFile = {},
+                rlim_t addressSpace = RLIM_INFINITY) {
         if (outFile.empty()) {
             outFile = (root / "stdout").string();
             fs::remove(outFile);
@@ -73,6 +93,10 @@ class CliTest : public ::testing::Test {
             dup2(in, 0);
             dup2(o, 1);
             dup2(e, 2);
+            const rlimit limit{addressSpace, addressSpace};
+            if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(127);
+            }
             Exec(args);
         }
         return child;
@@ -451,6 +475,32 @@ TEST_F(CliIconsTest, NothingIsWrittenWhenTheConversionDoesNotHappen) {
     const Result failed = Convert((site / "missing").string());
     EXPECT_EQ(failed.status, 1);
     EXPECT_FALSE(fs::exists(images));
+}
+
+TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer's reservations leave no room for an address-space limit";
+    }
+    // One posting whose body is one line of 30 MB of '<': its HTML needs 150 MB, more than the
+    // whole process may have.
+    const fs::path huge = root / "huge.log";
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file << "00001 03/01/05 12:00 ABC01234           Title\r\n";
+        file << std::string(30'000'000, '<') << "\r\n";
+    }
+    const Result result =
+        Run({"--yes", "F", "G", "1", "R", huge.string(), out.string(), "0", "0"}, 150u << 20);
+    EXPECT_EQ(result.status, 1) << "-1: ended by a signal\n" << result.err;
+    EXPECT_EQ(result.err, "quorvan-convert: メモリが不足したため、変換を中止しました。\n");
+    EXPECT_EQ(result.out, "");
+    // The posting's file was opened for it; nothing of the block was written.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"mes.html"});
+    EXPECT_EQ(fs::file_size(out / "mes.html"), 0u);
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {

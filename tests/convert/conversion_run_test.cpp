@@ -457,6 +457,64 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
     }
 }
 
+TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRunsOut) {
+    // Each log outgrows one buffer first: 4096 bytes hold a short posting's header line, body
+    // and block, but not the long ones here, nor the rows of forty postings.
+    std::string manyPostings;
+    for (int i = 1; i <= 40; ++i) {
+        manyPostings += Header(i, "03/01/05 12:00", "A", "t") + "\nb\n";
+    }
+    struct Case {
+        const char* name;
+        std::string log;
+        std::vector<std::string> left;  // the files the run leaves in the output folder
+    };
+    const Case cases[] = {
+        {"header line",
+         Header(1, "03/01/05 12:00", "A", std::string(5000, 'x').c_str()) + "\nb\n",
+         {}},
+        // The posting's file was opened for it; its block is never written.
+        {"body",
+         Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n",
+         {"mes.html"}},
+        {"block head",
+         Header(1, "03/01/05 12:00", "A", std::string(700, '<').c_str()) + "\nb\n",
+         {"mes.html"}},
+        {"block body",
+         Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(1000, '<') + "\n",
+         {"mes.html"}},
+        // Every posting was written with its foot; the tree page is never created.
+        {"tree rows", manyPostings, {"mes.html"}},
+    };
+    RunLimits limits;
+    limits.bufferLimit = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/in/"));
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile("/in/log.txt", c.log));
+        FakeRunUi freshUi;
+        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, limits), RunOutcome::kFailed);
+        ASSERT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_EQ(freshUi.messages[0].text, "メモリが不足したため、変換を中止しました。");
+        EXPECT_EQ(fresh.FilesIn("/out/"), c.left);
+        EXPECT_EQ(fresh.OpenFileCount(), 0);
+        EXPECT_EQ(freshUi.waitDepth, 0);
+        if (!c.left.empty()) {
+            const std::string messages = *fresh.FileBytes("/out/mes.html");
+            EXPECT_EQ(messages.empty(), c.name != std::string("tree rows"));
+        }
+        // The same log converts when nothing is limited.
+        MemoryFileSystem unlimited;
+        ASSERT_TRUE(unlimited.AddFolder("/in/"));
+        ASSERT_TRUE(unlimited.AddFolder("/out/"));
+        ASSERT_TRUE(unlimited.AddFile("/in/log.txt", c.log));
+        FakeRunUi unlimitedUi;
+        EXPECT_EQ(RunConversion(params, unlimited, unlimitedUi, codec), RunOutcome::kWritten);
+    }
+}
+
 TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
     // Streaming from the start: the second read of the log fails midway through the second
     // posting's body.

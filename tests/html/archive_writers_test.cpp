@@ -43,6 +43,16 @@ void FillExampleTable(CThreadTable& table) {
     Insert(table, Header(15, "03/01/07 10:00", "ABC01234", "RE:00099 Orphan"));
 }
 
+// The tree rows as a string. The pass composes them in a buffer that reports memory running out;
+// these tables are small.
+void WriteTreeRows(std::string& out, const CThreadTable& table, int treeMode, int messageMode,
+                   std::string_view period) {
+    CByteBuffer rows;
+    quorvan::WriteTreeRows(rows, table, treeMode, messageMode, period);
+    ASSERT_FALSE(rows.OutOfMemory());
+    out += rows.View();
+}
+
 // The rows of `text`, each from "<TR><TD NOWRAP>\n" up to its "</TD></TR>\n".
 std::vector<std::string> Rows(const std::string& text) {
     std::vector<std::string> rows;

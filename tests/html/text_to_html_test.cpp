@@ -21,14 +21,18 @@ namespace {
 
 constexpr std::string_view kOpen = "<FONT COLOR=#008000>";
 
-// Converts `in` in place and by appending, checks that both agree and that the output fits the
-// stated bound, and returns the in-place result.
+// Converts `in` in place, by appending to a string and by appending to a buffer, checks that all
+// three agree and that the output fits the stated bound, and returns the in-place result.
 std::string Html(std::string_view in, int mode) {
     std::string inPlace(in);
     TextToHtml(inPlace, mode);
     std::string appended = "kept";
     TextToHtml(in, mode, appended);
     EXPECT_EQ(appended, "kept" + inPlace) << "the two forms differ";
+    CByteBuffer buffer;
+    buffer.Append("kept");
+    TextToHtml(in, mode, buffer);
+    EXPECT_EQ(buffer.View(), "kept" + inPlace) << "the buffer form differs";
     EXPECT_LE(inPlace.size() + 1, TextToHtmlBound(in, mode)) << "output exceeds its bound";
     return inPlace;
 }
@@ -309,6 +313,30 @@ TEST(TextToHtmlBound, CountsEscapesTagsAndSpacePairs) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\" mode " << c.mode);
         EXPECT_EQ(TextToHtmlBound(c.text, c.mode), c.bound);
     }
+}
+
+TEST(TextToHtml, BufferThatCannotHoldTheBoundGetsNothing) {
+    const std::string text(1000, '<');
+    const std::size_t bound = TextToHtmlBound(text, kBodyMode);
+    CByteBuffer buffer;
+    buffer.SetLimit(4 + bound - 1);
+    buffer.Append("kept");
+    TextToHtml(text, kBodyMode, buffer);
+    EXPECT_TRUE(buffer.OutOfMemory());
+    EXPECT_EQ(buffer.View(), "kept");
+
+    // The bound is reserved whole, though the output is shorter; a text without a special byte
+    // needs only its own length.
+    buffer.Clear();
+    buffer.SetLimit(bound);
+    TextToHtml(text, kBodyMode, buffer);
+    EXPECT_FALSE(buffer.OutOfMemory());
+    EXPECT_EQ(buffer.Size(), 5000u);
+    buffer.Clear();
+    buffer.SetLimit(1000);
+    TextToHtml(std::string(1000, 'x'), kBodyMode, buffer);
+    EXPECT_FALSE(buffer.OutOfMemory());
+    EXPECT_EQ(buffer.Size(), 1000u);
 }
 
 TEST(TextToHtml, PathologicalInputsStayWithinBound) {
