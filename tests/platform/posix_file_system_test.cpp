@@ -130,9 +130,12 @@ TEST_F(PosixFileSystemTest, ReadOnlyMeansNoWriteBitForAnyone) {
         bool deleted;
     };
     const Case kCases[] = {
-        {"r--r--r--", 0444, false}, {"---------", 0000, false}, {"r-xr-xr-x", 0555, false},
-        {"-w-------", 0200, true},  {"r--rw-r--", 0464, true},  // someone may write it: not
-                                                                // read-only
+        {"r--r--r--", 0444, false},
+        {"---------", 0000, false},
+        {"r-xr-xr-x", 0555, false},
+        {"-w-------", 0200, true},
+        {"r--rw-r--", 0464, true},  // someone may write it: not
+                                    // read-only
         {"r--r--rw-", 0446, true},
     };
     for (const Case& c : kCases) {
