@@ -48,7 +48,8 @@ const LogParts& CachedParts(std::int32_t postings) {
             parts.bodies.emplace_back();
             current = parts.headers.back().number;
             parts.headerBytes += line.size();
-            parts.fieldBytes += parts.headers.back().title.size() + parts.headers.back().senderId.size();
+            parts.fieldBytes +=
+                parts.headers.back().title.size() + parts.headers.back().senderId.size();
         } else if (current >= 0) {
             parts.bodies.back() += line;
             parts.bodies.back() += '\n';

@@ -164,8 +164,10 @@ long ConvertPeakKib(const ConvertParams& params, const std::string& reportPath) 
         Die("cannot wait for quorvan-convert");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "quorvan-bench-run: quorvan-convert under /usr/bin/time failed "
-                     "(status %d)\n", status);
+        std::fprintf(stderr,
+                     "quorvan-bench-run: quorvan-convert under /usr/bin/time failed "
+                     "(status %d)\n",
+                     status);
         std::exit(1);
     }
     long kib = -1;
@@ -309,8 +311,7 @@ int main(int argc, char** argv) {
             Die("cannot write " + logPath);
         }
         std::fprintf(stderr, "log of %d postings: %lld bytes, %d replies, deepest reply %d\n",
-                     postings, static_cast<long long>(stats.bytes), stats.replies,
-                     stats.maxDepth);
+                     postings, static_cast<long long>(stats.bytes), stats.replies, stats.maxDepth);
         for (int tree = 0; tree <= 2; ++tree) {
             for (int message = 0; message <= 3; ++message) {
                 if ((settings.onlyTree >= 0 && tree != settings.onlyTree) ||
@@ -350,16 +351,17 @@ int main(int argc, char** argv) {
         }
         return std::string(text);
     };
-    std::printf("| postings | tree | message | files | output MiB | run s | floor s | run/floor "
-                "| run growth | peak RSS MiB | RSS growth |\n");
+    std::printf(
+        "| postings | tree | message | files | output MiB | run s | floor s | run/floor "
+        "| run growth | peak RSS MiB | RSS growth |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     const std::int32_t smallest = settings.postings.front();
     for (const auto& [key, result] : results) {
         const auto [tree, message, postings] = key;
         const auto base = results.find({tree, message, smallest});
         const bool grown = postings != smallest && base != results.end();
-        std::printf("| %d | %d | %d | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f | %s |\n",
-                    postings, tree, message, result.files, result.outputMib, result.runSeconds,
+        std::printf("| %d | %d | %d | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f | %s |\n", postings,
+                    tree, message, result.files, result.outputMib, result.runSeconds,
                     result.floorSeconds, ratio(result.runSeconds, result.floorSeconds).c_str(),
                     grown ? ratio(result.runSeconds, base->second.runSeconds).c_str() : "",
                     result.peakMib,

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         quorvan::bench::GenerateLog(static_cast<std::int32_t>(postings), seed, *codec, &stats);
     std::FILE* out = std::fopen(argv[2], "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "quorvan-genlog: cannot create %s: %s\n", argv[2], std::strerror(errno));
+        std::fprintf(stderr, "quorvan-genlog: cannot create %s: %s\n", argv[2],
+                     std::strerror(errno));
         return 1;
     }
     const bool written = std::fwrite(log.data(), 1, log.size(), out) == log.size();
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "quorvan-genlog: %d postings, %d replies, deepest reply %d, %lld bytes\n",
-                 stats.postings, stats.replies, stats.maxDepth, static_cast<long long>(stats.bytes));
+                 stats.postings, stats.replies, stats.maxDepth,
+                 static_cast<long long>(stats.bytes));
     return 0;
 }

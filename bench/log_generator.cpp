@@ -20,9 +20,7 @@ class CRandom {
         return z ^ (z >> 31);
     }
     // 0 to bound - 1.
-    std::uint32_t Below(std::uint32_t bound) {
-        return static_cast<std::uint32_t>(Next() % bound);
-    }
+    std::uint32_t Below(std::uint32_t bound) { return static_cast<std::uint32_t>(Next() % bound); }
     // True with `percent` chances in 100.
     bool Chance(std::uint32_t percent) { return Below(100) < percent; }
 
@@ -32,16 +30,16 @@ class CRandom {
 
 // The phrases are written here as UTF-8 and turned into CP932 once, through the codec.
 constexpr std::array kTitles = {
-    "はじめまして",           "質問があります",         "モデムの設定について",
-    "通信ソフトの使い方",     "オフ会のお知らせ",       "新しいパソコンを買いました",
-    "漢字変換の辞書",         "おすすめの本",           "旅行の報告",
-    "音楽の話題",             "バグ報告",               "プログラムの作り方",
-    "料理のレシピ",           "週末の予定",             "会議室の使い方",
-    "ＦＡＱのまとめ",         "Win95の設定",            "CD-ROMドライブの相性",
-    "プリンタが動かない",     "年賀状ソフト",           "<重要> 会議室の移転",
-    "A&B の比較",             "\"名言\"集",             "雑談",
-    "今日の一言",             "テスト",                 "ハードディスクの増設",
-    "フリーソフトの紹介",     "  お知らせ  ",           "初心者です",
+    "はじめまして",       "質問があります",   "モデムの設定について",
+    "通信ソフトの使い方", "オフ会のお知らせ", "新しいパソコンを買いました",
+    "漢字変換の辞書",     "おすすめの本",     "旅行の報告",
+    "音楽の話題",         "バグ報告",         "プログラムの作り方",
+    "料理のレシピ",       "週末の予定",       "会議室の使い方",
+    "ＦＡＱのまとめ",     "Win95の設定",      "CD-ROMドライブの相性",
+    "プリンタが動かない", "年賀状ソフト",     "<重要> 会議室の移転",
+    "A&B の比較",         "\"名言\"集",       "雑談",
+    "今日の一言",         "テスト",           "ハードディスクの増設",
+    "フリーソフトの紹介", "  お知らせ  ",     "初心者です",
 };
 
 constexpr std::array kSentences = {
@@ -225,8 +223,9 @@ class CLogComposer {
         const std::int64_t step = kTotalMinutes / m_postings;
         std::string previousHeader;
         for (std::int32_t number = 1; number <= m_postings; ++number) {
-            const std::int64_t minute = (number - 1) * kTotalMinutes / m_postings +
-                                        (step > 1 ? m_random.Below(static_cast<std::uint32_t>(step)) : 0);
+            const std::int64_t minute =
+                (number - 1) * kTotalMinutes / m_postings +
+                (step > 1 ? m_random.Below(static_cast<std::uint32_t>(step)) : 0);
             const std::int32_t parent = number > 1 && m_random.Below(3) == 0 ? PickParent() : -1;
             std::string header = Header(number, DateAt(minute), parent);
             log += header;
@@ -306,8 +305,9 @@ class CLogComposer {
             const std::string& parentText = m_ownText[Slot(parent)];
             if (m_random.Chance(50)) {
                 // Repeats the parent's title, whole or its first characters.
-                own = m_random.Chance(70) ? parentText
-                                          : std::string(CharacterPrefix(parentText, 1 + m_random.Below(4)));
+                own = m_random.Chance(70)
+                          ? parentText
+                          : std::string(CharacterPrefix(parentText, 1 + m_random.Below(4)));
             } else {
                 own = Pick(m_phrases.titles);
             }
@@ -332,7 +332,8 @@ class CLogComposer {
 
     void AppendBody(std::string& log, std::int32_t parent, const std::string& previousHeader) {
         if (parent >= 0 && m_random.Chance(60)) {
-            const std::string quote = m_random.Chance(70) ? std::string("> ") : m_phrases.fullWidthQuote;
+            const std::string quote =
+                m_random.Chance(70) ? std::string("> ") : m_phrases.fullWidthQuote;
             const std::uint32_t quoted = 1 + m_random.Below(3);
             for (std::uint32_t i = 0; i < quoted; ++i) {
                 if (m_random.Chance(25)) {
@@ -355,7 +356,8 @@ class CLogComposer {
             // A pasted header of an earlier posting: header-shaped, but numbered lower.
             AppendLine(log, previousHeader);
         }
-        const std::uint32_t lines = m_random.Chance(2) ? 30 + m_random.Below(30) : 2 + m_random.Below(7);
+        const std::uint32_t lines =
+            m_random.Chance(2) ? 30 + m_random.Below(30) : 2 + m_random.Below(7);
         for (std::uint32_t i = 0; i < lines; ++i) {
             const std::uint32_t roll = m_random.Below(100);
             if (roll < 3) {
@@ -368,8 +370,8 @@ class CLogComposer {
         }
         if (m_random.Chance(8)) {
             const std::string& link = Pick(m_phrases.links);
-            AppendLine(log, m_random.Chance(50) ? link
-                                                : m_phrases.seeBefore + link + m_phrases.seeAfter);
+            AppendLine(
+                log, m_random.Chance(50) ? link : m_phrases.seeBefore + link + m_phrases.seeAfter);
         }
         if (m_random.Chance(5)) {
             AppendLine(log, Pick(m_phrases.escapes) + TextLine(1));

@@ -21,7 +21,8 @@ int ReplayFile(const std::filesystem::path& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // An empty vector has no data(); the target still gets a valid pointer.
     static const std::uint8_t kEmpty = 0;
-    const auto* data = bytes.empty() ? &kEmpty : reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* data =
+        bytes.empty() ? &kEmpty : reinterpret_cast<const std::uint8_t*>(bytes.data());
     LLVMFuzzerTestOneInput(data, bytes.size());
     return 0;
 }

@@ -2,6 +2,7 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 #   scripts/install-deps.sh build    the build and the sample conversion
 #   scripts/install-deps.sh release  also what the release packages need (scripts/release.sh)
+#   scripts/install-deps.sh quick    the build and the engine's tests (scripts/test.sh quick)
 #   scripts/install-deps.sh test     also the test tools
 set -euo pipefail
 
@@ -9,6 +10,10 @@ packages=(g++ cmake ninja-build)
 if [ "${1:-build}" = release ] || [ "${1:-build}" = test ]; then
     # The desktop dialog, and CPack's Debian package (dpkg-shlibdeps, file).
     packages+=(libwxgtk3.2-dev dpkg-dev file)
+fi
+if [ "${1:-build}" = quick ] || [ "${1:-build}" = test ]; then
+    # The tests' framework and the formatting check.
+    packages+=(libgtest-dev libgmock-dev clang-format)
 fi
 if [ "${1:-build}" = test ]; then
     # The package's checks: lintian, the desktop entry's and the AppStream metadata's

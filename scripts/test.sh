@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: first under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then in the Release build.
+#   scripts/test.sh          everything, as CI runs it
+#   scripts/test.sh quick    the inner loop: one Debug build without the dialog, and its tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+if [ "${1:-}" = quick ]; then
+    scripts/install-deps.sh quick
+    cmake -S . -B build/quick -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
+        -DQUORVAN_TESTS=ON -DQUORVAN_GUI=OFF >/dev/null
+    cmake --build build/quick -j "$jobs"
+    ctest --test-dir build/quick --output-on-failure -j "$jobs"
+    exit 0
+fi
 
 scripts/install-deps.sh test
-jobs=$(nproc)
+scripts/check-format.sh
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
     -DQUORVAN_TESTS=ON -DQUORVAN_GUI=ON -DQUORVAN_SANITIZE=address,undefined >/dev/null
