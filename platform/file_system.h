@@ -77,7 +77,7 @@ enum class FolderLockStatus {
 };
 
 // The files the engine reads and writes. Every operation reports failure by its result; none
-// throws. Implementations: posix/ for Linux and macOS, win32/ for Windows, fake/ for tests.
+// throws. Implementations: posix/ for Linux, win32/ for Windows, fake/ for tests.
 class FileSystem {
   public:
     virtual ~FileSystem() = default;

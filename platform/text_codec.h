@@ -6,7 +6,7 @@
 
 namespace quorvan {
 
-// Conversion between the platform's native encoding (UTF-8 on Linux and macOS, the ANSI code
+// Conversion between the platform's native encoding (UTF-8 on Linux, the ANSI code
 // page on Windows) and CP932, the encoding of logs and archives.
 class TextCodec {
   public:

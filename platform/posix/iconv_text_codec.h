@@ -12,7 +12,7 @@
 
 namespace quorvan {
 
-// The TextCodec of Linux and macOS: UTF-8 as the native encoding, CP932 through the system's
+// The TextCodec of Linux: UTF-8 as the native encoding, CP932 through the system's
 // iconv "CP932" table (the Windows code page with the NEC and IBM extensions, never the plain
 // Shift-JIS table, which differs for ～ − ¢ £ ¬ ‖).
 //

@@ -247,7 +247,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
     }
 #ifdef POSIX_FADV_SEQUENTIAL
     if (mode == OpenMode::kReadExisting) {
-        // Only a hint (macOS has none): the file reads the same without it.
+        // Only a hint: the file reads the same without it.
         static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
     }
 #endif

@@ -8,7 +8,7 @@
 
 namespace quorvan {
 
-// The FileSystem of Linux and macOS, over open/read/write/close, opendir/readdir and unlink.
+// The FileSystem of Linux, over open/read/write/close, opendir/readdir and unlink.
 // Paths are native (UTF-8) byte strings, passed to the system unchanged; a folder prefix ends
 // in '/'.
 //

@@ -8,7 +8,7 @@
 
 namespace quorvan {
 
-// ShellServices without a GUI, for Linux and macOS: the process's current directory and
+// ShellServices without a GUI, for Linux: the process's current directory and
 // program path come from the system; the menu answers "dismissed" and the chooser "cancelled".
 class CPosixShellServices : public ShellServices {
   public:
