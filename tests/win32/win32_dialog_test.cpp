@@ -22,6 +22,7 @@
 #include "platform/win32/win32_run_ui.h"
 #include "platform/win32/win32_shell_services.h"
 #include "platform/win32/win32_text_codec.h"
+#include "quorvan_version.h"
 #include "tests/win32/win32_test_support.h"
 #include "win32/log_dialog.h"
 
