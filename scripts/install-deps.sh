@@ -4,9 +4,14 @@
 #   scripts/install-deps.sh release  also what the release packages need (scripts/release.sh)
 #   scripts/install-deps.sh quick    the build and the engine's tests (scripts/test.sh quick)
 #   scripts/install-deps.sh test     also the test tools
+#   scripts/install-deps.sh --packages NAME...   the named packages (the Windows scripts' lists)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build)
+if [ "${1:-}" = --packages ]; then
+    shift
+    packages=("$@")
+fi
 if [ "${1:-build}" = release ] || [ "${1:-build}" = test ]; then
     # The desktop dialog, and CPack's Debian package (dpkg-shlibdeps, file).
     packages+=(libwxgtk3.2-dev dpkg-dev file)
