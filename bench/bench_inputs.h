@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/log_format.h"
+#include "log/log_format.h"
 
 namespace quorvan::bench {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "bench/bench_inputs.h"
-#include "convert/log_reader.h"
+#include "log/log_reader.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace quorvan::bench {

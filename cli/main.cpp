@@ -16,7 +16,7 @@
 #include "cli/terminal_run_ui.h"
 #include "convert/conversion_run.h"
 #include "convert/convert_params.h"
-#include "convert/output_path.h"
+#include "html/output_path.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"

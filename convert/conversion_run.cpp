@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/log_format.h"
-#include "convert/log_reader.h"
 #include "convert/messages.h"
-#include "convert/output_path.h"
-#include "convert/pass_status.h"
 #include "html/byte_buffer.h"
 #include "html/html_templates.h"
 #include "html/message_pages.h"
+#include "html/output_path.h"
+#include "html/pass_status.h"
 #include "html/tree_pages.h"
+#include "log/log_format.h"
+#include "log/log_reader.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {

@@ -5,16 +5,10 @@
 #include <string_view>
 
 #include "platform/dialog_controls.h"
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 
 namespace quorvan {
-
-// The longest path the platform takes, in bytes, its terminating NUL included.
-#ifdef _WIN32
-inline constexpr std::size_t kPathCapacity = 260;
-#else
-inline constexpr std::size_t kPathCapacity = 4096;
-#endif
 
 // The parameter set of one run, fields in the order of the parameter string. Texts are native
 // (as typed, not trimmed or escaped), each within its capacity in bytes. The capacities of the

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/log_format.h"
+#include "log/log_format.h"
 
 namespace {
 

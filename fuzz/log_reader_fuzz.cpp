@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/log_reader.h"
+#include "log/log_reader.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/log_format.h"
+#include "log/log_format.h"
 #include "tests/threads/thread_table_model.h"
 #include "threads/thread_table.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "convert/log_format.h"
-#include "convert/output_path.h"
-#include "convert/pass_status.h"
 #include "html/byte_buffer.h"
+#include "html/output_path.h"
+#include "html/pass_status.h"
+#include "log/log_format.h"
 #include "platform/file_system.h"
 
 namespace quorvan {

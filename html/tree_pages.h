@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/pass_status.h"
+#include "html/pass_status.h"
 #include "platform/file_system.h"
 
 namespace quorvan {

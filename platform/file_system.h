@@ -9,6 +9,13 @@
 
 namespace quorvan {
 
+// The longest path the platform takes, in bytes, its terminating NUL included.
+#ifdef _WIN32
+inline constexpr std::size_t kPathCapacity = 260;
+#else
+inline constexpr std::size_t kPathCapacity = 4096;
+#endif
+
 // One file however it is reached: by any of its names (hard links) or through a symbolic link.
 // POSIX: the device and the inode; Windows: the volume serial number and the file index.
 struct FileIdentity {

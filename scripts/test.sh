@@ -9,6 +9,7 @@ jobs=$(nproc)
 
 if [ "${1:-}" = quick ]; then
     scripts/install-deps.sh quick
+    scripts/check-layers.sh
     cmake -S . -B build/quick -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
         -DQUORVAN_TESTS=ON -DQUORVAN_GUI=OFF >/dev/null
     cmake --build build/quick -j "$jobs"
@@ -18,6 +19,7 @@ fi
 
 scripts/install-deps.sh test
 scripts/check-format.sh
+scripts/check-layers.sh
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
     -DQUORVAN_TESTS=ON -DQUORVAN_GUI=ON -DQUORVAN_SANITIZE=address,undefined >/dev/null

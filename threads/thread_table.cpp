@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "convert/log_format.h"
+#include "log/log_format.h"
 
 namespace quorvan {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "convert/convert_params.h"
-#include "convert/output_path.h"
+#include "html/output_path.h"
 #include "platform/fake/fake_dialog_controls.h"
 #include "platform/posix/iconv_text_codec.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/log_format.h"
-#include "convert/output_path.h"
 #include "html/html_templates.h"
 #include "html/message_pages.h"
+#include "html/output_path.h"
 #include "html/tree_pages.h"
 #include "html/tree_rows.h"
+#include "log/log_format.h"
 #include "platform/fake/memory_file_system.h"
 #include "threads/thread_table.h"
 

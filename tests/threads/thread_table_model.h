@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/log_format.h"
+#include "log/log_format.h"
 #include "threads/thread_table.h"
 
 namespace quorvan::testing {

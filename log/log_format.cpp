@@ -1,4 +1,4 @@
-#include "convert/log_format.h"
+#include "log/log_format.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "convert/output_path.h"
+#include "html/output_path.h"
 
 #include <cassert>
 #include <utility>

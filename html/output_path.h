@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert_params.h"
+#include "platform/file_system.h"
 
 namespace quorvan {
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Checks that the engine's folders include only their own headers and those of the layers
+# beneath them, bottom up: platform/ (the interfaces), log/, threads/, html/, convert/; params/
+# stands beside them on the interfaces alone. The link check in tests/layers/ does the same for
+# the symbols the libraries call.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed=(
+    [platform]="platform"
+    [log]="log platform"
+    [threads]="threads log platform"
+    [html]="html threads log platform"
+    [convert]="convert html threads log platform"
+    [params]="params platform"
+)
+status=0
+for folder in "${!allowed[@]}"; do
+    # The interfaces of platform/ only: its implementations live in folders below it.
+    if [ "$folder" = platform ]; then
+        mapfile -t files < <(git ls-files 'platform/*.h' | grep -v '^platform/.*/')
+    else
+        mapfile -t files < <(git ls-files "$folder/*.cpp" "$folder/*.h")
+    fi
+    for file in "${files[@]}"; do
+        while IFS= read -r included; do
+            top=${included%%/*}
+            if [[ " ${allowed[$folder]} " != *" $top "* ]]; then
+                echo "$file includes $included, which $folder/ may not reach" >&2
+                status=1
+            fi
+        done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
+    done
+done
+[ "$status" = 0 ] && echo "layers: every engine folder includes only the layers beneath it"
+exit "$status"
