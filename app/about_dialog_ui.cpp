@@ -1,7 +1,7 @@
 #include "app/about_dialog_ui.h"
 
 #include "app/dialog_builder_ui.h"
-#include "app/dialog_templates.h"
+#include "dialog/dialog_templates.h"
 #include "convert/convert_params.h"
 
 namespace quorvan {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_shell.h"
+#include "dialog/desktop_shell.h"
 #include "platform/posix/posix_shell_services.h"
 #include "platform/run_ui.h"
 #include "platform/text_codec.h"

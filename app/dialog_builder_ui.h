@@ -3,7 +3,7 @@
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
-#include "app/dialog_templates.h"
+#include "dialog/dialog_templates.h"
 #include "platform/text_codec.h"
 
 namespace quorvan {

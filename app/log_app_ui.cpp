@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/log_app.h"
+#include "dialog/log_app.h"
 #include "app/log_dialog_ui.h"
 #include "app/wx_text.h"
 #include "platform/posix/iconv_text_codec.h"

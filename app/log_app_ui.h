@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/log_app.h"
+#include "dialog/log_app.h"
 
 namespace quorvan {
 

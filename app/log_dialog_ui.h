@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/desktop_shell.h"
+#include "dialog/desktop_shell.h"
 #include "platform/dialog_controls.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/log_app.h"
+#include "dialog/log_app.h"
 #include "app/log_app_ui.h"
 #include "quorvan_version.h"
 

@@ -181,7 +181,7 @@ void LoadParamShortcut(const ShortcutContext& context) {
     ApplyParamString(context.controls, arguments, codec);
 }
 
-void OnShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft) {
+void RunShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft) {
     const std::vector<PopupMenuItem> items = {
         {kShortcutMenuCreate, context.codec.ToNative(kMenuCreate)},
         {0, std::string()},

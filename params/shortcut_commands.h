@@ -66,9 +66,9 @@ bool IsPlainFileName(std::string_view name, std::size_t maxBytes);
 // of each group checked. A cancelled chooser changes nothing.
 void LoadParamShortcut(const ShortcutContext& context);
 
-// The shortcut button's handler: shows the two-command menu with its top-left corner at
+// The shortcut button's menu: shows its two commands with its top-left corner at
 // `buttonBottomLeft` (the button's left edge and bottom edge on the screen) and runs the chosen
 // command. A dismissed menu (0 or less) or an unknown command does nothing.
-void OnShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft);
+void RunShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft);
 
 }  // namespace quorvan

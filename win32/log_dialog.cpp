@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/dialog_templates.h"
+#include "dialog/dialog_templates.h"
 #include "convert/conversion_run.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"

@@ -1,6 +1,6 @@
 #include "win32/win_app.h"
 
-#include "app/log_app.h"
+#include "dialog/log_app.h"
 
 namespace quorvan {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_shell.h"
+#include "dialog/desktop_shell.h"
 
 namespace quorvan::testing {
 

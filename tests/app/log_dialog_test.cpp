@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/about_dialog_ui.h"
-#include "app/log_app.h"
+#include "dialog/log_app.h"
 #include "app/log_dialog_ui.h"
 #include "convert/convert_params.h"
 #include "params/param_string.h"

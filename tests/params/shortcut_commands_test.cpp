@@ -282,7 +282,7 @@ TEST_F(ShortcutCommands, MenuRunsTheChosenCommand) {
         ASSERT_TRUE(menuFiles.AddFolder("C:\\Tools/"));
         FakeRunUi menuUi;
         const FakeDialogControls before = controls;
-        OnShortcutMenu({controls, menuShell, menuFiles, menuUi, codec}, ScreenPoint{40, 300});
+        RunShortcutMenu({controls, menuShell, menuFiles, menuUi, codec}, ScreenPoint{40, 300});
 
         ASSERT_EQ(menuShell.menusShown.size(), 1u);
         const std::vector<PopupMenuItem>& items = menuShell.menusShown[0];

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_templates.h"
+#include "dialog/dialog_templates.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"

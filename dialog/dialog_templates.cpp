@@ -1,4 +1,4 @@
-#include "app/dialog_templates.h"
+#include "dialog/dialog_templates.h"
 
 #include "convert/convert_params.h"
 

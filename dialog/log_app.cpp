@@ -1,4 +1,4 @@
-#include "app/log_app.h"
+#include "dialog/log_app.h"
 
 #include "params/param_string.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/desktop_shell.h"
+#include "dialog/desktop_shell.h"
 #include "platform/dialog_controls.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <memory>
 
-#include "app/dialog_templates.h"
-#include "app/log_app.h"
-#include "app/log_dialog.h"
+#include "dialog/dialog_templates.h"
+#include "dialog/log_app.h"
+#include "dialog/log_dialog.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/app/app_test_support.h"

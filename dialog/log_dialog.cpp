@@ -1,4 +1,4 @@
-#include "app/log_dialog.h"
+#include "dialog/log_dialog.h"
 
 #include <memory>
 
