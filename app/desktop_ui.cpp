@@ -90,7 +90,11 @@ void CWxRunUi::BeginWaitCursor() {
 }
 
 void CWxRunUi::EndWaitCursor() {
-    wxEndBusyCursor();
+    // The dialog's last line for a failed allocation ends the cursor once more, after a run
+    // that may have ended it already: the toolkit's count must not go below zero.
+    if (wxIsBusy()) {
+        wxEndBusyCursor();
+    }
 }
 
 void CWxRunUi::OpenWithShell(const std::string& path) {

@@ -6,19 +6,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <new>
-#include <vector>
-
 #include "app/about_dialog_ui.h"
 #include "app/desktop_ui.h"
 #include "app/dialog_builder_ui.h"
-#include "dialog/dialog_templates.h"
-#include "dialog/log_dialog.h"
 #include "app/wx_text.h"
-#include "convert/conversion_run.h"
-#include "convert/convert_params.h"
-#include "params/param_string.h"
-#include "params/shortcut_commands.h"
+#include "dialog/dialog_templates.h"
 
 namespace quorvan {
 
@@ -57,7 +49,8 @@ wxEND_EVENT_TABLE()
       m_shell(environment.shell != nullptr ? *environment.shell : *m_ownShell),
       m_ui(environment.ui != nullptr ? *environment.ui : *m_ownUi),
       m_commandLine(std::move(commandLine)),
-      m_startupNotice(std::move(startupNotice)) {
+      m_startupNotice(std::move(startupNotice)),
+      m_model(DialogServices{*this, m_shell, m_files, m_ui, m_codec}) {
     BuildDialogControls(*this, MainDialogTemplate(), m_codec);
     SetIcons(wxIconBundle(ApplicationIcon()));
     // Button 2 is the cancel command: it, Esc and the close box end the dialog. Button 1 is
@@ -99,17 +92,13 @@ void CLogDialog::OnInitDialog(wxInitDialogEvent& event) {
     wxDialog::OnInitDialog(event);
     // The command line gives the dialog its initial state, also when it is empty: six empty
     // fields and the first button of each group checked.
-    ApplyParamString(*this, m_commandLine, m_codec);
+    m_model.OnInitDialog(m_commandLine);
     if (wxWindow* first = FindWindow(kIdForumName)) {
         first->SetFocus();
     }
     if (!m_startupNotice.empty()) {
         // Once the dialog is shown, so that the message box stands over it.
-        CallAfter([this] {
-            MessageRequest request;
-            request.text = m_startupNotice;
-            m_ui.ShowMessage(request);
-        });
+        CallAfter([this] { m_model.ShowNotice(m_startupNotice); });
     }
 }
 
@@ -122,25 +111,15 @@ void CLogDialog::OnSysCommand(int command, long /*argument*/) {
 
 void CLogDialog::OnOK(wxCommandEvent& /*event*/) {
     // Not skipped: the dialog stays open with its values after the run.
-    const ConvertParams params = ReadConvertParams(*this, m_codec);
-    try {
-        static_cast<void>(RunConversion(params, m_files, m_ui, m_codec));
-    } catch (const std::bad_alloc&) {
-        // The last line for a small allocation the run could not report itself. An engine built
-        // without exceptions releases nothing as the failure passes, the wait cursor included.
-        if (wxIsBusy()) {
-            m_ui.EndWaitCursor();
-        }
-        ShowOutOfMemory(m_ui, m_codec);
-    }
+    m_model.OnOK();
 }
 
 void CLogDialog::OnBrowseInput(wxCommandEvent& /*event*/) {
-    BrowseInputLog(*this, m_shell, m_codec);
+    m_model.OnBrowseInput();
 }
 
 void CLogDialog::OnBrowseOutput(wxCommandEvent& /*event*/) {
-    BrowseOutputFolder(*this, m_shell, m_codec);
+    m_model.OnBrowseOutput();
 }
 
 void CLogDialog::OnShortcutMenu(wxCommandEvent& /*event*/) {
@@ -150,12 +129,11 @@ void CLogDialog::OnShortcutMenu(wxCommandEvent& /*event*/) {
     }
     // The menu hangs below the button: its top-left corner at the button's bottom-left.
     const wxRect rect = button->GetScreenRect();
-    const ShortcutContext context{*this, m_shell, m_files, m_ui, m_codec};
-    quorvan::OnShortcutMenu(context, ScreenPoint{rect.GetLeft(), rect.GetTop() + rect.GetHeight()});
+    m_model.OnShortcutMenu(ScreenPoint{rect.GetLeft(), rect.GetTop() + rect.GetHeight()});
 }
 
 void CLogDialog::OnHelpButton(wxCommandEvent& /*event*/) {
-    OpenHelp(m_shell, m_files);
+    m_model.OnHelpButton();
 }
 
 void CLogDialog::OnContextMenu(wxContextMenuEvent& event) {
@@ -169,8 +147,7 @@ void CLogDialog::OnContextMenu(wxContextMenuEvent& event) {
     if (at == wxDefaultPosition) {  // opened from the keyboard
         at = ClientToScreen(wxPoint(0, 0));
     }
-    const std::vector<PopupMenuItem> items = {{kAboutCommand, m_codec.ToNative(kAboutItemText)}};
-    const int command = m_shell.ShowPopupMenu(items, ScreenPoint{at.x, at.y});
+    const int command = m_model.ShowAboutMenu(ScreenPoint{at.x, at.y});
     if (command > 0) {
         OnSysCommand(command, 0);
     }

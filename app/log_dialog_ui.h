@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dialog/desktop_shell.h"
+#include "dialog/log_dialog.h"
 #include "platform/dialog_controls.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
@@ -66,6 +67,7 @@ class CLogDialog : public wxDialog, public DialogControls {
     RunUi& m_ui;
     std::string m_commandLine;
     std::string m_startupNotice;
+    CLogDialogModel m_model;
 
     wxDECLARE_EVENT_TABLE();
 };

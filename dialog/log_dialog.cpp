@@ -1,8 +1,14 @@
 #include "dialog/log_dialog.h"
 
 #include <memory>
+#include <new>
+#include <vector>
 
+#include "convert/conversion_run.h"
 #include "convert/convert_params.h"
+#include "dialog/dialog_templates.h"
+#include "params/param_string.h"
+#include "params/shortcut_commands.h"
 
 namespace quorvan {
 
@@ -21,10 +27,6 @@ constexpr std::string_view kInputChooserTitle =
 // 出力先フォルダの指定
 constexpr std::string_view kOutputChooserTitle =
     "\x8fo\x97\xcd\x90\xe6\x83t\x83H\x83\x8b\x83_\x82\xcc\x8ew\x92\xe8";
-
-// "*.*" matches every file on Windows, but only names with a dot here: a log named without an
-// extension must be selectable too.
-constexpr std::string_view kAllFilesPattern = "*";
 
 std::string JoinPath(const std::string& folder, std::string_view name) {
     if (folder.empty() || folder.back() == '/') {
@@ -52,13 +54,13 @@ std::optional<std::string> BrowseForFolder(DesktopShell& shell, const std::strin
     if (!folder || folder->empty()) {
         return std::nullopt;
     }
-    return FolderWithSeparator(*folder);
+    return shell.FolderForField(*folder);
 }
 
 void BrowseInputLog(DialogControls& controls, DesktopShell& shell, const TextCodec& codec) {
     OpenFileRequest request;
     request.filterDescription = codec.ToNative(kAllFilesDescription);
-    request.filterPattern = std::string(kAllFilesPattern);
+    request.filterPattern = std::string(shell.AllFilesPattern());
     request.title = codec.ToNative(kInputChooserTitle);
     request.flags =
         kOpenFileExplorer | kOpenFileMustExist | kOpenFileNoChangeDir | kOpenFileHideReadOnly;
@@ -102,6 +104,53 @@ void OpenHelp(DesktopShell& shell, FileSystem& files) {
     if (const std::optional<std::string> path = FindHelpFile(shell, files)) {
         shell.OpenDocument(*path);
     }
+}
+
+void CLogDialogModel::OnInitDialog(std::string_view commandLine) {
+    ApplyParamString(m_services.controls, commandLine, m_services.codec);
+}
+
+void CLogDialogModel::ShowNotice(const std::string& text) {
+    MessageRequest request;
+    request.text = text;
+    m_services.ui.ShowMessage(request);
+}
+
+void CLogDialogModel::OnOK() {
+    const ConvertParams params = ReadConvertParams(m_services.controls, m_services.codec);
+    try {
+        static_cast<void>(RunConversion(params, m_services.files, m_services.ui, m_services.codec));
+    } catch (const std::bad_alloc&) {
+        // The last line for a small allocation the run could not report itself. An engine built
+        // without exceptions releases nothing as the failure passes, the wait cursor included;
+        // ending a wait cursor that is no longer showing is harmless.
+        m_services.ui.EndWaitCursor();
+        ShowOutOfMemory(m_services.ui, m_services.codec);
+    }
+}
+
+void CLogDialogModel::OnBrowseInput() {
+    BrowseInputLog(m_services.controls, m_services.shell, m_services.codec);
+}
+
+void CLogDialogModel::OnBrowseOutput() {
+    BrowseOutputFolder(m_services.controls, m_services.shell, m_services.codec);
+}
+
+void CLogDialogModel::OnShortcutMenu(ScreenPoint buttonBottomLeft) {
+    const ShortcutContext context{m_services.controls, m_services.shell, m_services.files,
+                                  m_services.ui,       m_services.codec, m_services.shortcuts};
+    RunShortcutMenu(context, buttonBottomLeft);
+}
+
+void CLogDialogModel::OnHelpButton() {
+    m_services.shell.OpenHelpFile(m_services.files);
+}
+
+int CLogDialogModel::ShowAboutMenu(ScreenPoint at) {
+    const std::vector<PopupMenuItem> items = {
+        {kAboutCommand, m_services.codec.ToNative(kAboutItemText)}};
+    return m_services.shell.ShowPopupMenu(items, at);
 }
 
 }  // namespace quorvan

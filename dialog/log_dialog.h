@@ -7,11 +7,15 @@
 #include "dialog/desktop_shell.h"
 #include "platform/dialog_controls.h"
 #include "platform/file_system.h"
+#include "platform/run_ui.h"
+#include "platform/shell_services.h"
 #include "platform/text_codec.h"
 
 // What the main dialog's handlers do, over the dialog's controls and the desktop's services,
-// without the toolkit: the dialog binds its buttons to these.
+// without a toolkit: both dialog programs (wxWidgets, Win32) bind their buttons to these.
 namespace quorvan {
+
+class ShortcutStore;
 
 // The help file's name, looked for in the current directory first.
 inline constexpr std::string_view kHelpFileName = "Quorvan.txt";
@@ -23,13 +27,14 @@ inline constexpr std::string_view kInstalledHelpFolder = "../share/quorvan/";
 std::string FolderWithSeparator(std::string folder);
 
 // Shows the folder chooser with `title`, opened at the current directory (not at the folder in
-// the output field). Returns the chosen folder with FolderWithSeparator applied, or nothing
-// when the user cancelled.
+// the output field). Returns the chosen folder as the output field takes it (the shell's
+// FolderForField), or nothing when the user cancelled.
 std::optional<std::string> BrowseForFolder(DesktopShell& shell, const std::string& title);
 
-// The input chooser (button 1006): asks for an existing file in the current directory, with an
-// empty name even when field 1005 holds a path, and writes the chosen full path into 1005. A
-// cancelled chooser leaves the field as it was.
+// The input chooser (button 1006): asks for an existing file (any name: the shell's
+// AllFilesPattern) in the current directory, with an empty name even when field 1005 holds a
+// path, and writes the chosen full path into 1005. A cancelled chooser leaves the field as it
+// was.
 void BrowseInputLog(DialogControls& controls, DesktopShell& shell, const TextCodec& codec);
 
 // The output chooser (button 1004): BrowseForFolder, then the folder into field 1003. A
@@ -44,5 +49,49 @@ std::optional<std::string> FindHelpFile(DesktopShell& shell, FileSystem& files);
 // The help button (1021): opens FindHelpFile's file with the desktop's default application. A
 // missing help file is not reported.
 void OpenHelp(DesktopShell& shell, FileSystem& files);
+
+// What the main dialog works with. The caller owns every part; each must outlive the model.
+struct DialogServices {
+    DialogControls& controls;
+    DesktopShell& shell;
+    FileSystem& files;
+    RunUi& ui;
+    const TextCodec& codec;
+    // Where shortcuts are saved and read; null: shell link files through `files`.
+    ShortcutStore* shortcuts = nullptr;
+};
+
+// The main dialog's handlers, without a toolkit. A dialog program draws the controls, implements
+// DialogControls over them, and calls these from its own handlers of the same names.
+class CLogDialogModel {
+  public:
+    explicit CLogDialogModel(const DialogServices& services) : m_services(services) {}
+
+    // Applies the command line as a parameter string, also when it is empty: that gives the
+    // initial state, six empty fields and the first button of each group checked.
+    void OnInitDialog(std::string_view commandLine);
+    // Shows a notice (native text) in a message box with the application's name as caption.
+    void ShowNotice(const std::string& text);
+    // Button 1: reads the controls and runs one conversion; every outcome has been shown to the
+    // user when it returns. An allocation the run could not report itself ends the wait cursor
+    // and says the memory ran out.
+    void OnOK();
+    // Button 1006: BrowseInputLog.
+    void OnBrowseInput();
+    // Button 1004: BrowseOutputFolder.
+    void OnBrowseOutput();
+    // Button 1011: the shortcut menu with its top-left corner at `buttonBottomLeft` (the
+    // button's left and bottom edges on the screen), and the chosen command.
+    void OnShortcutMenu(ScreenPoint buttonBottomLeft);
+    // Button 1021: the shell's OpenHelpFile.
+    void OnHelpButton();
+    // The dialog's own context menu, for a desktop whose window manager's menu cannot take the
+    // about item: one item, the about command, at `at`. Returns the chosen command, or 0 (or
+    // less) when the menu was dismissed.
+    int ShowAboutMenu(ScreenPoint at);
+
+  private:
+    DialogServices m_services;
+};
 
 }  // namespace quorvan

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the engine's folders include only their own headers and those of the layers
 # beneath them, bottom up: platform/ (the interfaces), log/, threads/, html/, convert/; params/
-# stands beside them on the interfaces alone. The link check in tests/layers/ does the same for
+# stands beside them on the interfaces alone; dialog/, the main dialog's model, stands above them
+# all, beneath the front ends. The link check in tests/layers/ does the same for
 # the symbols the libraries call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ declare -A allowed=(
     [html]="html threads log platform"
     [convert]="convert html threads log platform"
     [params]="params platform"
+    [dialog]="dialog convert html threads log params platform"
 )
 status=0
 for folder in "${!allowed[@]}"; do

@@ -16,15 +16,15 @@ std::span<const CWinApplication::MapEntry> CLogApp::GetMessageMap() const {
 BOOL CLogApp::InitInstance() {
     // The system's own look for dialogs and controls.
     ::InitCommonControls();
-    CLogDialog dialog(nullptr, m_lpCmdLine, ApplicationName());
-    m_pMainWnd = &dialog;
+    CLogDialog dialog(nullptr, m_commandLine, ApplicationName());
+    m_mainWindow = &dialog;
     dialog.DoModal();
-    m_pMainWnd = nullptr;
+    m_mainWindow = nullptr;
     return FALSE;
 }
 
 void CLogApp::OnHelp() {
-    OpenHelpFile(m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr);
+    OpenHelpFile(m_mainWindow != nullptr ? m_mainWindow->WindowHandle() : nullptr);
 }
 
 }  // namespace quorvan

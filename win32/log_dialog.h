@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/log_dialog.h"
 #include "platform/dialog_controls.h"
 #include "platform/win32/shell_link_store.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_run_ui.h"
-#include "platform/win32/win32_shell_services.h"
 #include "platform/win32/win32_text_codec.h"
+#include "win32/win32_desktop_shell.h"
 #include "win32/win_dialog.h"
 
 namespace quorvan {
@@ -30,7 +31,8 @@ class CAboutDlg final : public CDialog {
 
 // The main dialog (dialog 102): the conversion's parameters, the run on button 1, the two
 // choosers, the shortcut menu, help, and the about item of the system menu. Its controls are
-// reached by number, also by the engine (DialogControls).
+// reached by number, also by the engine (DialogControls). What the handlers do is the dialog
+// model's (CLogDialogModel); this class draws and dispatches.
 class CLogDialog final : public CDialog, public DialogControls {
   public:
     // `commandLine` is applied as a parameter string when the dialog opens.
@@ -43,7 +45,7 @@ class CLogDialog final : public CDialog, public DialogControls {
     void CheckButton(int id, bool checked) override;
     bool IsButtonChecked(int id) const override;
 
-    HICON Icon() const { return m_hIcon; }
+    HICON Icon() const { return m_icon; }
 
   protected:
     std::span<const MapEntry> GetMessageMap() const override;
@@ -60,18 +62,14 @@ class CLogDialog final : public CDialog, public DialogControls {
     LRESULT OnShortcutMenu(WPARAM, LPARAM);
     LRESULT OnHelpButton(WPARAM, LPARAM);
 
-    HICON m_hIcon;
+    HICON m_icon;
     std::string m_commandLine;
     CWin32TextCodec m_codec;
     CWin32FileSystem m_files;
     CWin32RunUi m_ui;
-    CWin32ShellServices m_shell;
+    CWin32DesktopShell m_shell;
     CShellLinkStore m_shortcuts;
+    CLogDialogModel m_model;
 };
-
-// Opens the help file "Quorvan.txt" of the current directory with the shell's "open" verb,
-// owned by `owner`; when the current directory has none, the one beside the program. A missing
-// file or viewer is not reported.
-void OpenHelpFile(HWND owner);
 
 }  // namespace quorvan

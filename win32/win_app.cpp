@@ -24,15 +24,15 @@ CWinApplication* CWinApplication::Current() {
 }
 
 HINSTANCE CWinApplication::ResourceInstance() {
-    if (g_application != nullptr && g_application->m_hInstance != nullptr) {
-        return g_application->m_hInstance;
+    if (g_application != nullptr && g_application->m_instance != nullptr) {
+        return g_application->m_instance;
     }
     return ::GetModuleHandleA(nullptr);
 }
 
 int CWinApplication::Run(HINSTANCE instance, const char* commandLine) {
-    m_hInstance = instance;
-    m_lpCmdLine = commandLine != nullptr ? commandLine : "";
+    m_instance = instance;
+    m_commandLine = commandLine != nullptr ? commandLine : "";
     static_cast<void>(InitInstance());
     return 0;
 }

@@ -41,13 +41,15 @@ class CWinApplication {
     // without one of their own.
     std::string ApplicationName() const;
 
-    CDialog* m_pMainWnd = nullptr;
-    const char* m_lpCmdLine = "";
-    HINSTANCE m_hInstance = nullptr;
-
   protected:
     virtual std::span<const MapEntry> GetMessageMap() const { return {}; }
     virtual BOOL InitInstance() = 0;
+
+    // The main window while it runs, or null.
+    CDialog* m_mainWindow = nullptr;
+    // The command line without the program's name, NUL-terminated.
+    const char* m_commandLine = "";
+    HINSTANCE m_instance = nullptr;
 };
 
 }  // namespace quorvan

@@ -31,31 +31,31 @@ bool ReturnsResultDirectly(UINT message) {
 CDialog::CDialog(int templateId, CDialog* parent) : m_templateId(templateId), m_parent(parent) {}
 
 CDialog::~CDialog() {
-    if (m_hWnd != nullptr && !m_modal) {
-        ::DestroyWindow(m_hWnd);
+    if (m_window != nullptr && !m_modal) {
+        ::DestroyWindow(m_window);
     }
 }
 
 INT_PTR CDialog::DoModal() {
     m_modal = true;
-    const HWND parent = m_parent != nullptr ? m_parent->m_hWnd : nullptr;
+    const HWND parent = m_parent != nullptr ? m_parent->m_window : nullptr;
     const INT_PTR result =
         ::DialogBoxParamA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(m_templateId),
                           parent, DialogProc, reinterpret_cast<LPARAM>(this));
-    m_hWnd = nullptr;
+    m_window = nullptr;
     m_modal = false;
     return result;
 }
 
 HWND CDialog::Create() {
     m_modal = false;
-    const HWND parent = m_parent != nullptr ? m_parent->m_hWnd : nullptr;
+    const HWND parent = m_parent != nullptr ? m_parent->m_window : nullptr;
     return ::CreateDialogParamA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(m_templateId),
                                 parent, DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 std::string CDialog::GetDlgItemText(int id) const {
-    const HWND control = ::GetDlgItem(m_hWnd, id);
+    const HWND control = ::GetDlgItem(m_window, id);
     if (control == nullptr) {
         return {};
     }
@@ -71,7 +71,7 @@ std::string CDialog::GetDlgItemText(int id) const {
 }
 
 void CDialog::SetDlgItemText(int id, std::string_view text) {
-    ::SetDlgItemTextA(m_hWnd, id, std::string(text).c_str());
+    ::SetDlgItemTextA(m_window, id, std::string(text).c_str());
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -90,10 +90,10 @@ void CDialog::OnCancel() {
 
 void CDialog::EndDialog(INT_PTR result) {
     if (m_modal) {
-        ::EndDialog(m_hWnd, result);
-    } else if (m_hWnd != nullptr) {
-        const HWND window = m_hWnd;
-        m_hWnd = nullptr;
+        ::EndDialog(m_window, result);
+    } else if (m_window != nullptr) {
+        const HWND window = m_window;
+        m_window = nullptr;
         ::DestroyWindow(window);
     }
 }
@@ -102,19 +102,19 @@ void CDialog::CenterWindow() {
     // Templates stand at (0, 0): a dialog opens centred over its owner, or on the screen's
     // work area when it has none.
     RECT area{};
-    const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    const HWND owner = ::GetWindow(m_window, GW_OWNER);
     if (owner == nullptr || !::IsWindowVisible(owner) || ::IsIconic(owner)) {
         ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     } else {
         ::GetWindowRect(owner, &area);
     }
     RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
+    ::GetWindowRect(m_window, &window);
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
     const int x = area.left + (area.right - area.left - width) / 2;
     const int y = area.top + (area.bottom - area.top - height) / 2;
-    ::SetWindowPos(m_hWnd, nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 0, 0,
+    ::SetWindowPos(m_window, nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -127,17 +127,17 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     CDialog* dialog = nullptr;
     if (message == WM_INITDIALOG) {
         dialog = reinterpret_cast<CDialog*>(lParam);
-        dialog->m_hWnd = window;
+        dialog->m_window = window;
         ::SetWindowLongPtrA(window, DWLP_USER, lParam);
     } else {
         dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
     }
-    if (dialog == nullptr || dialog->m_hWnd != window) {
+    if (dialog == nullptr || dialog->m_window != window) {
         return FALSE;
     }
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrA(window, DWLP_USER, 0);
-        dialog->m_hWnd = nullptr;
+        dialog->m_window = nullptr;
         return FALSE;
     }
     return dialog->Dispatch(message, wParam, lParam);
@@ -163,7 +163,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (ReturnsResultDirectly(message)) {
             return static_cast<INT_PTR>(result);
         }
-        ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+        ::SetWindowLongPtrA(m_window, DWLP_MSGRESULT, result);
         return TRUE;
     }
     if (message == WM_COMMAND && code == BN_CLICKED) {

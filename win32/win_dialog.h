@@ -40,7 +40,7 @@ class CDialog {
     // messages); it is destroyed by EndDialog or with this object. Null on failure.
     HWND Create();
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    HWND WindowHandle() const { return m_window; }
 
     // The controls by number. GetDlgItemText reads the whole text (ANSI code page bytes).
     std::string GetDlgItemText(int id) const;
@@ -62,7 +62,7 @@ class CDialog {
     // Inside a handler: lets the system's dialog handling process the message. Returns 0.
     LRESULT Default();
 
-    HWND m_hWnd = nullptr;
+    HWND m_window = nullptr;
 
   private:
     void CenterWindow();

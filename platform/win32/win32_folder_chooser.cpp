@@ -53,7 +53,7 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title)
     if (folder != nullptr) {
         if (::SHGetPathFromIDListA(folder, buffer)) {
             buffer[MAX_PATH - 1] = '\0';
-            chosen = FolderWithBackslash(buffer);
+            chosen = std::string(buffer);
         }
         allocator->Free(folder);
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/desktop_shell.h"
+#include "tests/dialog/dialog_test_support.h"
 
 namespace quorvan::testing {
 
@@ -49,54 +49,6 @@ class CModalAnswers : public wxModalDialogHook {
     std::vector<wxDialog*> others;  // valid only while shown
     int otherAnswer = wxID_OK;
     std::function<void(wxDialog&)> onOther;  // runs before otherAnswer is returned
-};
-
-// The desktop's services answered from fields, recording what was asked.
-class CFakeDesktopShell : public DesktopShell {
-  public:
-    int ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) override {
-        menus.push_back(items);
-        menuPoints.push_back(topLeft);
-        return menuAnswer;
-    }
-    std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override {
-        fileRequests.push_back(request);
-        return chosenFile;
-    }
-    std::optional<std::string> CurrentDirectory() override { return currentDirectory; }
-    std::optional<std::string> ProgramPath() override { return programPath; }
-    FileNameLimits NameLimits() const override { return {255, 4095}; }
-    std::optional<std::string> ChooseFolder(const std::string& title,
-                                            const std::string& initialDirectory) override {
-        folderTitles.push_back(title);
-        folderStarts.push_back(initialDirectory);
-        return chosenFolder;
-    }
-    void OpenDocument(const std::string& path) override { opened.push_back(path); }
-
-    int menuAnswer = 0;
-    std::optional<std::string> chosenFile;
-    std::optional<std::string> chosenFolder;
-    std::optional<std::string> currentDirectory = std::string("/home/user");
-    std::optional<std::string> programPath = std::string("/usr/bin/Quorvan");
-
-    std::vector<std::vector<PopupMenuItem>> menus;
-    std::vector<ScreenPoint> menuPoints;
-    std::vector<OpenFileRequest> fileRequests;
-    std::vector<std::string> folderTitles;
-    std::vector<std::string> folderStarts;
-    std::vector<std::string> opened;
-};
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class CTempFolder {
-  public:
-    CTempFolder();
-    ~CTempFolder();
-    const std::filesystem::path& Path() const { return m_path; }
-
-  private:
-    std::filesystem::path m_path;
 };
 
 // Mouse and keyboard through the X server, as a user gives them.

@@ -8,7 +8,7 @@
 #include "dialog/log_dialog.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
-#include "tests/app/app_test_support.h"
+#include "tests/dialog/dialog_test_support.h"
 
 namespace quorvan {
 namespace {

@@ -205,7 +205,7 @@ class MainDialogTest : public ::testing::Test {
     void Open(const std::string& commandLine) {
         m_dialog = std::make_unique<CLogDialog>(nullptr, commandLine, "Quorvan");
         ASSERT_NE(m_dialog->Create(), nullptr);
-        m_window = m_dialog->GetSafeHwnd();
+        m_window = m_dialog->WindowHandle();
     }
     std::string Text(int id) const {
         char text[1024] = {};

@@ -1,0 +1,69 @@
+#include "win32/win32_desktop_shell.h"
+
+#include <shellapi.h>
+
+#include "platform/win32/win32_folder_chooser.h"
+
+namespace quorvan {
+namespace {
+
+constexpr const char* kHelpFile = "Quorvan.txt";
+constexpr const wchar_t* kHelpFileWide = L"Quorvan.txt";
+
+bool IsFile(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The help file beside the program, as the installer and the zip place it; empty when it is not
+// there. The program's path is taken in UTF-16, so a folder name that the ANSI code page cannot
+// spell, or one whose double-byte characters end in 0x5C, still leads to it.
+std::wstring HelpFileBesideProgram() {
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
+        return {};
+    }
+    path.resize(length);
+    const std::size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) {
+        return {};
+    }
+    path.replace(slash + 1, std::wstring::npos, kHelpFileWide);
+    return IsFile(::GetFileAttributesW(path.c_str())) ? path : std::wstring();
+}
+
+}  // namespace
+
+void OpenHelpFile(HWND owner) {
+    // A help file in the current directory comes first; a program started elsewhere, as from
+    // the Start menu, opens its own copy.
+    if (!IsFile(::GetFileAttributesA(kHelpFile))) {
+        if (const std::wstring installed = HelpFileBesideProgram(); !installed.empty()) {
+            static_cast<void>(::ShellExecuteW(owner, L"open", installed.c_str(), nullptr, nullptr,
+                                              SW_SHOWNORMAL));
+            return;
+        }
+    }
+    static_cast<void>(::ShellExecuteA(owner, "open", kHelpFile, nullptr, "", SW_SHOWNORMAL));
+}
+
+std::optional<std::string> CWin32DesktopShell::ChooseFolder(
+    const std::string& title, const std::string& /*initialDirectory*/) {
+    return BrowseForFolder(m_owner, title);
+}
+
+void CWin32DesktopShell::OpenDocument(const std::string& path) {
+    static_cast<void>(
+        ::ShellExecuteA(m_owner, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+}
+
+std::string CWin32DesktopShell::FolderForField(std::string folder) const {
+    return FolderWithBackslash(std::move(folder));
+}
+
+void CWin32DesktopShell::OpenHelpFile(FileSystem& /*files*/) {
+    quorvan::OpenHelpFile(m_owner);
+}
+
+}  // namespace quorvan
