@@ -1,8 +1,8 @@
 #include "app/about_dialog_ui.h"
 
 #include "app/dialog_builder_ui.h"
-#include "dialog/dialog_templates.h"
 #include "convert/convert_params.h"
+#include "dialog/dialog_templates.h"
 
 namespace quorvan {
 

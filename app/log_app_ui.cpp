@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "dialog/log_app.h"
 #include "app/log_dialog_ui.h"
 #include "app/wx_text.h"
+#include "dialog/log_app.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_shell_services.h"

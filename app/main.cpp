@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialog/log_app.h"
 #include "app/log_app_ui.h"
+#include "dialog/log_app.h"
 #include "quorvan_version.h"
 
 int main(int argc, char** argv) {

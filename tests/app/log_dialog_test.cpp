@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "app/about_dialog_ui.h"
-#include "dialog/log_app.h"
 #include "app/log_dialog_ui.h"
 #include "convert/convert_params.h"
+#include "dialog/log_app.h"
 #include "params/param_string.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
