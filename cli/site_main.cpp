@@ -48,7 +48,8 @@ const char* const kSiteUsage =
     "reported with its line and the others still convert; a forum page lists the rooms written\n"
     "in this run. The path of SITE-FOLDER/index.html goes to standard output.\n"
     "Exit status: 0 every room and page was written; 1 some room, page or icon failed (each is\n"
-    "reported); 2 usage error or a fault in LIST (nothing was changed); 3 the deletion was\n"
+    "reported); 2 usage error, a fault in LIST, or a room folder that holds LIST or another\n"
+    "room's log, which emptying it would delete (nothing was changed); 3 the deletion was\n"
     "declined (nothing was changed); 128 + the signal's number when interrupted.\n";
 
 namespace {
@@ -201,7 +202,7 @@ int SiteMain(const char* programName, int argc, char** argv) {
     std::vector<SiteRoomResult> results;
     SiteOutcome outcome = SiteOutcome::kSomeFailed;
     try {
-        outcome = RunSite(rooms, sitePrefix, fs, ui, *codec, results);
+        outcome = RunSite(rooms, sitePrefix, fs, ui, *codec, results, {listPath});
     } catch (const std::bad_alloc&) {
         ShowOutOfMemory(ui, *codec);
         return kExitFailed;
@@ -215,6 +216,9 @@ int SiteMain(const char* programName, int argc, char** argv) {
                 return kExitSignalBase + signal;
             }
             return kExitDeclined;
+        case SiteOutcome::kRefused:
+            std::fprintf(stderr, "%s: nothing was converted\n", programName);
+            return kExitUsage;
         case SiteOutcome::kInterrupted:
             std::fprintf(stderr, "%s: interrupted: the site in %s is incomplete\n", programName,
                          sitePrefix.c_str());

@@ -272,8 +272,13 @@ class CRoomUi final : public RunUi {
 class CSite {
   public:
     CSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
-          RunUi& ui, const TextCodec& codec)
-        : m_rooms(rooms), m_sitePrefix(sitePrefix), m_fs(fs), m_ui(ui), m_codec(codec) {}
+          RunUi& ui, const TextCodec& codec, const std::vector<std::string>& kept)
+        : m_rooms(rooms),
+          m_sitePrefix(sitePrefix),
+          m_fs(fs),
+          m_ui(ui),
+          m_codec(codec),
+          m_kept(kept) {}
 
     SiteOutcome Run(std::vector<SiteRoomResult>& results);
 
@@ -310,6 +315,7 @@ class CSite {
         return true;
     }
     bool WritePage(const std::string& path, const std::string& page);
+    bool HoldsNoFileTheSiteReads();
     bool WriteListPages(const std::vector<SiteRoomResult>& results);
 
     const std::vector<SiteRoom>& m_rooms;
@@ -317,6 +323,7 @@ class CSite {
     FileSystem& m_fs;
     RunUi& m_ui;
     const TextCodec& m_codec;
+    const std::vector<std::string>& m_kept;
     std::set<std::string> m_madeFolders;
 };
 
@@ -392,8 +399,60 @@ bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
            allWritten;
 }
 
+bool CSite::HoldsNoFileTheSiteReads() {
+    // Every file the site reads, by identity, whatever name a folder gives it.
+    struct Read {
+        FileIdentity identity;
+        std::string what;
+    };
+    std::vector<Read> reads;
+    std::vector<FileIdentity> ownLogs(m_rooms.size());
+    std::vector<bool> ownLogKnown(m_rooms.size(), false);
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        ownLogKnown[i] = m_fs.IdentityOf(m_rooms[i].params.LogPath, ownLogs[i]);
+        if (ownLogKnown[i]) {
+            reads.push_back({ownLogs[i], "the log of line " + std::to_string(m_rooms[i].line)});
+        }
+    }
+    for (const std::string& path : m_kept) {
+        FileIdentity identity;
+        if (m_fs.IdentityOf(path, identity)) {
+            reads.push_back({identity, path});
+        }
+    }
+    bool clear = true;
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        const std::string prefix = FolderPrefix(m_rooms[i].params.OutputFolder, kNativePathStyle);
+        std::vector<FolderEntry> entries;
+        if (!m_fs.ListFolder(prefix, entries)) {
+            continue;
+        }
+        for (const FolderEntry& entry : entries) {
+            FileIdentity identity;
+            if (entry.isDirectory || !m_fs.IdentityOf(prefix + entry.name, identity) ||
+                (ownLogKnown[i] && identity == ownLogs[i])) {
+                continue;  // the run spares its own log
+            }
+            for (const Read& read : reads) {
+                if (read.identity == identity) {
+                    Report(Label(m_rooms[i]) + ": its folder holds " + prefix + entry.name + " (" +
+                           read.what +
+                           "), which emptying the folder would delete; move it out "
+                           "of the folder");
+                    clear = false;
+                    break;
+                }
+            }
+        }
+    }
+    return clear;
+}
+
 SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
     results.assign(m_rooms.size(), {});
+    if (!HoldsNoFileTheSiteReads()) {
+        return SiteOutcome::kRefused;
+    }
     // One question for the whole site, before anything is written: the folders that hold files
     // are named as the run names one, by its search path.
     std::vector<bool> holdsFiles(m_rooms.size(), false);
@@ -558,8 +617,9 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
 }
 
 SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
-                    RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results) {
-    CSite site(rooms, sitePrefix, fs, ui, codec);
+                    RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results,
+                    const std::vector<std::string>& kept) {
+    CSite site(rooms, sitePrefix, fs, ui, codec, kept);
     return site.Run(results);
 }
 

@@ -53,9 +53,12 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
                   std::vector<std::string>& problems);
 
 enum class SiteOutcome {
-    kWritten,      // every room and both kinds of list page were written
-    kSomeFailed,   // some room or page failed (each was reported); the others were written
-    kDeclined,     // the deletion was declined: nothing was changed
+    kWritten,     // every room and both kinds of list page were written
+    kSomeFailed,  // some room or page failed (each was reported); the others were written
+    kDeclined,    // the deletion was declined: nothing was changed
+    // Nothing was asked or changed: a room folder holds a file that the site reads (another
+    // room's log, or a file of `kept`), which emptying the folder would delete (each reported).
+    kRefused,
     kInterrupted,  // the user asked to stop; no list page was written after that
 };
 
@@ -68,13 +71,15 @@ struct SiteRoomResult {
 // Converts every room of `rooms` into the site folder of `sitePrefix`, then writes a forum page
 // for every GO name with a written room (listing its written rooms) and the site index (listing
 // those forums); each page is written to a temporary file and renamed over the old one.
-// First, before anything is written, asks one question through `ui` (the run's deletion
-// question, naming every room folder that holds files); any answer but Yes changes nothing.
-// The site folder, the GO folders and the room folders are created where missing. Each room is
-// a RunConversion with the run's own rules; its messages come through `ui` prefixed with its
-// line and folder, and its completion question is answered Cancel. A room that fails does not
+// First, before anything is written, refuses a room folder that holds another room's log or a
+// file of `kept` (the list, say): the single run spares only its own log. Then through `ui` (the
+// run's deletion question, naming every room folder that holds files); any answer but Yes changes
+// nothing. The site folder, the GO folders and the room folders are created where missing. Each
+// room is a RunConversion with the run's own rules; its messages come through `ui` prefixed with
+// its line and folder, and its completion question is answered Cancel. A room that fails does not
 // stop the others. `results` gets one entry per room.
 SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
-                    RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results);
+                    RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results,
+                    const std::vector<std::string>& kept = {});
 
 }  // namespace quorvan

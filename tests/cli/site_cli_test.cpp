@@ -198,6 +198,20 @@ TEST_F(SiteCliTest, AFaultInTheListIsAUsageErrorThatChangesNothing) {
     EXPECT_FALSE(fs::exists(site));
 }
 
+TEST_F(SiteCliTest, AListInsideARoomFolderIsNeverDeleted) {
+    const fs::path log = kGoldenSite / ".." / "golden" / "per-year" / "input.log";
+    fs::create_directories(site / "G" / "1");
+    const fs::path list = site / "G" / "1" / "rooms.tsv";
+    const std::string text = "F\tG\t1\tR\t" + log.string() + "\n";
+    std::ofstream(list, std::ios::binary) << text;
+    const Result result = Run({"--site", site.string(), "--yes", list.string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("line 1 (G/1): its folder holds " + list.string()), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(list), text);
+    EXPECT_FALSE(fs::exists(site / "G" / "1" / "index.html"));
+}
+
 TEST_F(SiteCliTest, AFailingRoomIsReportedAndTheOthersConvert) {
     const std::string log = (kGoldenSite / ".." / "golden" / "per-year" / "input.log").string();
     const Result result = Run({"--site", site.string(), "--yes",

@@ -175,6 +175,38 @@ TEST_F(SiteRunTest, AFailedFolderOrPageIsReportedAndTheRestIsWritten) {
     EXPECT_EQ(forum.find("2/index.html"), std::string::npos);
 }
 
+TEST_F(SiteRunTest, AFolderHoldingAFileTheSiteReadsIsRefusedBeforeAnythingIsAsked) {
+    AddLogs();
+    // Room 1's own log in its folder is spared by its run; room 2's log and the list there
+    // would be deleted by room 1's emptying.
+    ASSERT_TRUE(files.AddFolder("/site/GO/1/"));
+    ASSERT_TRUE(files.AddFile("/site/GO/1/own.log", *files.FileBytes("/logs/a.log")));
+    ASSERT_TRUE(files.AddFile("/site/GO/1/two.log", *files.FileBytes("/logs/b.log")));
+    ASSERT_TRUE(files.AddFile("/site/GO/1/list.tsv", "the list"));
+    const std::vector<std::string> before = files.AllFiles();
+    std::vector<SiteRoomResult> results;
+    EXPECT_EQ(RunSite(Rooms("Forum\tGO\t1\tRoom 1\t/site/GO/1/own.log\n"
+                            "Forum\tGO\t2\tRoom 2\t/site/GO/1/two.log\n"),
+                      "/site/", files, ui, *codec, results, {"/site/GO/1/list.tsv"}),
+              SiteOutcome::kRefused);
+    EXPECT_EQ(files.AllFiles(), before);
+    ASSERT_EQ(ui.messages.size(), 2u);  // no question was asked
+    EXPECT_EQ(ui.messages[0].text,
+              "line 1 (GO/1): its folder holds /site/GO/1/two.log (the log of line 2), which "
+              "emptying the folder would delete; move it out of the folder");
+    EXPECT_NE(ui.messages[1].text.find("holds /site/GO/1/list.tsv (/site/GO/1/list.tsv)"),
+              std::string::npos);
+
+    // Its own log alone is no reason to refuse: the run spares it.
+    ui.messages.clear();
+    EXPECT_EQ(RunSite(Rooms("Forum\tGO\t1\tRoom 1\t/site/GO/1/own.log\n"
+                            "Forum\tGO\t2\tRoom 2\t/logs/b.log\n"),
+                      "/site/", files, ui, *codec, results),
+              SiteOutcome::kWritten);
+    EXPECT_TRUE(files.HasFile("/site/GO/1/own.log"));
+    EXPECT_FALSE(files.HasFile("/site/GO/1/two.log"));
+}
+
 TEST_F(SiteRunTest, AStopBetweenRoomsLeavesTheListPagesUnwritten) {
     AddLogs();
     const std::vector<SiteRoom> rooms =
