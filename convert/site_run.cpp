@@ -83,7 +83,7 @@ std::string FoldCase(std::string_view name) {
     return folded;
 }
 
-// Why `name` cannot be a folder of the site, or nullptr if it can. `what` names the field.
+// Why `name` cannot be a folder of the site, or nullptr if it can.
 const char* FolderNameFault(std::string_view name) {
     if (name.empty()) {
         return "is empty";
@@ -154,6 +154,11 @@ bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFo
     const auto problem = [&](const std::string& text) {
         problems.push_back(LineProblem(lineNumber, text));
     };
+    // A NUL would end a path or a name early wherever the system reads it.
+    if (line.find('\0') != std::string_view::npos) {
+        problem("holds a NUL byte");
+        return false;
+    }
     std::string native;
     if (!Utf8ToNative(codec, line, native)) {
         problem("not UTF-8 text");
@@ -241,22 +246,27 @@ class CRoomUi final : public RunUi {
         : m_site(site), m_label(std::move(label)), m_deletionAllowed(deletionAllowed) {}
 
     MessageAnswer ShowMessage(const MessageRequest& request) override {
+        MessageRequest labelled = request;
+        labelled.buttons = MessageButtons::kOk;
         switch (request.buttons) {
             case MessageButtons::kYesNo:
                 if (m_deletionAllowed) {
                     return MessageAnswer::kYes;
                 }
-                break;
+                labelled.text = m_label + ": files came into " +
+                                request.text.substr(0, request.text.find("*.*")) +
+                                " after the question; they are not deleted and the room is not "
+                                "converted";
+                m_site.ShowMessage(labelled);
+                return MessageAnswer::kNo;
             case MessageButtons::kOkCancel:
                 return MessageAnswer::kCancel;
             case MessageButtons::kOk:
                 break;
         }
-        MessageRequest labelled = request;
         labelled.text = m_label + ": " + request.text;
-        labelled.buttons = MessageButtons::kOk;
         m_site.ShowMessage(labelled);
-        return request.buttons == MessageButtons::kYesNo ? MessageAnswer::kNo : MessageAnswer::kOk;
+        return MessageAnswer::kOk;
     }
     void BeginWaitCursor() override { m_site.BeginWaitCursor(); }
     void EndWaitCursor() override { m_site.EndWaitCursor(); }

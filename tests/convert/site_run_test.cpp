@@ -105,7 +105,7 @@ TEST_F(SiteRunTest, NamesAreRefusedBeyondTheCapacitiesOfARunNotCut) {
 }
 
 TEST_F(SiteRunTest, FoldersThatCouldReachOutsideTheSiteOrCollideAreRefused) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"F\t.\t1\tR\tx\n", "line 1: the GO name is \".\""},
         {"F\tG\t..\tR\tx\n", "line 1: the room number is \".\" or \"..\""},
         {"F\ta\\b\t1\tR\tx\n", "line 1: the GO name holds a path separator"},
@@ -118,6 +118,7 @@ TEST_F(SiteRunTest, FoldersThatCouldReachOutsideTheSiteOrCollideAreRefused) {
         {"F\tG\t1\tR\tx\nE\tG\t2\tR\tx\n",
          "line 2: the forum of GO name G is \"E\" here but \"F\""},
         {"F\tG\t1\tR\t\n", "line 1: LOG is empty"},
+        {std::string("F\tG\t1\tR\tx\0y\n", 12), "line 1: holds a NUL byte"},
     };
     for (const auto& [list, message] : cases) {
         SCOPED_TRACE(list);
@@ -205,6 +206,27 @@ TEST_F(SiteRunTest, AFolderHoldingAFileTheSiteReadsIsRefusedBeforeAnythingIsAske
               SiteOutcome::kWritten);
     EXPECT_TRUE(files.HasFile("/site/GO/1/own.log"));
     EXPECT_FALSE(files.HasFile("/site/GO/1/two.log"));
+}
+
+TEST_F(SiteRunTest, AFileThatCameAfterTheQuestionIsNotDeletedUnasked) {
+    AddLogs();
+    ASSERT_TRUE(files.AddFolder("/site/GO/1/"));  // empty: the site asks nothing
+    ui.stopWhen = [this] {
+        static_cast<void>(files.AddFile("/site/GO/1/late.txt", "mine"));
+        return false;
+    };
+    std::vector<SiteRoomResult> results;
+    EXPECT_EQ(RunSite(Rooms("Forum\tGO\t1\tRoom 1\t/logs/a.log\n"
+                            "Forum\tGO\t2\tRoom 2\t/logs/b.log\n"),
+                      "/site/", files, ui, *codec, results),
+              SiteOutcome::kSomeFailed);
+    EXPECT_EQ(files.FileBytes("/site/GO/1/late.txt"), "mine");
+    EXPECT_EQ(results[0].outcome, RunOutcome::kDeclined);
+    EXPECT_EQ(results[1].outcome, RunOutcome::kWritten);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text,
+              "line 1 (GO/1): files came into /site/GO/1/ after the question; they are not "
+              "deleted and the room is not converted");
 }
 
 TEST_F(SiteRunTest, AStopBetweenRoomsLeavesTheListPagesUnwritten) {
