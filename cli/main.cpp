@@ -314,5 +314,9 @@ int CloseStandardOutput(int status) {
 }  // namespace quorvan
 
 int main(int argc, char** argv) {
+    // Everything the program prints to standard output (the help text is the most) stays in
+    // the buffer until it is closed, where a failed write is reported with the system's reason.
+    static char outputBuffer[65536];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     return quorvan::CloseStandardOutput(quorvan::Main(argc, argv));
 }
