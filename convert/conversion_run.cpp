@@ -128,9 +128,8 @@ class CRun {
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<WaitCursor> m_waitCursor;
-    bool m_folderChanged = false;
-    RunSummary m_summary;  // the postings handed to the message pass so far  // a file of the
-                           // output folder was deleted or written
+    bool m_folderChanged = false;  // a file of the output folder was deleted or written
+    RunSummary m_summary;          // the postings handed to the message pass so far
 };
 
 CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
