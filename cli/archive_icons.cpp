@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "archive_icon_bytes.h"
@@ -35,6 +37,16 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
+// Whether the file at `path` holds exactly the icon's bytes.
+bool HoldsBytes(const std::string& path, const ArchiveIconBytes& icon) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() == icon.size && std::memcmp(bytes.data(), icon.bytes, icon.size) == 0;
+}
+
 ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIconBytes& icon) {
     ArchiveIconResult result;
     result.path = folder + "/" + icon.fileName;
@@ -44,6 +56,7 @@ ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIconBytes& i
     if (fd < 0) {
         if (errno == EEXIST) {
             result.outcome = ArchiveIconOutcome::kKept;
+            result.identical = HoldsBytes(result.path, icon);
         } else {
             result.failure = SystemError("cannot create it", errno);
         }

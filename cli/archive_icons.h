@@ -22,7 +22,8 @@ enum class ArchiveIconOutcome {
 struct ArchiveIconResult {
     std::string path;  // the icon's path in the icon folder
     ArchiveIconOutcome outcome = ArchiveIconOutcome::kFailed;
-    std::string failure;  // for kFailed: what went wrong, in words for the user
+    std::string failure;     // for kFailed: what went wrong, in words for the user
+    bool identical = false;  // for kKept: the file there holds exactly the icon's bytes
 };
 
 // Writes the six tree icons the program carries (rootmes1, rootmes2, rootmes4, leafmes1,

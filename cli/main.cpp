@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/archive_icons.h"
+#include "cli/site_main.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_run_ui.h"
 #include "convert/conversion_run.h"
@@ -44,6 +45,8 @@ constexpr const char* kUsage =
     "       quorvan-convert [--yes] [--open] [--icons] --shortcut FILE\n"
     "       quorvan-convert --save-shortcut [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
     "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
+    "       quorvan-convert --site SITE-FOLDER [--yes] [--open] [--] LIST [TREE-DIGIT\n"
+    "                       MESSAGE-DIGIT]   (a whole site: see below)\n"
     "\n"
     "Converts the Shift-JIS text log of one conference room (LOG) into an HTML archive in\n"
     "OUTPUT-FOLDER: message files, tree pages and index.html. The folder's files are deleted\n"
@@ -145,6 +148,9 @@ void ReportCutNames(const DialogControls& controls, const ConvertParams& params)
 }
 
 int Main(int argc, char** argv) {
+    if (IsSiteCommandLine(argc, argv)) {
+        return SiteMain(kProgramName, argc, argv);
+    }
     bool assumeYes = false;
     bool openResult = false;
     bool saveShortcut = false;
@@ -171,6 +177,7 @@ int Main(int argc, char** argv) {
             shortcutFile = argv[++i];
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
+            std::fputs(kSiteUsage, stdout);
             return kExitWritten;
         } else if (!optionsEnded && arg == "--version") {
             std::printf("%s %s\n", kProgramName, QUORVAN_VERSION);
@@ -307,5 +314,9 @@ int CloseStandardOutput(int status) {
 }  // namespace quorvan
 
 int main(int argc, char** argv) {
+    // Everything the program prints to standard output (the help text is the most) stays in
+    // the buffer until it is closed, where a failed write is reported with the system's reason.
+    static char outputBuffer[65536];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     return quorvan::CloseStandardOutput(quorvan::Main(argc, argv));
 }

@@ -59,6 +59,7 @@ class CRun {
         : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec), m_limits(limits) {}
 
     RunOutcome Run();
+    const RunSummary& Summary() const { return m_summary; }
 
   private:
     // Restores the cursor, then shows a run message (CP932 text) with an OK button and the
@@ -128,6 +129,7 @@ class CRun {
     std::string m_roomName;
     std::optional<WaitCursor> m_waitCursor;
     bool m_folderChanged = false;  // a file of the output folder was deleted or written
+    RunSummary m_summary;          // the postings handed to the message pass so far
 };
 
 CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
@@ -199,6 +201,10 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
         }
         m_folderChanged = true;
         const PostingHeader header = ParseHeaderLine(headerLine.View());
+        if (m_summary.postings++ == 0) {
+            m_summary.firstDateTime = header.dateTime;
+        }
+        m_summary.lastDateTime = header.dateTime;
         PassStatus status = BeginPostingBlock(header, headerLine.View(), table,
                                               m_params.MessageMode, outputPath, m_fs, messageFile);
         if (status != PassStatus::kOk) {
@@ -366,9 +372,13 @@ RunOutcome CRun::Run() {
 }  // namespace
 
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec, const RunLimits& limits) {
+                         const TextCodec& codec, const RunLimits& limits, RunSummary* summary) {
     CRun run(params, fs, ui, codec, limits);
-    return run.Run();
+    const RunOutcome outcome = run.Run();
+    if (outcome == RunOutcome::kWritten && summary != nullptr) {
+        *summary = run.Summary();
+    }
+    return outcome;
 }
 
 void ShowOutOfMemory(RunUi& ui, const TextCodec& codec) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "convert/convert_params.h"
 #include "platform/file_system.h"
@@ -35,6 +36,15 @@ struct RunLimits {
     std::size_t bufferLimit = SIZE_MAX;
 };
 
+// What a written archive holds, for front ends that list archives: the number of postings and
+// the date and time of the first and the last posting in log order (CP932, "YY/MM/DD HH:MM" as
+// the headers give them).
+struct RunSummary {
+    std::size_t postings = 0;
+    std::string firstDateTime;
+    std::string lastDateTime;
+};
+
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, locks the
 // output folder (a folder that another run holds is refused with a message), empties it after
 // one question (the log itself stays, under any of its names), writes the message files, the
@@ -43,9 +53,11 @@ struct RunLimits {
 // detail. Files are reached only through `fs`. Between steps that leave every file whole (before
 // the emptying, between two deletions, between two postings, between two message files' footers,
 // before the tree pages and before index.html) the run asks ui.StopRequested() and, if so, ends
-// without a message. Every file, buffer and the wait cursor are released on every path.
+// without a message. Every file, buffer and the wait cursor are released on every path. When
+// the archive is written and `summary` is given, it is filled in.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec, const RunLimits& limits = {});
+                         const TextCodec& codec, const RunLimits& limits = {},
+                         RunSummary* summary = nullptr);
 
 // Shows the message of a run that ran out of memory, as the run shows it. The run reports every
 // buffer that grows with the log itself; this is for a front end's last line, which catches an

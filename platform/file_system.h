@@ -112,6 +112,11 @@ class FileSystem {
         return file.Identity(open) && IdentityOf(path, named) && open == named;
     }
 
+    // Creates the folder `path` (no trailing separator), not the folders above it. True if it
+    // was created or a folder of that name is already there; false if a file of that name is in
+    // the way, the folder above is missing, or the system refused.
+    [[nodiscard]] virtual bool CreateFolder(const std::string& path) = 0;
+
     // Locks the folder whose prefix is given against every other LockFolder of it, in any
     // process, until `lock` is destroyed. kLocked sets `lock`; otherwise `lock` is left null.
     // The lock only keeps out others who ask for it: it stops no other reading or writing.

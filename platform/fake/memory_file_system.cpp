@@ -46,6 +46,7 @@ struct MemoryFileSystem::State {
     std::map<std::string, std::shared_ptr<Node>> files;
     std::map<std::string, Folder> folders;
     std::set<std::string> unlistable;
+    std::set<std::string> uncreatable;
     std::set<std::string> lockedFolders;
     std::uint64_t lastId = 0;
 
@@ -418,6 +419,10 @@ void MemoryFileSystem::FailNthRename(int n) {
     FailRenameWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
+void MemoryFileSystem::FailCreateFolder(const std::string& path) {
+    m_state->uncreatable.insert(path);
+}
+
 void MemoryFileSystem::FailListFolder(const std::string& prefix) {
     m_state->unlistable.insert(prefix);
 }
@@ -531,6 +536,24 @@ bool MemoryFileSystem::Delete(const std::string& path) {
     const auto [folder, name] = SplitPath(path);
     state.RemoveFromFolder(folder, name);
     return true;
+}
+
+bool MemoryFileSystem::CreateFolder(const std::string& path) {
+    State& state = *m_state;
+    if (state.folders.count(path + '/') != 0) {
+        return true;
+    }
+    const auto [parent, name] = SplitPath(path);
+    if (name.empty() || state.folders.count(parent) == 0) {
+        return state.Failed(kNoSuchFile);
+    }
+    if (state.files.count(path) != 0) {
+        return state.Failed("File exists");
+    }
+    if (state.uncreatable.count(path) != 0) {
+        return state.Failed(kInjectedFault);
+    }
+    return AddFolder(path + '/');
 }
 
 bool MemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {

@@ -116,6 +116,8 @@ class MemoryFileSystem final : public FileSystem {
     // A faulty rename changes nothing and returns false.
     void FailRenameWhen(OperationFault fault);
     void FailNthRename(int n);
+    // Makes CreateFolder of `path` fail, as a folder the system refuses to make.
+    void FailCreateFolder(const std::string& path);
     // Makes ListFolder of `prefix` fail, as a folder that cannot be searched.
     void FailListFolder(const std::string& prefix);
 
@@ -134,6 +136,9 @@ class MemoryFileSystem final : public FileSystem {
                                   std::vector<FolderEntry>& entries) override;
     [[nodiscard]] bool Delete(const std::string& path) override;
     [[nodiscard]] bool IdentityOf(const std::string& path, FileIdentity& identity) override;
+    // Makes one folder in a folder that exists, as AddFolder does for one level; fails with
+    // "injected fault" when FailCreateFolder named the path.
+    [[nodiscard]] bool CreateFolder(const std::string& path) override;
     // kNotLocked for a folder that does not exist.
     [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
                                               std::unique_ptr<FolderLock>& lock) override;

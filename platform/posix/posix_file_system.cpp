@@ -297,6 +297,18 @@ bool PosixFileSystem::Delete(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || Failed(errno);
 }
 
+bool PosixFileSystem::CreateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        return true;
+    }
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return true;
+    }
+    return Failed(error == EEXIST ? ENOTDIR : error);
+}
+
 std::string PosixFileSystem::LastError() const {
     if (t_lastError == 0) {
         return {};

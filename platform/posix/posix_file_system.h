@@ -45,6 +45,9 @@ class PosixFileSystem final : public FileSystem {
     [[nodiscard]] bool Delete(const std::string& path) override;
     // The device and inode of the file `path` names, following symbolic links (stat).
     [[nodiscard]] bool IdentityOf(const std::string& path, FileIdentity& identity) override;
+    // mkdir(2) with mode 0777 less the umask; an existing folder (or a symbolic link to one)
+    // counts as created.
+    [[nodiscard]] bool CreateFolder(const std::string& path) override;
     // An flock (exclusive, not waiting) on a descriptor of the folder itself, opened with
     // close-on-exec: it conflicts with every other open of the folder that asks for it, in this
     // process too, and ends when the lock is destroyed or the process ends. kNotLocked when the

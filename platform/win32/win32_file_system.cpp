@@ -335,6 +335,14 @@ std::unique_ptr<File> CWin32FileSystem::CreateTemporaryBeside(const std::string&
     return nullptr;
 }
 
+bool CWin32FileSystem::CreateFolder(const std::string& path) {
+    if (::CreateDirectoryA(path.c_str(), nullptr) != 0) {
+        return true;
+    }
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool CWin32FileSystem::Rename(const std::string& from, const std::string& to) {
     // Refused here, not left to the system: not every implementation of MoveFileExA keeps a
     // read-only file.

@@ -40,6 +40,8 @@ class CWin32FileSystem final : public FileSystem {
     // path, upper-cased, without its trailing '\'), held by its handle: kBusy when the name
     // exists already. Another name of the same folder (a junction, a short name, a network
     // path) is another lock. kNotLocked when the folder does not exist.
+    // CreateDirectoryA; an existing folder counts as created.
+    [[nodiscard]] bool CreateFolder(const std::string& path) override;
     [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
                                               std::unique_ptr<FolderLock>& lock) override;
     // ".quorvan-XXXXXXXXXX.tmp" in the folder of `path` (up to its last '\', '/' or ':',

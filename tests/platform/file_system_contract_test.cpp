@@ -155,6 +155,19 @@ TEST_P(FileSystemContract, FoldersAreNeitherOpenedNorDeletedNorCreated) {
     EXPECT_FALSE(Fs().ListFolder(At("nowhere/"), entries));
 }
 
+TEST_P(FileSystemContract, CreateFolderMakesOneLevelAndKeepsAnExistingFolder) {
+    m_env->Put("file", "abc");
+    EXPECT_TRUE(Fs().CreateFolder(At("new")));
+    EXPECT_TRUE(Fs().CreateFolder(At("new")));  // already there: fine
+    m_env->Put("new/inside", "x");
+    EXPECT_EQ(m_env->Bytes("new/inside"), "x");
+    EXPECT_TRUE(Fs().CreateFolder(At("new/deeper")));
+    EXPECT_FALSE(Fs().CreateFolder(At("missing/deeper")));  // the folder above is missing
+    EXPECT_FALSE(Fs().CreateFolder(At("file")));            // a file is in the way
+    EXPECT_FALSE(Fs().LastError().empty());
+    EXPECT_EQ(m_env->Bytes("file"), "abc");
+}
+
 TEST_P(FileSystemContract, FailuresGiveTheSystemsReasonUntilTheNextFailure) {
     m_env->MakeFolder("sub");
     m_env->Put("f", "abc");

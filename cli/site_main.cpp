@@ -1,0 +1,251 @@
+// quorvan-convert --site: a whole site of forums and rooms in one command.
+#include "cli/site_main.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/archive_icons.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_run_ui.h"
+#include "convert/site_run.h"
+#include "html/output_path.h"
+#include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace quorvan {
+
+const char* const kSiteUsage =
+    "\n"
+    "A whole site:\n"
+    "  quorvan-convert --site SITE-FOLDER [--yes] [--open] [--] LIST [TREE-DIGIT MESSAGE-DIGIT]\n"
+    "\n"
+    "converts every room that LIST names into SITE-FOLDER, laid out as the archive's pages\n"
+    "expect it:\n"
+    "  SITE-FOLDER/_image/           the six tree icons (a file already there is kept)\n"
+    "  SITE-FOLDER/index.html        the forums, each linking to its forum page\n"
+    "  SITE-FOLDER/GO/index.html     a forum's rooms with their posting counts and the dates\n"
+    "                                of their first and last postings (YY/MM/DD, as the log\n"
+    "                                gives them); the page a tree page's forum name leads to\n"
+    "  SITE-FOLDER/GO/ROOM-NUMBER/   each room's archive, as the single-room run writes it\n"
+    "Missing folders are made. LIST is UTF-8 text, one room a line, its fields split by TABs:\n"
+    "  FORUM <TAB> GO <TAB> ROOM-NUMBER <TAB> ROOM-NAME <TAB> LOG [<TAB> TREE-DIGIT <TAB>\n"
+    "  MESSAGE-DIGIT]\n"
+    "Empty lines and lines beginning with # are passed over. A relative LOG is taken from\n"
+    "LIST's folder. A line's digits override those given after LIST (missing ones are 0).\n"
+    "The whole list is checked before anything is asked or written: GO and ROOM-NUMBER become\n"
+    "folder names, so neither may be empty, \".\" or \"..\", hold / or \\ or a control character,\n"
+    "or be _image or index.html; no two lines may name the same folder; the lines of one GO\n"
+    "must give the same FORUM; names longer than a single run holds are refused, not cut.\n"
+    "The room folders that hold files are named in one question for the whole site (or\n"
+    "--yes); each is then emptied as a single run empties its folder. A room that fails is\n"
+    "reported with its line and the others still convert; a forum page lists the rooms written\n"
+    "in this run. The path of SITE-FOLDER/index.html goes to standard output.\n"
+    "Exit status: 0 every room and page was written; 1 some room, page or icon failed (each is\n"
+    "reported); 2 usage error, a fault in LIST, or a room folder that holds LIST or another\n"
+    "room's log, which emptying it would delete (nothing was changed); 3 the deletion was\n"
+    "declined (nothing was changed); 128 + the signal's number when interrupted.\n";
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitDeclined = 3;
+constexpr int kExitSignalBase = 128;
+// A list of rooms is a small text file; anything larger is not one.
+constexpr std::uint64_t kListSizeLimit = 1048576;
+
+int SiteUsage(const char* programName, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n%s", programName, problem.c_str(), kSiteUsage);
+    return kExitUsage;
+}
+
+// The whole of the list file; false with `failure` set if it cannot be read.
+bool ReadListFile(FileSystem& fs, const std::string& path, std::string& text,
+                  std::string& failure) {
+    std::unique_ptr<File> file = fs.Open(path, OpenMode::kReadExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size)) {
+        failure = fs.LastError();
+        return false;
+    }
+    if (size > kListSizeLimit) {
+        failure = "larger than a list of rooms can be (1 MiB)";
+        return false;
+    }
+    text.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (!file->Read(text.data(), text.size(), got) || got != text.size()) {
+        failure = fs.LastError();
+        return false;
+    }
+    return true;
+}
+
+void ReportIcons(const char* programName, const std::vector<ArchiveIconResult>& icons) {
+    for (const ArchiveIconResult& icon : icons) {
+        if (icon.outcome == ArchiveIconOutcome::kFailed) {
+            std::fprintf(stderr, "%s: icon not written: %s: %s\n", programName, icon.path.c_str(),
+                         icon.failure.c_str());
+        } else if (icon.outcome == ArchiveIconOutcome::kKept && !icon.identical) {
+            std::fprintf(stderr,
+                         "%s: note: icon kept as it is, though it differs from the program's: "
+                         "%s\n",
+                         programName, icon.path.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+bool IsSiteCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--") {
+            return false;
+        }
+        if (arg == "--site") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int SiteMain(const char* programName, int argc, char** argv) {
+    bool assumeYes = false;
+    bool openResult = false;
+    const char* site = nullptr;
+    std::vector<std::string> positions;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--site") {
+            if (i + 1 >= argc || site != nullptr) {
+                return SiteUsage(programName, "--site needs one site folder");
+            }
+            site = argv[++i];
+        } else if (!optionsEnded && arg == "--yes") {
+            assumeYes = true;
+        } else if (!optionsEnded && arg == "--open") {
+            openResult = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            std::fputs(kSiteUsage, stdout);
+            return kExitWritten;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return SiteUsage(programName,
+                             std::string(arg) + " does not go with --site (see --help)");
+        } else {
+            positions.emplace_back(arg);
+        }
+    }
+    if (positions.size() != 1 && positions.size() != 3) {
+        return SiteUsage(programName, "--site takes LIST, or LIST TREE-DIGIT MESSAGE-DIGIT");
+    }
+    int treeMode = 0;
+    int messageMode = 0;
+    if (positions.size() == 3 && !ParseModeDigit(positions[1], 2, treeMode)) {
+        return SiteUsage(programName, "TREE-DIGIT must be 0, 1 or 2");
+    }
+    if (positions.size() == 3 && !ParseModeDigit(positions[2], 3, messageMode)) {
+        return SiteUsage(programName, "MESSAGE-DIGIT must be 0, 1, 2 or 3");
+    }
+    if (site == nullptr || *site == '\0') {
+        return SiteUsage(programName, "--site needs a site folder");
+    }
+
+    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    if (!codec) {
+        std::fprintf(stderr, "%s: this system has no CP932 conversion table (iconv)\n",
+                     programName);
+        return kExitFailed;
+    }
+    PosixFileSystem fs;
+    const std::string& listPath = positions[0];
+    std::string listText;
+    std::string failure;
+    if (!ReadListFile(fs, listPath, listText, failure)) {
+        std::fprintf(stderr, "%s: the list %s cannot be read (%s)\n", programName, listPath.c_str(),
+                     failure.c_str());
+        return kExitUsage;
+    }
+    const std::size_t slash = listPath.rfind('/');
+    const std::string listFolderPrefix =
+        slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
+    const std::string sitePrefix = FolderPrefix(site, kNativePathStyle);
+    std::vector<SiteRoom> rooms;
+    std::vector<std::string> problems;
+    if (!ReadSiteList(listText, listFolderPrefix, sitePrefix, treeMode, messageMode, *codec, rooms,
+                      problems)) {
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, "%s: %s: %s\n", programName, listPath.c_str(), problem.c_str());
+        }
+        std::fprintf(stderr, "%s: nothing was converted; see --help for the list's form\n",
+                     programName);
+        return kExitUsage;
+    }
+
+    if (!InstallStopSignalHandlers()) {
+        std::fprintf(stderr, "%s: cannot catch interrupts; Ctrl-C ends the run at once\n",
+                     programName);
+    }
+    CTerminalRunUi ui(programName, assumeYes, false);
+    ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
+    std::vector<SiteRoomResult> results;
+    SiteOutcome outcome = SiteOutcome::kSomeFailed;
+    try {
+        outcome = RunSite(rooms, sitePrefix, fs, ui, *codec, results, {listPath});
+    } catch (const std::bad_alloc&) {
+        ShowOutOfMemory(ui, *codec);
+        return kExitFailed;
+    }
+    const int signal = CaughtStopSignal();
+    switch (outcome) {
+        case SiteOutcome::kDeclined:
+            if (signal != 0) {
+                std::fprintf(stderr, "%s: interrupted: nothing in %s was changed\n", programName,
+                             sitePrefix.c_str());
+                return kExitSignalBase + signal;
+            }
+            return kExitDeclined;
+        case SiteOutcome::kRefused:
+            std::fprintf(stderr, "%s: nothing was converted\n", programName);
+            return kExitUsage;
+        case SiteOutcome::kInterrupted:
+            std::fprintf(stderr, "%s: interrupted: the site in %s is incomplete\n", programName,
+                         sitePrefix.c_str());
+            return signal != 0 ? kExitSignalBase + signal : kExitFailed;
+        case SiteOutcome::kWritten:
+        case SiteOutcome::kSomeFailed:
+            break;
+    }
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        if (results[i].outcome == RunOutcome::kWritten) {
+            std::fprintf(stderr, "%s: line %d: %zu postings written into %s\n", programName,
+                         rooms[i].line, results[i].summary.postings,
+                         rooms[i].params.OutputFolder.c_str());
+        }
+    }
+    std::vector<ArchiveIconResult> icons;
+    const bool iconsWritten = WriteArchiveIcons(sitePrefix + "_image", icons);
+    ReportIcons(programName, icons);
+
+    const std::string index = sitePrefix + "index.html";
+    if (::access(index.c_str(), F_OK) == 0) {
+        std::printf("%s\n", index.c_str());
+        if (openResult) {
+            ui.OpenWithShell(index);
+        }
+    }
+    return outcome == SiteOutcome::kWritten && iconsWritten ? kExitWritten : kExitFailed;
+}
+
+}  // namespace quorvan

@@ -1,0 +1,636 @@
+#include "convert/site_run.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "convert/messages.h"
+#include "html/output_path.h"
+#include "html/site_pages.h"
+
+namespace quorvan {
+
+namespace {
+
+constexpr char kSeparator = kNativePathStyle == PathStyle::kPosix ? '/' : '\\';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kImageFolder = "_image";
+constexpr std::string_view kListPageName = "index.html";
+
+// UTF-8 to native text through UTF-16. False if `utf8` is not UTF-8 (an overlong form, a
+// surrogate, a code point beyond U+10FFFF or a cut sequence).
+bool Utf8ToNative(const TextCodec& codec, std::string_view utf8, std::string& native) {
+    std::u16string utf16;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = 1;
+        char32_t c = lead;
+        char32_t least = 0;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, c = lead & 0x07, least = 0x10000;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, c = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, c = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (utf8.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            return false;
+        }
+        if (c >= 0x10000) {
+            utf16 += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            utf16 += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            utf16 += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    native = codec.FromUtf16(utf16);
+    return true;
+}
+
+bool IsAbsolutePath(std::string_view path) {
+    if constexpr (kNativePathStyle == PathStyle::kPosix) {
+        return !path.empty() && path[0] == '/';
+    } else {
+        return (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
+               (path.size() >= 2 && path[1] == ':');
+    }
+}
+
+// ASCII letters folded to lower case: folder names that a file system which ignores letter case
+// takes for one.
+std::string FoldCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+// Why `name` cannot be a folder of the site, or nullptr if it can.
+const char* FolderNameFault(std::string_view name) {
+    if (name.empty()) {
+        return "is empty";
+    }
+    if (name == "." || name == "..") {
+        return "is \".\" or \"..\", which names no folder of its own";
+    }
+    for (const char byte : name) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == '/' || c == '\\') {
+            return "holds a path separator ('/' or '\\')";
+        }
+        if (c < 0x20 || c == 0x7F) {
+            return "holds a control character";
+        }
+    }
+    return nullptr;
+}
+
+std::string LineProblem(int line, const std::string& text) {
+    return "line " + std::to_string(line) + ": " + text;
+}
+
+// The line number of a LineProblem text; 0 for a problem of the whole list.
+int ProblemLine(std::string_view problem) {
+    constexpr std::string_view kLine = "line ";
+    int line = 0;
+    if (problem.substr(0, kLine.size()) == kLine) {
+        for (std::size_t i = kLine.size();
+             i < problem.size() && problem[i] >= '0' && problem[i] <= '9'; ++i) {
+            line = line * 10 + (problem[i] - '0');
+        }
+    }
+    return line;
+}
+
+// The next line of `text` (without its LF, nor a CR before it); false at the end.
+bool NextListLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) {
+        return false;
+    }
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return true;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    while (true) {
+        const std::size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) {
+            return fields;
+        }
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// The parameter set of one list line, or the line's faults in `problems`.
+bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFolderPrefix,
+                  std::string_view sitePrefix, int treeMode, int messageMode,
+                  const TextCodec& codec, SiteRoom& room, std::vector<std::string>& problems) {
+    const std::size_t problemsBefore = problems.size();
+    const auto problem = [&](const std::string& text) {
+        problems.push_back(LineProblem(lineNumber, text));
+    };
+    // A NUL would end a path or a name early wherever the system reads it.
+    if (line.find('\0') != std::string_view::npos) {
+        problem("holds a NUL byte");
+        return false;
+    }
+    std::string native;
+    if (!Utf8ToNative(codec, line, native)) {
+        problem("not UTF-8 text");
+        return false;
+    }
+    const std::vector<std::string_view> fields = SplitFields(native);
+    if (fields.size() != 5 && fields.size() != 7) {
+        problem("has " + std::to_string(fields.size()) +
+                " fields; a room needs 5 (FORUM, GO, ROOM-NUMBER, ROOM-NAME, LOG), or 7 with "
+                "TREE-DIGIT and MESSAGE-DIGIT, split by TABs");
+        return false;
+    }
+    room.line = lineNumber;
+    ConvertParams& params = room.params;
+    params.ForumName = fields[0];
+    params.ForumGoName = fields[1];
+    params.RoomNumber = fields[2];
+    params.RoomName = fields[3];
+    params.TreeMode = treeMode;
+    params.MessageMode = messageMode;
+    if (fields.size() == 7) {
+        if (!ParseModeDigit(fields[5], 2, params.TreeMode)) {
+            problem("TREE-DIGIT must be 0, 1 or 2");
+        }
+        if (!ParseModeDigit(fields[6], 3, params.MessageMode)) {
+            problem("MESSAGE-DIGIT must be 0, 1, 2 or 3");
+        }
+    }
+
+    const struct {
+        const char* what;
+        const std::string& text;
+        std::size_t capacity;
+    } names[] = {
+        {"the forum name", params.ForumName, ConvertParams::kForumNameCapacity},
+        {"the GO name", params.ForumGoName, ConvertParams::kForumGoNameCapacity},
+        {"the room number", params.RoomNumber, ConvertParams::kRoomNumberCapacity},
+        {"the room name", params.RoomName, ConvertParams::kRoomNameCapacity},
+    };
+    for (const auto& name : names) {
+        if (FitCp932(codec, name.text, name.capacity) < name.text.size()) {
+            problem(std::string(name.what) + " is longer than " + std::to_string(name.capacity) +
+                    " bytes in Shift-JIS");
+        }
+    }
+    if (const char* fault = FolderNameFault(params.ForumGoName)) {
+        problem(std::string("the GO name ") + fault);
+    } else if (FoldCase(params.ForumGoName) == kImageFolder ||
+               FoldCase(params.ForumGoName) == kListPageName) {
+        problem("the GO name \"" + params.ForumGoName + "\" is taken by the site's own " +
+                std::string(FoldCase(params.ForumGoName) == kImageFolder ? "icon folder"
+                                                                         : "index page"));
+    }
+    if (const char* fault = FolderNameFault(params.RoomNumber)) {
+        problem(std::string("the room number ") + fault);
+    } else if (FoldCase(params.RoomNumber) == kListPageName) {
+        problem("the room number \"" + params.RoomNumber + "\" is taken by the forum's page");
+    }
+
+    const std::string_view log = fields[4];
+    if (log.empty()) {
+        problem("LOG is empty");
+    }
+    params.LogPath =
+        IsAbsolutePath(log) ? std::string(log) : std::string(listFolderPrefix) + std::string(log);
+    if (params.LogPath.size() > ConvertParams::kPathTextCapacity) {
+        problem("the log's path is longer than " +
+                std::to_string(ConvertParams::kPathTextCapacity) + " bytes");
+    }
+    params.OutputFolder =
+        std::string(sitePrefix) + params.ForumGoName + kSeparator + params.RoomNumber;
+    if (params.OutputFolder.size() > ConvertParams::kPathTextCapacity ||
+        !OutputPath::Fits(FolderPrefix(params.OutputFolder, kNativePathStyle))) {
+        problem("the room's folder " + params.OutputFolder + " is too long a path");
+    }
+    return problems.size() == problemsBefore;
+}
+
+// Passes a room's run to the site's user interface: its messages prefixed with the room's line
+// and folder, its deletion question answered Yes only for a folder the site's question covered
+// (a file that came since is not deleted unasked), its completion question answered Cancel.
+class CRoomUi final : public RunUi {
+  public:
+    CRoomUi(RunUi& site, std::string label, bool deletionAllowed)
+        : m_site(site), m_label(std::move(label)), m_deletionAllowed(deletionAllowed) {}
+
+    MessageAnswer ShowMessage(const MessageRequest& request) override {
+        MessageRequest labelled = request;
+        labelled.buttons = MessageButtons::kOk;
+        switch (request.buttons) {
+            case MessageButtons::kYesNo:
+                if (m_deletionAllowed) {
+                    return MessageAnswer::kYes;
+                }
+                labelled.text = m_label + ": files came into " +
+                                request.text.substr(0, request.text.find("*.*")) +
+                                " after the question; they are not deleted and the room is not "
+                                "converted";
+                m_site.ShowMessage(labelled);
+                return MessageAnswer::kNo;
+            case MessageButtons::kOkCancel:
+                return MessageAnswer::kCancel;
+            case MessageButtons::kOk:
+                break;
+        }
+        labelled.text = m_label + ": " + request.text;
+        m_site.ShowMessage(labelled);
+        return MessageAnswer::kOk;
+    }
+    void BeginWaitCursor() override { m_site.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_site.EndWaitCursor(); }
+    void OpenWithShell(const std::string&) override {}
+    bool StopRequested() override { return m_site.StopRequested(); }
+
+  private:
+    RunUi& m_site;
+    std::string m_label;
+    bool m_deletionAllowed;
+};
+
+class CSite {
+  public:
+    CSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
+          RunUi& ui, const TextCodec& codec, const std::vector<std::string>& kept)
+        : m_rooms(rooms),
+          m_sitePrefix(sitePrefix),
+          m_fs(fs),
+          m_ui(ui),
+          m_codec(codec),
+          m_kept(kept) {}
+
+    SiteOutcome Run(std::vector<SiteRoomResult>& results);
+
+  private:
+    static std::string Label(const SiteRoom& room) {
+        return "line " + std::to_string(room.line) + " (" + room.params.ForumGoName + kSeparator +
+               room.params.RoomNumber + ")";
+    }
+    void Report(std::string text, std::string detail = {}) {
+        MessageRequest request;
+        request.text = std::move(text);
+        request.detail = std::move(detail);
+        m_ui.ShowMessage(request);
+    }
+    std::string FileDetail(const std::string& path) const {
+        const std::string reason = m_fs.LastError();
+        return reason.empty() ? path : path + ": " + reason;
+    }
+    bool HoldsFiles(const std::string& folderPrefix) {
+        std::vector<FolderEntry> entries;
+        return m_fs.ListFolder(folderPrefix, entries) &&
+               std::any_of(entries.begin(), entries.end(),
+                           [](const FolderEntry& entry) { return !entry.isDirectory; });
+    }
+    // Creates `path` once per site; false (reported by the caller) if it cannot be made.
+    bool EnsureFolder(const std::string& path) {
+        if (m_madeFolders.count(path) != 0) {
+            return true;
+        }
+        if (!m_fs.CreateFolder(path)) {
+            return false;
+        }
+        m_madeFolders.insert(path);
+        return true;
+    }
+    bool WritePage(const std::string& path, const std::string& page);
+    bool HoldsNoFileTheSiteReads();
+    bool WriteListPages(const std::vector<SiteRoomResult>& results);
+
+    const std::vector<SiteRoom>& m_rooms;
+    std::string m_sitePrefix;
+    FileSystem& m_fs;
+    RunUi& m_ui;
+    const TextCodec& m_codec;
+    const std::vector<std::string>& m_kept;
+    std::set<std::string> m_madeFolders;
+};
+
+bool CSite::WritePage(const std::string& path, const std::string& page) {
+    // Written beside its place and renamed over it, so a reader never finds half a page and a
+    // failure leaves the old page as it was.
+    std::string temporaryPath;
+    std::unique_ptr<File> file = m_fs.CreateTemporaryBeside(path, temporaryPath);
+    if (!file) {
+        Report("cannot write the page", FileDetail(path));
+        return false;
+    }
+    const bool written = file->Write(page);
+    const bool closed = file->Close();
+    file.reset();
+    if (written && closed && m_fs.Rename(temporaryPath, path)) {
+        return true;
+    }
+    Report("cannot write the page", FileDetail(written && closed ? path : temporaryPath));
+    (void)m_fs.Delete(temporaryPath);
+    return false;
+}
+
+bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
+    // Forums in the order of their first line; rooms in list order.
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::size_t>> written;
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        const std::string& go = m_rooms[i].params.ForumGoName;
+        if (std::find(order.begin(), order.end(), go) == order.end()) {
+            order.push_back(go);
+        }
+        if (results[i].outcome == RunOutcome::kWritten) {
+            written[go].push_back(i);
+        }
+    }
+    bool allWritten = true;
+    std::vector<SiteIndexForum> forums;
+    for (const std::string& go : order) {
+        const auto found = written.find(go);
+        if (found == written.end()) {
+            Report("no room of " + go +
+                   " was written: its forum page is left as it was and the "
+                   "site index does not list it");
+            continue;
+        }
+        SiteIndexForum forum;
+        forum.goName = go;
+        std::vector<ForumPageRoom> rooms;
+        for (const std::size_t i : found->second) {
+            const ConvertParams& params = m_rooms[i].params;
+            const RunSummary& summary = results[i].summary;
+            forum.forumName = params.ForumName;
+            forum.postings += summary.postings;
+            // The date of "YY/MM/DD HH:MM", as the log writes it.
+            rooms.push_back({params.RoomNumber, params.RoomName, summary.postings,
+                             summary.firstDateTime.substr(0, 8),
+                             summary.lastDateTime.substr(0, 8)});
+        }
+        forum.rooms = rooms.size();
+        if (WritePage(m_sitePrefix + go + kSeparator + std::string(kListPageName),
+                      ForumPage(m_codec, forum.forumName, rooms))) {
+            forums.push_back(std::move(forum));
+        } else {
+            allWritten = false;
+        }
+    }
+    if (forums.empty()) {
+        Report("no forum page was written: the site index is left as it was");
+        return false;
+    }
+    return WritePage(m_sitePrefix + std::string(kListPageName), SiteIndexPage(m_codec, forums)) &&
+           allWritten;
+}
+
+bool CSite::HoldsNoFileTheSiteReads() {
+    // Every file the site reads, by identity, whatever name a folder gives it.
+    struct Read {
+        FileIdentity identity;
+        std::string what;
+    };
+    std::vector<Read> reads;
+    std::vector<FileIdentity> ownLogs(m_rooms.size());
+    std::vector<bool> ownLogKnown(m_rooms.size(), false);
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        ownLogKnown[i] = m_fs.IdentityOf(m_rooms[i].params.LogPath, ownLogs[i]);
+        if (ownLogKnown[i]) {
+            reads.push_back({ownLogs[i], "the log of line " + std::to_string(m_rooms[i].line)});
+        }
+    }
+    for (const std::string& path : m_kept) {
+        FileIdentity identity;
+        if (m_fs.IdentityOf(path, identity)) {
+            reads.push_back({identity, path});
+        }
+    }
+    bool clear = true;
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        const std::string prefix = FolderPrefix(m_rooms[i].params.OutputFolder, kNativePathStyle);
+        std::vector<FolderEntry> entries;
+        if (!m_fs.ListFolder(prefix, entries)) {
+            continue;
+        }
+        for (const FolderEntry& entry : entries) {
+            FileIdentity identity;
+            if (entry.isDirectory || !m_fs.IdentityOf(prefix + entry.name, identity) ||
+                (ownLogKnown[i] && identity == ownLogs[i])) {
+                continue;  // the run spares its own log
+            }
+            for (const Read& read : reads) {
+                if (read.identity == identity) {
+                    Report(Label(m_rooms[i]) + ": its folder holds " + prefix + entry.name + " (" +
+                           read.what +
+                           "), which emptying the folder would delete; move it out "
+                           "of the folder");
+                    clear = false;
+                    break;
+                }
+            }
+        }
+    }
+    return clear;
+}
+
+SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
+    results.assign(m_rooms.size(), {});
+    if (!HoldsNoFileTheSiteReads()) {
+        return SiteOutcome::kRefused;
+    }
+    // One question for the whole site, before anything is written: the folders that hold files
+    // are named as the run names one, by its search path.
+    std::vector<bool> holdsFiles(m_rooms.size(), false);
+    std::string searchPaths;
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        const std::string prefix = FolderPrefix(m_rooms[i].params.OutputFolder, kNativePathStyle);
+        holdsFiles[i] = HoldsFiles(prefix);
+        if (holdsFiles[i]) {
+            searchPaths += (searchPaths.empty() ? "" : "\n") + prefix + "*.*";
+        }
+    }
+    if (!searchPaths.empty()) {
+        std::string text = m_codec.ToNative(messages::kDeleteQuestion);
+        text.replace(text.find("%s"), 2, searchPaths);
+        MessageRequest request;
+        request.text = std::move(text);
+        request.caption = m_codec.ToNative(messages::kDeleteCaption);
+        request.buttons = MessageButtons::kYesNo;
+        request.icon = MessageIcon::kQuestion;
+        request.defaultButton = 1;  // No
+        if (m_ui.ShowMessage(request) != MessageAnswer::kYes) {
+            return SiteOutcome::kDeclined;
+        }
+    }
+    if (m_ui.StopRequested()) {
+        return SiteOutcome::kDeclined;
+    }
+
+    bool allWritten = true;
+    // The site folder itself, unless its prefix is a root ("/").
+    const std::string siteFolder = m_sitePrefix.substr(0, m_sitePrefix.size() - 1);
+    if (!siteFolder.empty() && siteFolder.back() != ':' && !EnsureFolder(siteFolder)) {
+        Report("cannot create the site folder", FileDetail(siteFolder));
+        return SiteOutcome::kSomeFailed;
+    }
+    for (std::size_t i = 0; i < m_rooms.size(); ++i) {
+        if (m_ui.StopRequested()) {
+            return SiteOutcome::kInterrupted;
+        }
+        const SiteRoom& room = m_rooms[i];
+        const std::string label = Label(room);
+        const std::string forumFolder = m_sitePrefix + room.params.ForumGoName;
+        for (const std::string& folder : {forumFolder, room.params.OutputFolder}) {
+            if (!EnsureFolder(folder)) {
+                Report(label + ": cannot create the folder", FileDetail(folder));
+                break;
+            }
+        }
+        if (m_madeFolders.count(room.params.OutputFolder) == 0) {
+            allWritten = false;
+            continue;
+        }
+        CRoomUi roomUi(
+            m_ui, label,
+            holdsFiles[i] || !HoldsFiles(FolderPrefix(room.params.OutputFolder, kNativePathStyle)));
+        results[i].outcome =
+            RunConversion(room.params, m_fs, roomUi, m_codec, {}, &results[i].summary);
+        switch (results[i].outcome) {
+            case RunOutcome::kWritten:
+                break;
+            case RunOutcome::kInterrupted:
+                return SiteOutcome::kInterrupted;
+            case RunOutcome::kDeclined:
+                if (m_ui.StopRequested()) {
+                    return SiteOutcome::kInterrupted;
+                }
+                allWritten = false;
+                break;
+            case RunOutcome::kFailed:
+                allWritten = false;
+                break;
+        }
+    }
+    if (m_ui.StopRequested()) {
+        return SiteOutcome::kInterrupted;
+    }
+    if (!WriteListPages(results)) {
+        allWritten = false;
+    }
+    return allWritten ? SiteOutcome::kWritten : SiteOutcome::kSomeFailed;
+}
+
+}  // namespace
+
+bool ParseModeDigit(std::string_view text, int last, int& value) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '0' + last) {
+        return false;
+    }
+    value = text[0] - '0';
+    return true;
+}
+
+bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
+                  std::string_view sitePrefix, int treeMode, int messageMode,
+                  const TextCodec& codec, std::vector<SiteRoom>& rooms,
+                  std::vector<std::string>& problems) {
+    rooms.clear();
+    problems.clear();
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    std::string_view line;
+    int lineNumber = 0;
+    while (NextListLine(text, line)) {
+        ++lineNumber;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        // A line with other faults still takes part in the checks across lines, once it has
+        // its fields.
+        SiteRoom room;
+        static_cast<void>(ReadListLine(lineNumber, line, listFolderPrefix, sitePrefix, treeMode,
+                                       messageMode, codec, room, problems));
+        if (room.line != 0) {
+            rooms.push_back(std::move(room));
+        }
+    }
+    if (rooms.empty() && problems.empty()) {  // only comments and empty lines
+        problems.push_back("the list names no room");
+    }
+    // Across lines: one folder per room, and one forum name per GO name. Letter case aside, as
+    // a file system that ignores it would take the names.
+    std::map<std::string, const SiteRoom*> folders;
+    std::map<std::string, const SiteRoom*> forums;
+    for (const SiteRoom& room : rooms) {
+        const std::string go = FoldCase(room.params.ForumGoName);
+        const auto [folder, newFolder] =
+            folders.emplace(go + '/' + FoldCase(room.params.RoomNumber), &room);
+        if (!newFolder) {
+            problems.push_back(
+                LineProblem(room.line, "the folder " + room.params.ForumGoName + kSeparator +
+                                           room.params.RoomNumber + " is line " +
+                                           std::to_string(folder->second->line) + "'s already"));
+        }
+        const auto [forum, newForum] = forums.emplace(go, &room);
+        const ConvertParams& first = forum->second->params;
+        if (newForum) {
+            continue;
+        }
+        if (first.ForumGoName != room.params.ForumGoName) {
+            problems.push_back(
+                LineProblem(room.line, "the GO name " + room.params.ForumGoName + " differs from " +
+                                           first.ForumGoName + " on line " +
+                                           std::to_string(forum->second->line) +
+                                           " only in letter case; give both the same"));
+        } else if (first.ForumName != room.params.ForumName) {
+            problems.push_back(LineProblem(
+                room.line, "the forum of GO name " + room.params.ForumGoName + " is \"" +
+                               room.params.ForumName + "\" here but \"" + first.ForumName +
+                               "\" on line " + std::to_string(forum->second->line)));
+        }
+    }
+    // In line order; the checks across lines come after the lines' own.
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const std::string& a, const std::string& b) { return ProblemLine(a) < ProblemLine(b); });
+    if (!problems.empty()) {
+        rooms.clear();
+        return false;
+    }
+    return true;
+}
+
+SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
+                    RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results,
+                    const std::vector<std::string>& kept) {
+    CSite site(rooms, sitePrefix, fs, ui, codec, kept);
+    return site.Run(results);
+}
+
+}  // namespace quorvan

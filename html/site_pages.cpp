@@ -1,0 +1,165 @@
+#include "html/site_pages.h"
+
+#include "html/decimal.h"
+#include "html/site_templates.h"
+#include "html/text_to_html.h"
+
+namespace quorvan {
+
+namespace {
+
+// The length of the character at the start of `native` (at least 1 byte), as the codec
+// divides native text.
+std::size_t FirstCharacterLength(const TextCodec& codec, std::string_view native) {
+    for (std::size_t length = 1; length < native.size(); ++length) {
+        if (codec.FitNative(native, length) == length) {
+            return length;
+        }
+    }
+    return native.size();
+}
+
+void AppendCount(std::string& out, std::size_t count) {
+    // A count beyond 32 bits cannot come from a log of five-digit posting numbers; shown whole.
+    if (count > UINT32_MAX) {
+        out += std::to_string(count);
+        return;
+    }
+    AppendDecimal(out, static_cast<std::uint32_t>(count), 1);
+}
+
+// UTF-16 (as the codec gives it) to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void AppendListPageHead(std::string& page, std::string_view title) {
+    page += html::kListPageHead;
+    page += title;
+    page += html::kListPageAfterTitle;
+}
+
+}  // namespace
+
+std::string ListPageText(const TextCodec& codec, std::string_view native) {
+    // The conversion reads CP932 (its double-byte test must see CP932 lead bytes), and the
+    // reference that stands for a character CP932 lacks must not be converted again: the text
+    // goes through in runs of characters that CP932 holds, and the others one by one.
+    std::string out;
+    std::string run;
+    std::string cp932;
+    while (!native.empty()) {
+        const std::size_t length = FirstCharacterLength(codec, native);
+        const std::string_view character = native.substr(0, length);
+        if (codec.TryToCp932(character, cp932)) {
+            run += cp932;
+        } else {
+            TextToHtml(run, kFieldMode, out);
+            run.clear();
+            out += codec.ToCp932(character);
+        }
+        native.remove_prefix(length);
+    }
+    TextToHtml(run, kFieldMode, out);
+    return out;
+}
+
+std::string LinkPathSegment(const TextCodec& codec, std::string_view native) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string segment;
+    for (const char byte : Utf16ToUtf8(codec.ToUtf16(native))) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            segment += byte;
+        } else {
+            segment += '%';
+            segment += kHex[c >> 4];
+            segment += kHex[c & 0x0F];
+        }
+    }
+    return segment;
+}
+
+std::string ForumPage(const TextCodec& codec, std::string_view forumName,
+                      const std::vector<ForumPageRoom>& rooms) {
+    const std::string forum = ListPageText(codec, forumName);
+    std::string page;
+    AppendListPageHead(page, forum);
+    page += html::kForumPageUpLink;
+    page += forum;
+    page += html::kListPageAfterBar;
+    page += html::kForumPageColumns;
+    for (const ForumPageRoom& room : rooms) {
+        page += html::kListRowOpen;
+        page += ListPageText(codec, room.roomNumber);
+        page += html::kListCell;
+        page += html::kListLinkOpen;
+        page += LinkPathSegment(codec, room.roomNumber);
+        page += html::kListLinkTarget;
+        page += ListPageText(codec, room.roomName);
+        page += html::kListLinkClose;
+        page += html::kListCellRight;
+        AppendCount(page, room.postings);
+        page += html::kListCell;
+        page += room.firstDate;
+        page += html::kListDateRange;
+        page += room.lastDate;
+        page += html::kListRowClose;
+    }
+    page += html::kListPageTail;
+    return page;
+}
+
+std::string SiteIndexPage(const TextCodec& codec, const std::vector<SiteIndexForum>& forums) {
+    std::string page;
+    AppendListPageHead(page, html::kSiteIndexTitle);
+    page += html::kSiteIndexTitle;
+    page += html::kListPageAfterBar;
+    page += html::kSiteIndexColumns;
+    for (const SiteIndexForum& forum : forums) {
+        page += html::kListRowOpen;
+        page += html::kListLinkOpen;
+        page += LinkPathSegment(codec, forum.goName);
+        page += html::kListLinkTarget;
+        page += ListPageText(codec, forum.forumName);
+        page += html::kListLinkClose;
+        page += html::kListCell;
+        page += ListPageText(codec, forum.goName);
+        page += html::kListCellRight;
+        AppendCount(page, forum.rooms);
+        page += html::kListCellRight;
+        AppendCount(page, forum.postings);
+        page += html::kListRowClose;
+    }
+    page += html::kListPageTail;
+    return page;
+}
+
+}  // namespace quorvan

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_codec.h"
+
+namespace quorvan {
+
+// One room of a forum page. Names are native text; the dates are CP932 "YY/MM/DD" (or the
+// part of it the log gave), shown as they are.
+struct ForumPageRoom {
+    std::string roomNumber;  // the room's folder in the forum's folder
+    std::string roomName;
+    std::size_t postings = 0;
+    std::string firstDate;
+    std::string lastDate;
+};
+
+// One forum of the site index. Names are native text.
+struct SiteIndexForum {
+    std::string goName;  // the forum's folder in the site folder
+    std::string forumName;
+    std::size_t rooms = 0;
+    std::size_t postings = 0;
+};
+
+// A native text as the list pages show it: CP932, with the HTML conversion of titles
+// (TextToHtml in field mode). A character that CP932 cannot hold becomes a character reference
+// ("&#128512;"), as the archive writes names. Total.
+std::string ListPageText(const TextCodec& codec, std::string_view native);
+
+// A folder name (native) as a relative link's path segment: its UTF-8 bytes, every byte but
+// the letters, digits and "-._~" written as %XX, as a browser reads a path on any page.
+std::string LinkPathSegment(const TextCodec& codec, std::string_view native);
+
+// The forum page: the forum's name, a link up to the site index, and a row per room that links
+// to the room's index.html. CP932 bytes, LF line ends. Total.
+std::string ForumPage(const TextCodec& codec, std::string_view forumName,
+                      const std::vector<ForumPageRoom>& rooms);
+
+// The site index: a row per forum that links to its forum page. Total.
+std::string SiteIndexPage(const TextCodec& codec, const std::vector<SiteIndexForum>& forums);
+
+}  // namespace quorvan
