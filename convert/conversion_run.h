@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "convert/convert_params.h"
+#include "log/shift_jis.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
 #include "platform/text_codec.h"
@@ -27,7 +28,7 @@ enum class RunOutcome {
 // Limits of the run's memory, lowered by tests to reach the streaming reader and the paths on
 // which memory runs out. The defaults are the run's own.
 struct RunLimits {
-    std::size_t wholeFileLimit = 8388608;  // a log's rest below this is read in one piece
+    std::size_t wholeFileLimit = kWholeFileLimit;  // a log's rest below this is read in one piece
     std::size_t readerHeapLimit = SIZE_MAX;
     std::size_t tableMemoryLimit = SIZE_MAX;
     // Each buffer that grows with the log besides the reader's and the table's: the header line

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/shift_jis.h"
 #include "params/command_line.h"
 #include "params/param_string.h"
 #include "platform/fake/fake_dialog_controls.h"
@@ -49,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(CheckedCount(applied, 1012, 3) == 1 && CheckedCount(applied, 1015, 4) == 1);
 
     const std::string_view arguments =
-        quorvan::CommandLineAfterProgramName(input, [](unsigned char byte) {
-            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-        });
+        quorvan::CommandLineAfterProgramName(input, quorvan::IsCp932LeadByte);
     Check(arguments.data() >= input.data() &&
           arguments.data() + arguments.size() <= input.data() + input.size());
     Check(arguments.empty() || static_cast<unsigned char>(arguments.front()) > ' ');

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/shift_jis.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/text_codec.h"
 
@@ -44,7 +45,7 @@ class Cp932NativeTestCodec : public Utf8TestCodec {
         std::size_t at = 0;
         while (at < native.size()) {
             const auto lead = static_cast<unsigned char>(native[at]);
-            const bool pair = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+            const bool pair = IsCp932LeadByte(lead);
             const std::size_t length = pair && at + 1 < native.size() ? 2 : 1;
             if (at + length > maxBytes) {
                 break;
