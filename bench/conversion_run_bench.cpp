@@ -142,8 +142,8 @@ double Median(std::vector<double> values) {
 // a child forked from this process would count this process's memory as its own, since the
 // kernel keeps the high-water mark of the memory image that exec replaces.
 long ConvertPeakKib(const ConvertParams& params, const std::string& reportPath) {
-    const std::string tree = std::to_string(params.TreeMode);
-    const std::string message = std::to_string(params.MessageMode);
+    const std::string tree = std::to_string(static_cast<int>(params.TreeMode));
+    const std::string message = std::to_string(static_cast<int>(params.MessageMode));
     const pid_t pid = fork();
     if (pid < 0) {
         Die("cannot fork");
@@ -325,8 +325,8 @@ int main(int argc, char** argv) {
                 params.RoomName = "会議室";
                 params.LogPath = logPath;
                 params.OutputFolder = output;
-                params.TreeMode = tree;
-                params.MessageMode = message;
+                params.TreeMode = static_cast<TreeMode>(tree);
+                params.MessageMode = static_cast<MessageMode>(message);
                 const Result result = Measure(params, settings, *codec);
                 results[{tree, message, postings}] = result;
                 std::fprintf(stderr,

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.RoomName = "R";
     params.LogPath = "/in/log.txt";
     params.OutputFolder = "/out";
-    params.TreeMode = data[0] % 3;
-    params.MessageMode = (data[0] / 3) % 4;
+    params.TreeMode = static_cast<TreeMode>(data[0] % 3);
+    params.MessageMode = static_cast<MessageMode>((data[0] / 3) % 4);
     FakeRunUi ui;
     ui.answers = {MessageAnswer::kCancel};
     const RunOutcome outcome = RunConversion(params, files, ui, *codec);

@@ -410,8 +410,8 @@ TEST_F(RunFromDialogTest, GroupMnemonicsLeadToTheCheckedButtonAndArrowsChangeThe
         ExpectNoRunStarted(answers, m_output);
         // The choices are what a run reads.
         const ConvertParams params = ReadConvertParams(*dialog, *m_codec);
-        EXPECT_EQ(params.TreeMode, 2);
-        EXPECT_EQ(params.MessageMode, 3);
+        EXPECT_EQ(static_cast<int>(params.TreeMode), 2);
+        EXPECT_EQ(static_cast<int>(params.MessageMode), 3);
     });
 }
 

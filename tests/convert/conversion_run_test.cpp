@@ -125,8 +125,8 @@ TEST_F(ConversionRunTest, FrameNamesTheLastPostingsFileAndTheLastTreePage) {
     WriteLog({Header(10, "03/01/05 12:00", "A", "root ten"), "x",
               Header(20, "03/03/05 12:00", "A", "root twenty"), "x",
               Header(21, "03/04/05 12:00", "A", "RE:00010 late reply"), "x"});
-    params.TreeMode = 2;
-    params.MessageMode = 3;
+    params.TreeMode = TreeMode::kPerMonth;
+    params.MessageMode = MessageMode::kPerThread;
     ASSERT_EQ(Run(), RunOutcome::kWritten);
     const std::string index = *fs.FileBytes("/out/index.html");
     // The last posting answers thread 10, which is not the highest thread.
@@ -342,7 +342,7 @@ TEST_F(ConversionRunTest, MissingOutputFolderFailsAtTheFirstMessageFile) {
 
 TEST_F(ConversionRunTest, MessageFileThatCannotBeOpenedEndsTheRun) {
     WriteSmallLog();
-    params.MessageMode = 2;
+    params.MessageMode = MessageMode::kPerMonth;
     fs.FailFirstOpenOf("/out/m0302.html");  // the third posting's file
     EXPECT_EQ(Run(), RunOutcome::kFailed);
     ExpectOnlyMessage(kOutputOpenFailed);
@@ -365,7 +365,7 @@ TEST_F(ConversionRunTest, ReadOnlyFileSurvivesTheEmptyingAndBlocksItsName) {
 
 TEST_F(ConversionRunTest, TreePageThatCannotBeCreatedEndsTheRunWithoutFramePage) {
     WriteSmallLog();
-    params.TreeMode = 2;
+    params.TreeMode = TreeMode::kPerMonth;
     fs.FailFirstOpenOf("/out/t0302.html");
     EXPECT_EQ(Run(), RunOutcome::kFailed);
     ExpectOnlyMessage(kOutputOpenFailed);
@@ -598,7 +598,7 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
         ASSERT_TRUE(files.AddFile("/in/log.txt", log));
         FakeRunUi stopUi;
         stopUi.stopWhen = [&files, &c] { return c.stopWhen(files); };
-        params.MessageMode = c.messageMode;
+        params.MessageMode = static_cast<MessageMode>(c.messageMode);
         EXPECT_EQ(RunConversion(params, files, stopUi, codec), c.outcome);
 
         EXPECT_TRUE(stopUi.stopped);
@@ -683,13 +683,13 @@ TEST_F(ConversionRunTest, FailureMessagesNameTheFileAndTheSystemsReason) {
          kOutputWriteFailed, "/out/mes.html: injected fault"},
         {"close of the month's file when the next month begins",
          [&](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.MessageMode = 2;
+             p.MessageMode = MessageMode::kPerMonth;
              f.FailCloseWhen(pathIs("/out/m0301.html"));
          },
          kOutputWriteFailed, "/out/m0301.html: injected fault"},
         {"footer write",
          [](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.MessageMode = 2;
+             p.MessageMode = MessageMode::kPerMonth;
              // m0302.html takes the third block, then its foot.
              f.FailWriteWhen(
                  [writes = std::make_shared<int>(0)](const MemoryFileSystem::FileOperation& op) {
@@ -699,13 +699,13 @@ TEST_F(ConversionRunTest, FailureMessagesNameTheFileAndTheSystemsReason) {
          kOutputWriteFailed, "/out/m0302.html: injected fault"},
         {"tree page open",
          [](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.TreeMode = 2;
+             p.TreeMode = TreeMode::kPerMonth;
              f.FailFirstOpenOf("/out/t0302.html");
          },
          kOutputOpenFailed, "/out/t0302.html: injected fault"},
         {"tree page write",
          [&](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.TreeMode = 1;
+             p.TreeMode = TreeMode::kPerYear;
              f.FailWriteWhen(pathIs("/out/t03.html"));
          },
          kOutputWriteFailed, "/out/t03.html: injected fault"},

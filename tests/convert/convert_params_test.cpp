@@ -47,8 +47,8 @@ TEST(ReadConvertParams, RadioGroupsAreReadInOrderAndTheLastButtonIsNeverTested) 
         }
         const ConvertParams params = ReadConvertParams(controls, Utf8Codec());
         SCOPED_TRACE(::testing::Message() << c.treeMode << "/" << c.messageMode);
-        EXPECT_EQ(params.TreeMode, c.treeMode);
-        EXPECT_EQ(params.MessageMode, c.messageMode);
+        EXPECT_EQ(static_cast<int>(params.TreeMode), c.treeMode);
+        EXPECT_EQ(static_cast<int>(params.MessageMode), c.messageMode);
     }
 }
 

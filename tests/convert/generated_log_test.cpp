@@ -66,8 +66,8 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
             params.RoomName = "雑談";
             params.LogPath = "/in/log.txt";
             params.OutputFolder = "/out";
-            params.TreeMode = tree;
-            params.MessageMode = message;
+            params.TreeMode = static_cast<TreeMode>(tree);
+            params.MessageMode = static_cast<MessageMode>(message);
             FakeRunUi ui;
             ui.answers = {MessageAnswer::kCancel};
             ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);

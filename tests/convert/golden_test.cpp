@@ -83,8 +83,8 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
     params.RoomName = room;
     params.LogPath = "/in/input.log";
     params.OutputFolder = "/out";
-    params.TreeMode = std::stoi(tree);
-    params.MessageMode = std::stoi(message);
+    params.TreeMode = static_cast<TreeMode>(std::stoi(tree));
+    params.MessageMode = static_cast<MessageMode>(std::stoi(message));
     FakeRunUi ui;
     ui.answers = {MessageAnswer::kCancel};
     const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();

@@ -48,7 +48,8 @@ void FillExampleTable(CThreadTable& table) {
 void WriteTreeRows(std::string& out, const CThreadTable& table, int treeMode, int messageMode,
                    std::string_view period) {
     CByteBuffer rows;
-    quorvan::WriteTreeRows(rows, table, treeMode, messageMode, period);
+    quorvan::WriteTreeRows(rows, table, static_cast<TreeMode>(treeMode),
+                           static_cast<MessageMode>(messageMode), period);
     ASSERT_FALSE(rows.OutOfMemory());
     out += rows.View();
 }
@@ -77,7 +78,8 @@ TEST(MessageFileName, FollowsTheMessageMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageFileName(c.mode, "03/05/17 12:34", c.thread), c.name);
+        EXPECT_EQ(MessageFileName(static_cast<MessageMode>(c.mode), "03/05/17 12:34", c.thread),
+                  c.name);
     }
 }
 
@@ -88,7 +90,8 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     CThreadTable table;
     const std::string line = Header(123, "03/05/17 12:34", "ABC01234", "A&B");
     MessageFile file;
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kOneFile, path, fs,
+                                file),
               PassStatus::kOk);
     EXPECT_EQ(file.name, "mes.html");
     ASSERT_EQ(EndPostingBlock(file, "Hello\n> quote\n"), PassStatus::kOk);
@@ -107,7 +110,8 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
 
     // The next posting joins the same file without a second head; the foot comes once.
     const std::string next = Header(124, "03/05/18 00:00", "X", "t");
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, 0, path, fs, file),
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, MessageMode::kOneFile, path, fs,
+                                file),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
     ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
@@ -152,7 +156,8 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
         for (std::size_t i = 0; i < std::size(postings); ++i) {
             const std::string line =
                 Header(postings[i].number, postings[i].dateTime, "S", postings[i].title);
-            ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, c.mode, path, fs, file),
+            ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table,
+                                        static_cast<MessageMode>(c.mode), path, fs, file),
                       PassStatus::kOk);
             EXPECT_EQ(file.name, c.names[i]);
             ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
@@ -179,7 +184,8 @@ TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
     int number = 1;
     for (const char* date : dates) {
         const std::string line = Header(number++, date, "S", "t");
-        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 1, path, fs, file),
+        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kPerYear, path,
+                                    fs, file),
                   PassStatus::kOk);
         ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
         EXPECT_EQ(fs.OpenFileCount(), 1);
@@ -205,7 +211,8 @@ TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     CThreadTable table;
     const std::string line = Header(1, "03/01/01 00:00", "S", "t");
     MessageFile file;
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kOneFile, path, fs,
+                                file),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
     ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
@@ -349,7 +356,9 @@ TEST(TreePages, NavigationOfMonthPages) {
     MemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     std::string last;
-    ASSERT_EQ(WriteTreePages(table, 2, 0, "F", "R", "/out/", fs, last), PassStatus::kOk);
+    ASSERT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "F", "R", "/out/",
+                             fs, last),
+              PassStatus::kOk);
     EXPECT_EQ(last, "t0303.html");
     const std::string page = *fs.FileBytes("/out/t0302.html");
     const std::string head = std::string(html::kTreePageHead) + "F</A>\x81@\n\t\t\tR</NOBR>\n</TR>";
@@ -386,7 +395,9 @@ TEST(TreePages, NamesAndNavigationByTreeMode) {
         MemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         std::string last;
-        ASSERT_EQ(WriteTreePages(table, c.mode, 0, "", "", "/out/", fs, last), PassStatus::kOk);
+        ASSERT_EQ(WriteTreePages(table, static_cast<TreeMode>(c.mode), MessageMode::kOneFile, "",
+                                 "", "/out/", fs, last),
+                  PassStatus::kOk);
         EXPECT_EQ(fs.FilesIn("/out/"), c.pages);
         EXPECT_EQ(last, c.pages.back());
         const std::string page = *fs.FileBytes("/out/" + c.pages[0]);
@@ -406,14 +417,18 @@ TEST(TreePages, FailuresAreReported) {
         MemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailFirstOpenOf("/out/t0302.html");
-        EXPECT_EQ(WriteTreePages(table, 2, 0, "", "", "/out/", fs, last), PassStatus::kOpenFailed);
+        EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
+                                 fs, last),
+                  PassStatus::kOpenFailed);
         EXPECT_EQ(fs.FilesIn("/out/"), std::vector<std::string>{"t0301.html"});
     }
     {
         MemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailNthWrite(2);
-        EXPECT_EQ(WriteTreePages(table, 2, 0, "", "", "/out/", fs, last), PassStatus::kWriteFailed);
+        EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
+                                 fs, last),
+                  PassStatus::kWriteFailed);
         EXPECT_EQ(fs.OpenFileCount(), 0);
     }
 }
