@@ -200,7 +200,7 @@ struct Settings {
 };
 
 Result Measure(const ConvertParams& params, const Settings& settings, const TextCodec& codec) {
-    PosixFileSystem fs;
+    CPosixFileSystem fs;
     CQuietRunUi ui;
     const auto runOnce = [&] {
         EmptyFolder(params.OutputFolder);
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const auto codec = IconvTextCodec::Create();
+    const auto codec = CIconvTextCodec::Create();
     if (!codec) {
         std::fputs("quorvan-bench-run: the system has no CP932 conversion\n", stderr);
         return 1;

@@ -41,12 +41,12 @@ std::string FramePage(std::string_view forumName, std::string_view roomName,
 }
 
 // Shows the wait cursor for as long as it lives.
-class WaitCursor {
+class CWaitCursor {
   public:
-    explicit WaitCursor(RunUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
-    ~WaitCursor() { m_ui.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    explicit CWaitCursor(RunUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    ~CWaitCursor() { m_ui.EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
 
   private:
     RunUi& m_ui;
@@ -126,7 +126,7 @@ class CRun {
     const RunLimits& m_limits;
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
-    std::optional<WaitCursor> m_waitCursor;
+    std::optional<CWaitCursor> m_waitCursor;
     bool m_folderChanged = false;  // a file of the output folder was deleted or written
 };
 

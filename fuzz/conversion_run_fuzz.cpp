@@ -35,11 +35,11 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quorvan;
-    static const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    static const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (size == 0 || !codec) {
         return 0;
     }
-    MemoryFileSystem files;
+    CMemoryFileSystem files;
     files.AddFolder("/in/");
     files.AddFolder("/out/");
     files.AddFile("/in/log.txt", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.OutputFolder = "/out";
     params.TreeMode = static_cast<TreeMode>(data[0] % 3);
     params.MessageMode = static_cast<MessageMode>((data[0] / 3) % 4);
-    FakeRunUi ui;
+    CFakeRunUi ui;
     ui.answers = {MessageAnswer::kCancel};
     const RunOutcome outcome = RunConversion(params, files, ui, *codec);
 

@@ -57,7 +57,7 @@ TEST(CommandLineTest, AnArgumentWithADoubleQuoteRefusesTheWholeCommandLine) {
         EXPECT_EQ(commandLine.quotedPosition, c.quoted);
         EXPECT_EQ(commandLine.paramString, c.paramString);
     }
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_NE(codec, nullptr);
     EXPECT_EQ(QuotedArgumentMessage(0, *codec),
               "コマンドラインの引数（フォーラム名）にダブルクォーテーション(\")が含まれているため、"
@@ -119,7 +119,7 @@ TEST(HelpFileTest, CurrentDirectoryFirstThenBesideTheProgramThenInstalled) {
     testing::CFakeDesktopShell shell;
     shell.currentDirectory = current.string();
     shell.programPath = (bin / "Quorvan").string();
-    PosixFileSystem files;
+    CPosixFileSystem files;
 
     EXPECT_EQ(FindHelpFile(shell, files), std::nullopt);
     OpenHelp(shell, files);

@@ -46,7 +46,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class LogDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_codec = IconvTextCodec::Create();
+        m_codec = CIconvTextCodec::Create();
         ASSERT_NE(m_codec, nullptr);
     }
 
@@ -58,8 +58,8 @@ class LogDialogTest : public ::testing::Test {
 
     static std::string Text(CLogDialog& dialog, int id) { return dialog.GetItemText(id, 4096); }
 
-    std::unique_ptr<IconvTextCodec> m_codec;
-    PosixFileSystem m_files;
+    std::unique_ptr<CIconvTextCodec> m_codec;
+    CPosixFileSystem m_files;
 };
 
 TEST_F(LogDialogTest, OpensFromAParameterString) {

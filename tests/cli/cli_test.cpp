@@ -285,7 +285,7 @@ bool WaitForFile(pid_t child, const fs::path& path) {
 TEST_F(CliTest, AnInterruptStopsTheRunWithWholeFilesAndSaysTheArchiveIsIncomplete) {
     // The most postings a log holds: converting them takes far longer than the test needs to
     // see the first message file and send the signal.
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
     const fs::path bigLog = root / "big.log";
     std::ofstream(bigLog, std::ios::binary) << bench::GenerateLog(bench::kMaxPostings, 1, *codec);

@@ -74,7 +74,7 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
                 std::getline(paramLines, tree) && std::getline(paramLines, message))
         << "params.txt needs four lines";
 
-    MemoryFileSystem files;
+    CMemoryFileSystem files;
     ASSERT_TRUE(files.AddFolder("/in/"));
     ASSERT_TRUE(files.AddFolder("/out/"));
     ASSERT_TRUE(files.AddFile("/in/input.log", ReadFile(folder / "input.log")));
@@ -85,9 +85,9 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
     params.OutputFolder = "/out";
     params.TreeMode = static_cast<TreeMode>(std::stoi(tree));
     params.MessageMode = static_cast<MessageMode>(std::stoi(message));
-    FakeRunUi ui;
+    CFakeRunUi ui;
     ui.answers = {MessageAnswer::kCancel};
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
     ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);
 

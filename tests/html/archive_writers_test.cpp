@@ -84,7 +84,7 @@ TEST(MessageFileName, FollowsTheMessageMode) {
 }
 
 TEST(MessagePass, WritesTheExamplePostingBlock) {
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     OutputPath path("/out/");
     CThreadTable table;
@@ -148,7 +148,7 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         OutputPath path("/out/");
         CThreadTable table;
@@ -174,7 +174,7 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
 }
 
 TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     OutputPath path("/out/");
     CThreadTable table;
@@ -201,7 +201,7 @@ TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
 }
 
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     ASSERT_TRUE(fs.AddFolder("/out/mdir/"));
     ASSERT_TRUE(fs.AddFile("/out/mes.html", "earlier\n"));
@@ -353,7 +353,7 @@ TEST(TreePages, NavigationOfMonthPages) {
     Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
     Insert(table, Header(2, "03/02/05 00:00", "S", "February"));
     Insert(table, Header(3, "03/03/05 00:00", "S", "March"));
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     std::string last;
     ASSERT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "F", "R", "/out/",
@@ -392,7 +392,7 @@ TEST(TreePages, NamesAndNavigationByTreeMode) {
         CThreadTable table;
         Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
         Insert(table, Header(2, "03/05/05 00:00", "S", "May"));
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         std::string last;
         ASSERT_EQ(WriteTreePages(table, static_cast<TreeMode>(c.mode), MessageMode::kOneFile, "",
@@ -414,7 +414,7 @@ TEST(TreePages, FailuresAreReported) {
     Insert(table, Header(2, "03/02/05 00:00", "S", "February"));
     std::string last;
     {
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailFirstOpenOf("/out/t0302.html");
         EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
@@ -423,7 +423,7 @@ TEST(TreePages, FailuresAreReported) {
         EXPECT_EQ(fs.FilesIn("/out/"), std::vector<std::string>{"t0301.html"});
     }
     {
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailNthWrite(2);
         EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",

@@ -248,7 +248,7 @@ TEST(ShortcutFile, ReadsOtherWritersFiles) {
 
 TEST(ShortcutFile, FilesThroughTheFileSystem) {
     const test::Utf8TestCodec codec;
-    MemoryFileSystem files;
+    CMemoryFileSystem files;
     ASSERT_EQ(WriteShortcutFile(files, "a.lnk", kSample, codec), ShortcutFileStatus::kOk);
     std::string arguments = "stale";
     EXPECT_EQ(ReadShortcutArguments(files, "a.lnk", codec, arguments), ShortcutFileStatus::kOk);
@@ -279,16 +279,16 @@ TEST(ShortcutFile, AFailedSaveLeavesTheOldShortcutAndNoTemporaryFile) {
     const test::Utf8TestCodec codec;
     struct Case {
         const char* what;
-        void (*fault)(MemoryFileSystem&);
+        void (*fault)(CMemoryFileSystem&);
     };
     const Case cases[] = {
-        {"write", [](MemoryFileSystem& fs) { fs.FailNthWrite(1, 10); }},
-        {"close", [](MemoryFileSystem& fs) { fs.FailNthClose(1); }},
-        {"rename", [](MemoryFileSystem& fs) { fs.FailNthRename(1); }},
+        {"write", [](CMemoryFileSystem& fs) { fs.FailNthWrite(1, 10); }},
+        {"close", [](CMemoryFileSystem& fs) { fs.FailNthClose(1); }},
+        {"rename", [](CMemoryFileSystem& fs) { fs.FailNthRename(1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryFileSystem files;
+        CMemoryFileSystem files;
         ASSERT_TRUE(files.AddFolder("/cwd/"));
         ASSERT_TRUE(files.AddFile("/cwd/a.lnk", "old shortcut"));
         c.fault(files);
@@ -314,7 +314,7 @@ class ShortcutOnDisk : public testing::Test {
     }
 
     test::TempFolder folder;
-    PosixFileSystem files;
+    CPosixFileSystem files;
     const test::Utf8TestCodec codec;
 };
 

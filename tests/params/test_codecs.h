@@ -17,7 +17,7 @@ namespace quorvan::test {
 
 class Utf8TestCodec : public TextCodec {
   public:
-    Utf8TestCodec() : m_codec(IconvTextCodec::Create()) { EXPECT_NE(m_codec, nullptr); }
+    Utf8TestCodec() : m_codec(CIconvTextCodec::Create()) { EXPECT_NE(m_codec, nullptr); }
 
     std::string ToNative(std::string_view cp932) const override { return m_codec->ToNative(cp932); }
     std::string ToCp932(std::string_view native) const override { return m_codec->ToCp932(native); }
@@ -35,7 +35,7 @@ class Utf8TestCodec : public TextCodec {
     }
 
   private:
-    std::unique_ptr<IconvTextCodec> m_codec;
+    std::unique_ptr<CIconvTextCodec> m_codec;
 };
 
 // Native text is CP932: a cut steps over double-byte characters.

@@ -91,7 +91,7 @@ class PosixEnv final : public FileSystemEnv {
 
   private:
     TempFolder m_folder;
-    PosixFileSystem m_fs;
+    CPosixFileSystem m_fs;
 };
 
 class MemoryEnv final : public FileSystemEnv {
@@ -111,10 +111,10 @@ class MemoryEnv final : public FileSystemEnv {
     void MakeReadOnly(const std::string& name) override {
         static_cast<void>(m_fs.SetReadOnly(Root() + name, true));
     }
-    MemoryFileSystem& Memory() { return m_fs; }
+    CMemoryFileSystem& Memory() { return m_fs; }
 
   private:
-    MemoryFileSystem m_fs;
+    CMemoryFileSystem m_fs;
 };
 
 }  // namespace quorvan::test

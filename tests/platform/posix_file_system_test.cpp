@@ -33,7 +33,7 @@ class PosixFileSystemTest : public ::testing::Test {
     }
 
     PosixEnv m_env;
-    PosixFileSystem m_fs;
+    CPosixFileSystem m_fs;
 };
 
 TEST_F(PosixFileSystemTest, AFifoIsRefusedWithoutWaitingForAPeer) {
@@ -177,7 +177,7 @@ TEST_F(PosixFileSystemTest, AFolderLockEndsWithTheProcessThatHeldIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        PosixFileSystem fs;
+        CPosixFileSystem fs;
         std::unique_ptr<FolderLock> lock;
         const char state =
             fs.LockFolder(m_env.Root(), lock) == FolderLockStatus::kLocked ? 'L' : 'x';
