@@ -86,6 +86,8 @@ class CRun {
                 return Fail(messages::kOutputOpenFailed, FileDetail(path));
             case PassStatus::kWriteFailed:
                 return Fail(messages::kOutputWriteFailed, FileDetail(path));
+            case PassStatus::kReadFailed:
+                return Fail(messages::kInputReadFailed, FileDetail(path));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -106,11 +108,16 @@ class CRun {
     static bool ReaderFailed(const CLogReader& reader) {
         return reader.OutOfMemory() || reader.ReadFailed();
     }
-    RunOutcome FailReader(const CLogReader& reader) {
+    // The reader's marks as a pass's status: its buffer running out is memory running out like
+    // any other buffer's.
+    static PassStatus ReaderStatus(const CLogReader& reader) {
         if (reader.OutOfMemory()) {
-            return Fail(messages::kOutOfMemory);
+            return PassStatus::kOutOfMemory;
         }
-        return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
+        return reader.ReadFailed() ? PassStatus::kReadFailed : PassStatus::kOk;
+    }
+    RunOutcome FailReader(const CLogReader& reader) {
+        return FailPass(ReaderStatus(reader), m_params.LogPath);
     }
     // The outcome of a stop the user asked for: whether the output folder was changed by then.
     RunOutcome Stopped() const {
