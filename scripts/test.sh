@@ -36,7 +36,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 tests/package/deb-test.sh build/release
 
 # The sample's archive in a real browser: frames, Shift-JIS text, links, icons.
-tests/browser/run.sh build/release/cli/quorvan-convert build/screenshots/archive.png
+tests/browser/run.sh build/release/cli/quorvan-convert build/release/screenshots/archive.png
 
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine (code page 932).
 scripts/windows-test.sh build/windows

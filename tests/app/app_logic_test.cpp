@@ -9,6 +9,7 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace quorvan {
 namespace {
@@ -109,7 +110,7 @@ TEST(BrowseForFolderTest, OpensAtTheCurrentDirectoryAndEndsInASeparator) {
 }
 
 TEST(HelpFileTest, CurrentDirectoryFirstThenBesideTheProgramThenInstalled) {
-    testing::CTempFolder temp;
+    test::CTempFolder temp;
     const auto current = temp.Path() / "work";
     const auto bin = temp.Path() / "prefix" / "bin";
     const auto share = temp.Path() / "prefix" / "share" / "quorvan";

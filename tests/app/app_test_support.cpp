@@ -74,20 +74,6 @@ int CModalAnswers::Enter(wxDialog* dialog) {
     return otherAnswer;
 }
 
-CTempFolder::CTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvan-app-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        m_path = pattern;
-    }
-}
-
-CTempFolder::~CTempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) {
-        std::filesystem::remove_all(m_path, ignored);
-    }
-}
-
 void ClickAt(const wxPoint& screenPoint, int button) {
     wxUIActionSimulator simulator;
     simulator.MouseMove(screenPoint);

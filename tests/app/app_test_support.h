@@ -88,17 +88,6 @@ class CFakeDesktopShell : public DesktopShell {
     std::vector<std::string> opened;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class CTempFolder {
-  public:
-    CTempFolder();
-    ~CTempFolder();
-    const std::filesystem::path& Path() const { return m_path; }
-
-  private:
-    std::filesystem::path m_path;
-};
-
 // Mouse and keyboard through the X server, as a user gives them.
 void ClickAt(const wxPoint& screenPoint, int button = wxMOUSE_BTN_LEFT);
 void ClickOn(wxWindow& window);

@@ -22,13 +22,15 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace quorvan {
 namespace {
 
+using test::CTempFolder;
 using testing::CFakeDesktopShell;
 using testing::CModalAnswers;
-using testing::CTempFolder;
 using testing::RunModal;
 
 const std::filesystem::path kScreenshots = QUORVAN_SCREENSHOT_DIR;
@@ -38,10 +40,7 @@ constexpr int kFieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
 constexpr int kRadioIds[] = {kIdTreeOne,     kIdTreeYear,     kIdTreeMonth,    kIdMessageOne,
                              kIdMessageYear, kIdMessageMonth, kIdMessageThread};
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFile;
 
 class LogDialogTest : public ::testing::Test {
   protected:

@@ -14,7 +14,8 @@
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
-#include "tests/platform/file_system_test_env.h"
+#include "tests/support/file_system_env.h"
+#include "tests/support/log_lines.h"
 
 namespace quorvan {
 namespace {
@@ -31,9 +32,7 @@ std::string Sjis(const std::string& utf8) {
 
 // A header line: number, date and time, sender padded to 19 columns, title (UTF-8).
 std::string Header(int number, const char* dateTime, const char* sender, const char* title) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%05d %s %-19s", number, dateTime, sender);
-    return head + Sjis(title);
+    return test::HeaderLine(number, dateTime, sender, Sjis(title));
 }
 
 class ConversionRunTest : public ::testing::Test {
@@ -794,7 +793,7 @@ class RealFolderRunTest : public ::testing::Test {
         return lstat(path.c_str(), &info) == 0;
     }
 
-    test::TempFolder folder;
+    test::CTempFolder folder;
     std::string out;
     CPosixFileSystem fs;
     CFakeRunUi ui;

@@ -19,6 +19,7 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "tests/support/files.h"
 
 namespace quorvan {
 namespace {
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenRoot = fs::path(QUORVAN_SOURCE_DIR) / "tests" / "golden";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // The bytes around `offset`, printable ASCII as it is and every other byte as \xNN.
 std::string Around(const std::string& bytes, std::size_t offset) {

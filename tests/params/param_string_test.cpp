@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fake_dialog_controls.h"
-#include "tests/params/test_codecs.h"
+#include "tests/support/test_codecs.h"
 
 namespace quorvan {
 namespace {
@@ -54,7 +54,7 @@ void FillWorkedExample(CFakeDialogControls& controls, std::string_view forum,
 }
 
 TEST(NextParamToken, TokenRule) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     struct Case {
         std::string_view input;
         std::vector<std::string> tokens;
@@ -81,7 +81,7 @@ TEST(NextParamToken, TokenRule) {
 }
 
 TEST(NextParamToken, AtTheEndYieldsEmptyAndStays) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string_view cursor = "x";
     EXPECT_EQ(NextParamToken(cursor, codec), "x");
     EXPECT_EQ(NextParamToken(cursor, codec), "");
@@ -90,8 +90,8 @@ TEST(NextParamToken, AtTheEndYieldsEmptyAndStays) {
 }
 
 TEST(NextParamToken, LongTokensAreCutAndPassedWhole) {
-    const test::Utf8TestCodec utf8;
-    const test::Cp932NativeTestCodec cp932;
+    const test::CUtf8TestCodec utf8;
+    const test::CCp932NativeTestCodec cp932;
     const std::string longAscii(250, 'a');
     for (const std::string& text :
          {longAscii + " next", "\"" + longAscii + "\" next", "\"" + longAscii + "\"next"}) {
@@ -114,7 +114,7 @@ TEST(NextParamToken, LongTokensAreCutAndPassedWhole) {
 }
 
 TEST(NextParamToken, WorkedExampleOnCp932Bytes) {
-    const test::Cp932NativeTestCodec codec;
+    const test::CCp932NativeTestCodec codec;
     ASSERT_EQ(kWorkedExampleCp932.size(), 80u);
     const std::vector<std::string> expected = {std::string(kHobbyRoomCp932),
                                                "FABCDE",
@@ -155,7 +155,7 @@ TEST(ParamDigitValue, ReadsAsAtoiWithoutOverflow) {
 }
 
 TEST(ApplyParamString, EmptyStringGivesTheInitialState) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     CFakeDialogControls controls;
     for (const int id : kTextIds) {
         controls.texts[id] = "old";
@@ -169,7 +169,7 @@ TEST(ApplyParamString, EmptyStringGivesTheInitialState) {
 }
 
 TEST(ApplyParamString, FewerTokensEmptyTheRest) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     CFakeDialogControls controls;
     controls.texts[1009] = "old";
     ApplyParamString(controls, "forum GO", codec);
@@ -182,7 +182,7 @@ TEST(ApplyParamString, FewerTokensEmptyTheRest) {
 }
 
 TEST(ApplyParamString, DigitsSelectTheirButtons) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     struct Case {
         std::string_view digits;  // positions 7 and 8
         std::vector<int> checked;
@@ -217,7 +217,7 @@ TEST(BuildParamString, WorkedExampleIsTheEightyBytes) {
     FillWorkedExample(cp932Controls, kHobbyRoomCp932, kChatCp932);
     EXPECT_EQ(BuildParamString(cp932Controls), kWorkedExampleCp932);
 
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     CFakeDialogControls utf8Controls;
     FillWorkedExample(utf8Controls, codec.ToNative(kHobbyRoomCp932), codec.ToNative(kChatCp932));
     EXPECT_EQ(codec.ToCp932(BuildParamString(utf8Controls)), kWorkedExampleCp932);
@@ -246,7 +246,7 @@ TEST(BuildParamString, DigitsFollowTheButtonOrder) {
 }
 
 TEST(ParamString, ComposeThenParseGivesTheValuesBack) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     const std::string long200(200, 'x');
     const std::string cutJapanese = std::string(126, 'y') + "\xE6\xBC\xA2";  // 漢 crosses 127
     const std::vector<std::vector<std::string>> valueSets = {
@@ -278,7 +278,7 @@ TEST(ParamString, ComposeThenParseGivesTheValuesBack) {
 }
 
 TEST(ParamString, ADoubleQuoteInAValueShiftsTheLaterPositions) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     CFakeDialogControls source;
     source.texts = {{1007, "a\"b"}, {1010, "GO"}, {1008, "12"}};
     const std::string text = BuildParamString(source);

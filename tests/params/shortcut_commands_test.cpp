@@ -12,7 +12,7 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/fake_shell_services.h"
 #include "platform/fake/memory_file_system.h"
-#include "tests/params/test_codecs.h"
+#include "tests/support/test_codecs.h"
 
 namespace quorvan {
 namespace {
@@ -47,7 +47,7 @@ class ShortcutCommands : public testing::Test {
 
     std::string ShortcutPath() const { return "C:\\Tools/" + codec.ToNative(kNameCp932) + ".lnk"; }
 
-    test::Utf8TestCodec codec;
+    test::CUtf8TestCodec codec;
     CFakeDialogControls controls;
     CFakeShellServices shell;
     CMemoryFileSystem files;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/file_system_test_env.h"
+#include "tests/support/file_system_env.h"
 
 namespace quorvan::test {
 namespace {
@@ -32,7 +32,7 @@ class PosixFileSystemTest : public ::testing::Test {
         return found == entries.end() ? nullptr : &*found;
     }
 
-    PosixEnv m_env;
+    CPosixEnv m_env;
     CPosixFileSystem m_fs;
 };
 

@@ -15,9 +15,9 @@
 
 namespace quorvan::test {
 
-class Utf8TestCodec : public TextCodec {
+class CUtf8TestCodec : public TextCodec {
   public:
-    Utf8TestCodec() : m_codec(CIconvTextCodec::Create()) { EXPECT_NE(m_codec, nullptr); }
+    CUtf8TestCodec() : m_codec(CIconvTextCodec::Create()) { EXPECT_NE(m_codec, nullptr); }
 
     std::string ToNative(std::string_view cp932) const override { return m_codec->ToNative(cp932); }
     std::string ToCp932(std::string_view native) const override { return m_codec->ToCp932(native); }
@@ -39,7 +39,7 @@ class Utf8TestCodec : public TextCodec {
 };
 
 // Native text is CP932: a cut steps over double-byte characters.
-class Cp932NativeTestCodec : public Utf8TestCodec {
+class CCp932NativeTestCodec : public CUtf8TestCodec {
   public:
     std::size_t FitNative(std::string_view native, std::size_t maxBytes) const override {
         std::size_t at = 0;
