@@ -21,9 +21,10 @@ namespace quorvan {
 // - I/O passes return a [[nodiscard]] PassStatus (html/pass_status.h): kOpenFailed,
 //   kWriteFailed, kReadFailed, kOutOfMemory. A pass shows nothing and leaves the path it failed
 //   on where the run can name it; only RunConversion turns a status into the user's message.
-//   What the platform reports (a null File, a false Write or Close) is such a status as soon
-//   as a pass sees it. The shortcut commands do the same with ShortcutFileStatus and
-//   CreateShortcutStatus, and they alone show the shortcut messages.
+//   What the platform reports (a null File, a false Write or Close) becomes such a status in
+//   the pass that meets it, unless it is documented as passed over (a failed deletion, a
+//   message file the footer pass cannot open). The shortcut commands do the same with
+//   ShortcutFileStatus and CreateShortcutStatus, and they alone show the shortcut messages.
 // - Running out of memory is PassStatus::kOutOfMemory, never an exception, wherever a size
 //   follows the log: the fallible buffers refuse to grow and say so. A CByteBuffer (a header
 //   line, a body, a block, a page's rows) and the reader's buffer keep a mark their owner asks
