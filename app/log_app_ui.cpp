@@ -24,13 +24,13 @@ bool CLogApp::OnInit() {
 }
 
 int CLogApp::OnRun() {
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (!codec) {
         wxMessageBox("This system has no CP932 conversion table (iconv).", GetAppName(),
                      wxOK | wxICON_ERROR);
         return 1;
     }
-    PosixFileSystem files;
+    CPosixFileSystem files;
     std::string notice;
     if (m_commandLine.quotedPosition) {
         notice = QuotedArgumentMessage(*m_commandLine.quotedPosition, *codec);

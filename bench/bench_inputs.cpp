@@ -15,7 +15,7 @@ const std::string& CachedLog(std::int32_t postings) {
     static std::map<std::int32_t, std::string> logs;
     auto found = logs.find(postings);
     if (found == logs.end()) {
-        const auto codec = IconvTextCodec::Create();
+        const auto codec = CIconvTextCodec::Create();
         if (!codec) {
             std::fputs("the system has no CP932 conversion\n", stderr);
             std::abort();

@@ -142,8 +142,8 @@ double Median(std::vector<double> values) {
 // a child forked from this process would count this process's memory as its own, since the
 // kernel keeps the high-water mark of the memory image that exec replaces.
 long ConvertPeakKib(const ConvertParams& params, const std::string& reportPath) {
-    const std::string tree = std::to_string(params.TreeMode);
-    const std::string message = std::to_string(params.MessageMode);
+    const std::string tree = std::to_string(static_cast<int>(params.TreeMode));
+    const std::string message = std::to_string(static_cast<int>(params.MessageMode));
     const pid_t pid = fork();
     if (pid < 0) {
         Die("cannot fork");
@@ -200,7 +200,7 @@ struct Settings {
 };
 
 Result Measure(const ConvertParams& params, const Settings& settings, const TextCodec& codec) {
-    PosixFileSystem fs;
+    CPosixFileSystem fs;
     CQuietRunUi ui;
     const auto runOnce = [&] {
         EmptyFolder(params.OutputFolder);
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const auto codec = IconvTextCodec::Create();
+    const auto codec = CIconvTextCodec::Create();
     if (!codec) {
         std::fputs("quorvan-bench-run: the system has no CP932 conversion\n", stderr);
         return 1;
@@ -325,8 +325,8 @@ int main(int argc, char** argv) {
                 params.RoomName = "会議室";
                 params.LogPath = logPath;
                 params.OutputFolder = output;
-                params.TreeMode = tree;
-                params.MessageMode = message;
+                params.TreeMode = static_cast<TreeMode>(tree);
+                params.MessageMode = static_cast<MessageMode>(message);
                 const Result result = Measure(params, settings, *codec);
                 results[{tree, message, postings}] = result;
                 std::fprintf(stderr,

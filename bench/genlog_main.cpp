@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const auto codec = quorvan::IconvTextCodec::Create();
+    const auto codec = quorvan::CIconvTextCodec::Create();
     if (!codec) {
         std::fputs("quorvan-genlog: the system has no CP932 conversion\n", stderr);
         return 1;

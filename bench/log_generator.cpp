@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "log/shift_jis.h"
+
 namespace quorvan::bench {
 namespace {
 
@@ -111,16 +113,13 @@ constexpr int kMaxDepth = 20;
 constexpr std::size_t kConversations = 3;
 constexpr std::size_t kRecent = 400;
 
-bool IsLeadByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The first `characters` characters of a CP932 text (never half a double-byte character).
 std::string_view CharacterPrefix(std::string_view text, std::uint32_t characters) {
     std::size_t at = 0;
     for (std::uint32_t i = 0; i < characters && at < text.size(); ++i) {
-        at += IsLeadByte(text[at]) && at + 1 < text.size() ? std::size_t{2} : std::size_t{1};
+        at += IsCp932LeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size()
+                  ? std::size_t{2}
+                  : std::size_t{1};
     }
     return text.substr(0, at);
 }

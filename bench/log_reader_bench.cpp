@@ -112,7 +112,7 @@ void BM_ReadLinesFromFile(benchmark::State& state) {
     const auto postings = static_cast<std::int32_t>(state.range(0));
     const std::string& path = LogFile(postings);
     const CLogReader::Options options = ReaderOptions(state.range(1) != 0);
-    PosixFileSystem fs;
+    CPosixFileSystem fs;
     for (auto _ : state) {
         auto file = fs.Open(path, OpenMode::kReadExisting);
         benchmark::DoNotOptimize(ReadAllLines(*file, options));

@@ -198,13 +198,13 @@ int Main(int argc, char** argv) {
         return Usage("--icons goes with a conversion, not with --save-shortcut");
     }
 
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (!codec) {
         std::fprintf(stderr, "%s: this system has no CP932 conversion table (iconv)\n",
                      kProgramName);
         return kExitFailed;
     }
-    PosixFileSystem fs;
+    CPosixFileSystem fs;
     // With --icons the archive is opened only once its icons are in place.
     CTerminalRunUi ui(kProgramName, assumeYes, openResult && !writeIcons);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);

@@ -162,13 +162,13 @@ int SiteMain(const char* programName, int argc, char** argv) {
         return SiteUsage(programName, "--site needs a site folder");
     }
 
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (!codec) {
         std::fprintf(stderr, "%s: this system has no CP932 conversion table (iconv)\n",
                      programName);
         return kExitFailed;
     }
-    PosixFileSystem fs;
+    CPosixFileSystem fs;
     const std::string& listPath = positions[0];
     std::string listText;
     std::string failure;

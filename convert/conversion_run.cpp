@@ -41,12 +41,12 @@ std::string FramePage(std::string_view forumName, std::string_view roomName,
 }
 
 // Shows the wait cursor for as long as it lives.
-class WaitCursor {
+class CWaitCursor {
   public:
-    explicit WaitCursor(RunUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
-    ~WaitCursor() { m_ui.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    explicit CWaitCursor(RunUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    ~CWaitCursor() { m_ui.EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
 
   private:
     RunUi& m_ui;
@@ -87,6 +87,8 @@ class CRun {
                 return Fail(messages::kOutputOpenFailed, FileDetail(path));
             case PassStatus::kWriteFailed:
                 return Fail(messages::kOutputWriteFailed, FileDetail(path));
+            case PassStatus::kReadFailed:
+                return Fail(messages::kInputReadFailed, FileDetail(path));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -107,11 +109,16 @@ class CRun {
     static bool ReaderFailed(const CLogReader& reader) {
         return reader.OutOfMemory() || reader.ReadFailed();
     }
-    RunOutcome FailReader(const CLogReader& reader) {
+    // The reader's marks as a pass's status: its buffer running out is memory running out like
+    // any other buffer's.
+    static PassStatus ReaderStatus(const CLogReader& reader) {
         if (reader.OutOfMemory()) {
-            return Fail(messages::kOutOfMemory);
+            return PassStatus::kOutOfMemory;
         }
-        return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
+        return reader.ReadFailed() ? PassStatus::kReadFailed : PassStatus::kOk;
+    }
+    RunOutcome FailReader(const CLogReader& reader) {
+        return FailPass(ReaderStatus(reader), m_params.LogPath);
     }
     // The outcome of a stop the user asked for: whether the output folder was changed by then.
     RunOutcome Stopped() const {
@@ -127,7 +134,7 @@ class CRun {
     const RunLimits& m_limits;
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
-    std::optional<WaitCursor> m_waitCursor;
+    std::optional<CWaitCursor> m_waitCursor;
     bool m_folderChanged = false;  // a file of the output folder was deleted or written
     RunSummary m_summary;          // the postings handed to the message pass so far
 };

@@ -5,11 +5,37 @@
 #include <string>
 
 #include "convert/convert_params.h"
+#include "log/shift_jis.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
 #include "platform/text_codec.h"
 
 namespace quorvan {
+
+// How the engine fails: one contract for log/, threads/, html/ and convert/, and the shortcut
+// commands of params/ in their own terms.
+//
+// - Total functions have no error channel. Every input has an answer: IsHeaderLine,
+//   ParseHeaderLine, ReplyReference, CutTableFields, TextToHtml, MessageFileName, TreePageName,
+//   FolderPrefix, ReadConvertParams, NextParamToken, ApplyParamString. A line too short for a
+//   field gives an empty field, never a failure; CLogReader::NextLine ends with null.
+// - I/O passes return a [[nodiscard]] PassStatus (html/pass_status.h): kOpenFailed,
+//   kWriteFailed, kReadFailed, kOutOfMemory. A pass shows nothing and leaves the path it failed
+//   on where the run can name it; only RunConversion turns a status into the user's message.
+//   What the platform reports (a null File, a false Write or Close) becomes such a status in
+//   the pass that meets it, unless it is documented as passed over (a failed deletion, a
+//   message file the footer pass cannot open). The shortcut commands do the same with
+//   ShortcutFileStatus and CreateShortcutStatus, and they alone show the shortcut messages.
+// - Running out of memory is PassStatus::kOutOfMemory, never an exception, wherever a size
+//   follows the log: the fallible buffers refuse to grow and say so. A CByteBuffer (a header
+//   line, a body, a block, a page's rows) and the reader's buffer keep a mark their owner asks
+//   once (OutOfMemory); the thread table's Insert returns false. The pass or the run turns each
+//   into kOutOfMemory. Small fixed allocations (a file name, a message) are ordinary strings;
+//   the engine catches nothing, and a front end's last line reports std::bad_alloc with
+//   ShowOutOfMemory.
+// - Programmer errors, a broken precondition such as a prefix that does not fit OutputPath,
+//   are asserts, not results.
+// - A declined question and a stop the user asked for are outcomes (RunOutcome), not failures.
 
 // How a run ended, for front ends that report it (the dialog ignores it; every message has been
 // shown by then).
@@ -28,7 +54,7 @@ enum class RunOutcome {
 // Limits of the run's memory, lowered by tests to reach the streaming reader and the paths on
 // which memory runs out. The defaults are the run's own.
 struct RunLimits {
-    std::size_t wholeFileLimit = 8388608;  // a log's rest below this is read in one piece
+    std::size_t wholeFileLimit = kWholeFileLimit;  // a log's rest below this is read in one piece
     std::size_t readerHeapLimit = SIZE_MAX;
     std::size_t tableMemoryLimit = SIZE_MAX;
     // Each buffer that grows with the log besides the reader's and the table's: the header line

@@ -52,21 +52,21 @@ ConvertParams ReadConvertParams(const DialogControls& controls, const TextCodec&
         controls.GetItemText(kIdOutputFolder, ConvertParams::kPathTextCapacity + 1);
 
     if (controls.IsButtonChecked(kIdTreeOne)) {
-        params.TreeMode = 0;
+        params.TreeMode = TreeMode::kOnePage;
     } else if (controls.IsButtonChecked(kIdTreeYear)) {
-        params.TreeMode = 1;
+        params.TreeMode = TreeMode::kPerYear;
     } else {
-        params.TreeMode = 2;
+        params.TreeMode = TreeMode::kPerMonth;
     }
 
     if (controls.IsButtonChecked(kIdMessageOne)) {
-        params.MessageMode = 0;
+        params.MessageMode = MessageMode::kOneFile;
     } else if (controls.IsButtonChecked(kIdMessageYear)) {
-        params.MessageMode = 1;
+        params.MessageMode = MessageMode::kPerYear;
     } else if (controls.IsButtonChecked(kIdMessageMonth)) {
-        params.MessageMode = 2;
+        params.MessageMode = MessageMode::kPerMonth;
     } else {
-        params.MessageMode = 3;
+        params.MessageMode = MessageMode::kPerThread;
     }
     return params;
 }

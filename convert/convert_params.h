@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "html/archive_modes.h"
 #include "platform/dialog_controls.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
@@ -27,8 +28,9 @@ struct ConvertParams {
     std::string RoomName;      // second half of the frame page's title
     std::string LogPath;       // the input log
     std::string OutputFolder;  // the folder that receives the archive
-    int TreeMode = 0;          // 0 one tree page, 1 one per year, 2 one per month
-    int MessageMode = 0;       // 0 one message file, 1 per year, 2 per month, 3 per thread
+    // Named with their namespace: inside the struct, TreeMode and MessageMode are the fields.
+    quorvan::TreeMode TreeMode = quorvan::TreeMode::kOnePage;
+    quorvan::MessageMode MessageMode = quorvan::MessageMode::kOneFile;
 };
 
 // The length of the longest prefix of `native` that ends on a character boundary and whose CP932

@@ -177,16 +177,17 @@ bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFo
     params.ForumGoName = fields[1];
     params.RoomNumber = fields[2];
     params.RoomName = fields[3];
-    params.TreeMode = treeMode;
-    params.MessageMode = messageMode;
     if (fields.size() == 7) {
-        if (!ParseModeDigit(fields[5], 2, params.TreeMode)) {
+        if (!ParseModeDigit(fields[5], 2, treeMode)) {
             problem("TREE-DIGIT must be 0, 1 or 2");
         }
-        if (!ParseModeDigit(fields[6], 3, params.MessageMode)) {
+        if (!ParseModeDigit(fields[6], 3, messageMode)) {
             problem("MESSAGE-DIGIT must be 0, 1, 2 or 3");
         }
     }
+    // Both digits were checked against the modes' documented values.
+    params.TreeMode = static_cast<TreeMode>(treeMode);
+    params.MessageMode = static_cast<MessageMode>(messageMode);
 
     const struct {
         const char* what;

@@ -35,11 +35,11 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quorvan;
-    static const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    static const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (size == 0 || !codec) {
         return 0;
     }
-    MemoryFileSystem files;
+    CMemoryFileSystem files;
     files.AddFolder("/in/");
     files.AddFolder("/out/");
     files.AddFile("/in/log.txt", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.RoomName = "R";
     params.LogPath = "/in/log.txt";
     params.OutputFolder = "/out";
-    params.TreeMode = data[0] % 3;
-    params.MessageMode = (data[0] / 3) % 4;
-    FakeRunUi ui;
+    params.TreeMode = static_cast<TreeMode>(data[0] % 3);
+    params.MessageMode = static_cast<MessageMode>((data[0] / 3) % 4);
+    CFakeRunUi ui;
     ui.answers = {MessageAnswer::kCancel};
     const RunOutcome outcome = RunConversion(params, files, ui, *codec);
 

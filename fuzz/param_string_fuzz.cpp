@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/shift_jis.h"
 #include "params/command_line.h"
 #include "params/param_string.h"
 #include "platform/fake/fake_dialog_controls.h"
@@ -26,7 +27,7 @@ void Check(bool condition) {
     }
 }
 
-int CheckedCount(const quorvan::FakeDialogControls& controls, int first, int count) {
+int CheckedCount(const quorvan::CFakeDialogControls& controls, int first, int count) {
     int checked = 0;
     for (int id = first; id < first + count; ++id) {
         checked += controls.IsButtonChecked(id) ? 1 : 0;
@@ -37,11 +38,12 @@ int CheckedCount(const quorvan::FakeDialogControls& controls, int first, int cou
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::unique_ptr<quorvan::IconvTextCodec> codec = quorvan::IconvTextCodec::Create();
+    static const std::unique_ptr<quorvan::CIconvTextCodec> codec =
+        quorvan::CIconvTextCodec::Create();
     Check(codec != nullptr);
     const std::string input(reinterpret_cast<const char*>(data), size);
 
-    quorvan::FakeDialogControls applied;
+    quorvan::CFakeDialogControls applied;
     quorvan::ApplyParamString(applied, input, *codec);
     for (const int id : kTextIds) {
         Check(applied.texts.at(id).size() <= quorvan::kParamTokenMaxBytes);
@@ -49,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(CheckedCount(applied, 1012, 3) == 1 && CheckedCount(applied, 1015, 4) == 1);
 
     const std::string_view arguments =
-        quorvan::CommandLineAfterProgramName(input, [](unsigned char byte) {
-            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-        });
+        quorvan::CommandLineAfterProgramName(input, quorvan::IsCp932LeadByte);
     Check(arguments.data() >= input.data() &&
           arguments.data() + arguments.size() <= input.data() + input.size());
     Check(arguments.empty() || static_cast<unsigned char>(arguments.front()) > ' ');
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int tree = data[0] % 3;
     const int message = data[1] % 4;
-    quorvan::FakeDialogControls source;
+    quorvan::CFakeDialogControls source;
     std::string_view rest = std::string_view(input).substr(2);
     for (const int id : kTextIds) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     source.checks = {{1012 + tree, true}, {1015 + message, true}};
 
-    quorvan::FakeDialogControls target;
+    quorvan::CFakeDialogControls target;
     quorvan::ApplyParamString(target, quorvan::BuildParamString(source), *codec);
     for (const int id : kTextIds) {
         Check(target.texts.at(id) == source.GetItemText(id, quorvan::kParamFieldBufferSize));

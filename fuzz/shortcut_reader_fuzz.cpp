@@ -13,7 +13,8 @@
 #include "platform/posix/iconv_text_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::unique_ptr<quorvan::IconvTextCodec> codec = quorvan::IconvTextCodec::Create();
+    static const std::unique_ptr<quorvan::CIconvTextCodec> codec =
+        quorvan::CIconvTextCodec::Create();
     if (!codec) {
         std::abort();
     }

@@ -37,7 +37,8 @@ bool IsFolderName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::unique_ptr<quorvan::IconvTextCodec> codec = quorvan::IconvTextCodec::Create();
+    static const std::unique_ptr<quorvan::CIconvTextCodec> codec =
+        quorvan::CIconvTextCodec::Create();
     Check(codec != nullptr);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string site = "/srv/site/";
@@ -56,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(IsFolderName(params.ForumGoName) && IsFolderName(params.RoomNumber));
         Check(params.OutputFolder == site + params.ForumGoName + "/" + params.RoomNumber);
         Check(folders.insert(params.OutputFolder).second);
-        Check(params.TreeMode >= 0 && params.TreeMode <= 2);
-        Check(params.MessageMode >= 0 && params.MessageMode <= 3);
+        Check(static_cast<int>(params.TreeMode) >= 0 && static_cast<int>(params.TreeMode) <= 2);
+        Check(static_cast<int>(params.MessageMode) >= 0 &&
+              static_cast<int>(params.MessageMode) <= 3);
         Check(!params.LogPath.empty() && params.LogPath.find('\0') == std::string::npos);
     }
     return 0;

@@ -20,19 +20,20 @@ char DateByte(std::string_view dateTime, std::size_t index) {
 
 }  // namespace
 
-std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber) {
+std::string MessageFileName(MessageMode messageMode, std::string_view dateTime,
+                            std::int32_t threadNumber) {
     std::string name;
     name.reserve(16);
     switch (messageMode) {
-        case 0:
+        case MessageMode::kOneFile:
             name.append("mes");
             break;
-        case 1:
+        case MessageMode::kPerYear:
             name.push_back('m');
             name.push_back(DateByte(dateTime, 0));
             name.push_back(DateByte(dateTime, 1));
             break;
-        case 2:
+        case MessageMode::kPerMonth:
             name.push_back('m');
             for (const std::size_t index : {0U, 1U, 3U, 4U}) {
                 name.push_back(DateByte(dateTime, index));
@@ -48,12 +49,12 @@ std::string MessageFileName(int messageMode, std::string_view dateTime, std::int
 }
 
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
-                             CThreadTable& table, int messageMode, OutputPath& outputPath,
+                             CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
                              FileSystem& fs, MessageFile& file) {
     // A reply goes into the file of the posting it answers, asked before it is registered
     // itself; a reply to a posting the table does not hold is filed under the missing number.
     std::int32_t threadNumber = 0;
-    if (messageMode == 3) {
+    if (messageMode == MessageMode::kPerThread) {
         threadNumber = header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
     }
     if (!table.Insert(header.number, header.replyTo, rawHeaderLine, threadNumber)) {

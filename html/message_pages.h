@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "html/archive_modes.h"
 #include "html/byte_buffer.h"
 #include "html/output_path.h"
 #include "html/pass_status.h"
@@ -27,7 +28,8 @@ struct MessageFile {
 // The message file of a posting: "mes.html" (mode 0), "mYY.html" (1), "mYYMM.html" (2) from
 // the date-time text YY/MM/DD HH:MM, or "xNNNNN.html" (3) from the thread number, at least five
 // digits with leading zeros. The thread number is read in mode 3 only.
-std::string MessageFileName(int messageMode, std::string_view dateTime, std::int32_t threadNumber);
+std::string MessageFileName(MessageMode messageMode, std::string_view dateTime,
+                            std::int32_t threadNumber);
 
 // The message pass composes every path in the run's `outputPath` and names no other file there
 // meanwhile: after kOpenFailed or kWriteFailed from any function below, outputPath.Path() is the
@@ -40,7 +42,7 @@ std::string MessageFileName(int messageMode, std::string_view dateTime, std::int
 // kOpenFailed nothing was written for this posting; on any failure `file` is closed. The table
 // running out of memory gives kOutOfMemory; the block running out is found by EndPostingBlock.
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
-                             CThreadTable& table, int messageMode, OutputPath& outputPath,
+                             CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
                              FileSystem& fs, MessageFile& file);
 
 // Converts `body` (every body line followed by one LF) into file.block, adds the block tail and

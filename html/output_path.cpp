@@ -3,15 +3,9 @@
 #include <cassert>
 #include <utility>
 
+#include "log/shift_jis.h"
+
 namespace quorvan {
-
-namespace {
-
-bool IsCp932LeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-}  // namespace
 
 std::size_t FindLastSeparator(std::string_view path, PathStyle style) {
     if (style == PathStyle::kPosix) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "log/shift_jis.h"
+
 namespace quorvan {
 
 namespace {
@@ -40,10 +42,10 @@ constexpr std::array<unsigned char, 256> MakeByteClasses() {
             b == 0x5F || b == 0x7E) {
             c |= kUrl;
         }
-        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+        if (IsCp932LeadByte(static_cast<unsigned char>(b))) {
             c |= kLead;
         }
-        if ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC)) {
+        if (IsCp932TrailByte(static_cast<unsigned char>(b))) {
             c |= kTrail;
         }
         if ((c & (kSpecial | kLead)) == 0 && b != ' ' && b != 'h') {

@@ -12,12 +12,12 @@ namespace {
 
 // Where the page that begins at `start` ends: at the first later root whose period differs
 // from the start's, or at the table's end. Tree mode 0 has one page.
-std::int32_t PageEnd(const CThreadTable& table, int treeMode, std::int32_t start) {
+std::int32_t PageEnd(const CThreadTable& table, TreeMode treeMode, std::int32_t start) {
     const std::int32_t count = table.Count();
-    if (treeMode == 0) {
+    if (treeMode == TreeMode::kOnePage) {
         return count;
     }
-    const std::size_t length = treeMode == 1 ? 2 : 5;
+    const std::size_t length = treeMode == TreeMode::kPerYear ? 2 : 5;
     const std::string_view period = CThreadTable::DateTime(table.At(start)).substr(0, length);
     for (std::int32_t i = start + 1; i < count; ++i) {
         const ThreadEntry& entry = table.At(i);
@@ -36,9 +36,9 @@ void AppendNavigationLink(std::string& out, const TreePage& page) {
     out += html::kNavigationLinkClose;
 }
 
-std::string NavigationRow(int treeMode, const TreePage& previous, const TreePage& current,
+std::string NavigationRow(TreeMode treeMode, const TreePage& previous, const TreePage& current,
                           const TreePage& next) {
-    if (treeMode == 0) {
+    if (treeMode == TreeMode::kOnePage) {
         return std::string(html::kNavigationSinglePage);
     }
     std::string row(html::kNavigationHead);
@@ -59,7 +59,7 @@ std::string NavigationRow(int treeMode, const TreePage& previous, const TreePage
 
 }  // namespace
 
-TreePage TreePageName(int treeMode, const ThreadEntry& entry) {
+TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry) {
     const std::string_view date = CThreadTable::DateTime(entry);
     const char y1 = date.size() > 0 ? date[0] : '0';
     const char y2 = date.size() > 1 ? date[1] : '0';
@@ -67,10 +67,10 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry) {
     const char m2 = date.size() > 4 ? date[4] : '0';
     TreePage page;
     switch (treeMode) {
-        case 0:
+        case TreeMode::kOnePage:
             page.name = "tree.html";
             break;
-        case 1:
+        case TreeMode::kPerYear:
             page.name = {'t', y1, y2};
             page.name += ".html";
             page.label = {y1, y2};
@@ -89,7 +89,7 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry) {
     return page;
 }
 
-PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
+PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
                           std::size_t rowsLimit) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "html/archive_modes.h"
 #include "html/pass_status.h"
 #include "platform/file_system.h"
 
@@ -21,7 +22,7 @@ struct TreePage {
 
 // The page that begins with `entry`, by the tree mode: one page, one per year or one per month
 // of the entry's date.
-TreePage TreePageName(int treeMode, const ThreadEntry& entry);
+TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry);
 
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
 // `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
@@ -29,7 +30,7 @@ TreePage TreePageName(int treeMode, const ThreadEntry& entry);
 // A page's rows are composed in memory before the page is created; when they do not fit, that
 // page is not created and kOutOfMemory comes back. `rowsLimit` is a seam for tests: rows of more
 // bytes do not fit either.
-PassStatus WriteTreePages(const CThreadTable& table, int treeMode, int messageMode,
+PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
                           std::size_t rowsLimit = SIZE_MAX);

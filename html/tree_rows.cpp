@@ -15,12 +15,12 @@ namespace {
 // The branch mask has 64 columns; a deeper row draws its corner or tee in the last of them.
 constexpr std::int32_t kMaskColumns = 64;
 
-std::size_t PeriodLength(int treeMode) {
-    return treeMode == 1 ? 2 : 5;
+std::size_t PeriodLength(TreeMode treeMode) {
+    return treeMode == TreeMode::kPerYear ? 2 : 5;
 }
 
-bool InPeriod(const ThreadEntry& entry, int treeMode, std::string_view period) {
-    if (treeMode == 0) {
+bool InPeriod(const ThreadEntry& entry, TreeMode treeMode, std::string_view period) {
+    if (treeMode == TreeMode::kOnePage) {
         return true;
     }
     const std::size_t length = PeriodLength(treeMode);
@@ -52,8 +52,9 @@ void AppendIndentation(CByteBuffer& out, const ThreadEntry& entry) {
     }
 }
 
-void AppendRow(CByteBuffer& out, const CThreadTable& table, const ThreadEntry& entry, int treeMode,
-               int messageMode, std::string_view period, std::uint32_t rowIndex) {
+void AppendRow(CByteBuffer& out, const CThreadTable& table, const ThreadEntry& entry,
+               TreeMode treeMode, MessageMode messageMode, std::string_view period,
+               std::uint32_t rowIndex) {
     const bool root = entry.parent < 0;
     const bool inPeriod = InPeriod(entry, treeMode, period);
     const auto number = static_cast<std::uint32_t>(entry.number);
@@ -100,8 +101,8 @@ void AppendRow(CByteBuffer& out, const CThreadTable& table, const ThreadEntry& e
 
 }  // namespace
 
-void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, int treeMode, int messageMode,
-                   std::string_view period) {
+void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
+                   MessageMode messageMode, std::string_view period) {
     out.Append(html::kRowTableOpen);
     std::uint32_t rowIndex = 0;
     std::uint32_t rowsInTable = 0;
@@ -113,7 +114,7 @@ void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, int treeMode, in
         while (end < count && table.At(end).parent >= 0) {
             ++end;
         }
-        bool shown = treeMode == 0;
+        bool shown = treeMode == TreeMode::kOnePage;
         for (std::int32_t i = index; !shown && i < end; ++i) {
             shown = InPeriod(table.At(i), treeMode, period);
         }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "html/archive_modes.h"
 #include "html/byte_buffer.h"
 
 namespace quorvan {
@@ -14,7 +15,7 @@ class CThreadTable;
 // and date. `period` is the date-time text of the page's first entry; its first 2 bytes (tree
 // mode 1) or 5 bytes (tree mode 2) count. Reads the table, changes nothing. When `out` cannot
 // grow, it is marked out of memory (CByteBuffer::OutOfMemory) and its rows are incomplete.
-void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, int treeMode, int messageMode,
-                   std::string_view period);
+void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
+                   MessageMode messageMode, std::string_view period);
 
 }  // namespace quorvan

@@ -2,27 +2,15 @@
 
 #include <cstddef>
 
+#include "log/shift_jis.h"
+
 namespace quorvan {
 
 namespace {
 
-// Columns of a header line. The header's fixed part is ASCII; the sender field and the title
-// may hold double-byte characters, which the cuts below do not look at.
-constexpr std::size_t kMarkColumn = 5;
-constexpr std::size_t kDateColumn = 6;
-constexpr std::size_t kDateWidth = 14;
-constexpr std::size_t kShapeWidth = 21;
-constexpr std::size_t kSenderColumn = 21;
-constexpr std::size_t kSenderWidth = 19;
-// The thread table's sender copy leaves the field's last column (39) out.
-constexpr std::size_t kTableSenderWidth = 18;
-constexpr std::size_t kTitleColumn = 40;
-// "RE:", five digits and a space.
-constexpr std::size_t kReferenceWidth = 9;
-
 // What each of the first 21 columns must hold: 'd' a digit, anything else that byte itself.
 constexpr std::string_view kShape = "ddddd dd/dd/dd dd:dd ";
-static_assert(kShape.size() == kShapeWidth);
+static_assert(kShape.size() == kHeaderShapeWidth);
 
 bool IsDigit(char byte) {
     const auto b = static_cast<unsigned char>(byte);
@@ -32,7 +20,7 @@ bool IsDigit(char byte) {
 // Five bytes read as a decimal number, each byte counting as itself minus '0'.
 std::int32_t FiveDigits(std::string_view digits) {
     std::int32_t value = 0;
-    for (std::size_t i = 0; i < 5 && i < digits.size(); ++i) {
+    for (std::size_t i = 0; i < kPostingNumberWidth && i < digits.size(); ++i) {
         value = value * 10 + (static_cast<unsigned char>(digits[i]) - '0');
     }
     return value;
@@ -56,7 +44,7 @@ std::string_view TrimTrailingSpaces(std::string_view text) {
 }  // namespace
 
 bool IsHeaderLine(std::string_view line) {
-    for (std::size_t i = 0; i < kShapeWidth; ++i) {
+    for (std::size_t i = 0; i < kHeaderShapeWidth; ++i) {
         // A short line fails at its end; no byte past it is looked at.
         if (i >= line.size()) {
             return false;
@@ -84,12 +72,12 @@ PostingHeader ParseHeaderLine(std::string_view line) {
     // A line that stops inside the sender field lacks only padding: what it holds is the field.
     header.senderId = TrimTrailingSpaces(Columns(line, kSenderColumn, kSenderWidth));
     header.replyTo = ReplyReference(title);
-    header.dateTime = Columns(line, kDateColumn, kDateWidth);
+    header.dateTime = Columns(line, kDateTimeColumn, kDateTimeWidth);
     return header;
 }
 
 std::int32_t ReplyReference(std::string_view title) {
-    if (title.size() < kReferenceWidth || title.substr(0, 3) != "RE:" || title[8] != ' ') {
+    if (title.size() < kReplyReferenceWidth || title.substr(0, 3) != "RE:" || title[8] != ' ') {
         return -1;
     }
     for (std::size_t i = 3; i < 8; ++i) {
@@ -107,10 +95,10 @@ bool EndsBody(std::string_view line, std::int32_t currentNumber) {
 TableFields CutTableFields(std::string_view line) {
     TableFields fields;
     fields.mark = Columns(line, kMarkColumn, 1);
-    fields.dateTime = Columns(line, kDateColumn, kDateWidth);
+    fields.dateTime = Columns(line, kDateTimeColumn, kDateTimeWidth);
     fields.senderId = TrimTrailingSpaces(Columns(line, kSenderColumn, kTableSenderWidth));
     fields.title = Columns(line, kTitleColumn, std::string_view::npos);
-    fields.replyText = Columns(line, kTitleColumn + kReferenceWidth, std::string_view::npos);
+    fields.replyText = Columns(line, kReplyTextColumn, std::string_view::npos);
     return fields;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "log/shift_jis.h"
 #include "platform/file_system.h"
 
 namespace quorvan {
@@ -31,9 +32,6 @@ class CLogReader {
     // The capacity of the first heap block of streaming mode, and the step of each growth after.
     static constexpr std::size_t kFirstHeapCapacity = 0x8100;
     static constexpr std::size_t kGrowStep = 0x8000;
-    // Rests of this many bytes or more are read in streaming mode.
-    static constexpr std::size_t kWholeFileLimit = 8388608;
-
     struct Options {
         // Rests of at least this many bytes are read in streaming mode; 0 forces streaming mode.
         std::size_t wholeFileLimit = kWholeFileLimit;

@@ -36,9 +36,9 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 tests/package/deb-test.sh build/release
 
 # The sample's archive in a real browser: frames, Shift-JIS text, links, icons.
-tests/browser/run.sh build/release/cli/quorvan-convert build/screenshots/archive.png
+tests/browser/run.sh build/release/cli/quorvan-convert build/release/screenshots/archive.png
 # A whole site (two forums, three rooms), walked from its index down to the postings and back.
-tests/browser/run-site.sh build/release/cli/quorvan-convert build/screenshots/site.png
+tests/browser/run-site.sh build/release/cli/quorvan-convert build/release/screenshots/site.png
 
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine (code page 932).
 scripts/windows-test.sh build/windows

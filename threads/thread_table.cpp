@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "log/log_format.h"
+#include "log/shift_jis.h"
 
 namespace quorvan {
 
@@ -17,7 +18,6 @@ static_assert(sizeof(ThreadEntry) % alignof(ThreadEntry) == 0);
 
 namespace {
 
-constexpr std::size_t kReferenceWidth = 9;  // "RE:", five digits, a space
 constexpr int kMaskColumns = 64;
 // Posting numbers have five digits; other numbers are searched for.
 constexpr std::int32_t kNumberLimit = 100000;
@@ -109,7 +109,7 @@ std::string_view CThreadTable::Title(const ThreadEntry& entry) const {
 
 std::string_view CThreadTable::ReplyText(const ThreadEntry& entry) const {
     const std::string_view title = Title(entry);
-    return title.substr(std::min(title.size(), kReferenceWidth));
+    return title.substr(std::min(title.size(), kReplyReferenceWidth));
 }
 
 std::string_view CThreadTable::OwnText(const ThreadEntry& entry) const {

@@ -5,6 +5,6 @@
 namespace quorvan {
 
 // The dialog's controls for tests: the in-memory controls, whose maps a test may set and read.
-using FakeDialogControls = CMemoryDialogControls;
+using CFakeDialogControls = CMemoryDialogControls;
 
 }  // namespace quorvan

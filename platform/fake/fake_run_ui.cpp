@@ -2,7 +2,7 @@
 
 namespace quorvan {
 
-MessageAnswer FakeRunUi::ShowMessage(const MessageRequest& request) {
+MessageAnswer CFakeRunUi::ShowMessage(const MessageRequest& request) {
     messages.push_back(request);
     if (!answers.empty()) {
         const MessageAnswer answer = answers.front();
@@ -12,16 +12,16 @@ MessageAnswer FakeRunUi::ShowMessage(const MessageRequest& request) {
     return request.buttons == MessageButtons::kYesNo ? MessageAnswer::kYes : MessageAnswer::kOk;
 }
 
-void FakeRunUi::BeginWaitCursor() {
+void CFakeRunUi::BeginWaitCursor() {
     ++waitDepth;
     ++waitCursorShown;
 }
 
-void FakeRunUi::EndWaitCursor() {
+void CFakeRunUi::EndWaitCursor() {
     --waitDepth;
 }
 
-bool FakeRunUi::StopRequested() {
+bool CFakeRunUi::StopRequested() {
     ++stopChecks;
     if (!stopped && stopWhen) {
         stopped = stopWhen();

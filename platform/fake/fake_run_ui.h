@@ -12,7 +12,7 @@ namespace quorvan {
 // A RunUi for tests: records every message, answers from a queue (kYes for a Yes/No question
 // and kOk otherwise when the queue is empty), tracks the wait cursor and shell calls, and asks
 // the run to stop once `stopWhen` says so.
-class FakeRunUi : public RunUi {
+class CFakeRunUi : public RunUi {
   public:
     MessageAnswer ShowMessage(const MessageRequest& request) override;
     void BeginWaitCursor() override;

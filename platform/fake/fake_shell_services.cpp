@@ -2,13 +2,14 @@
 
 namespace quorvan {
 
-int FakeShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) {
+int CFakeShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items,
+                                      ScreenPoint topLeft) {
     menusShown.push_back(items);
     menuPoints.push_back(topLeft);
     return menuAnswer;
 }
 
-std::optional<std::string> FakeShellServices::ChooseOpenFile(const OpenFileRequest& request) {
+std::optional<std::string> CFakeShellServices::ChooseOpenFile(const OpenFileRequest& request) {
     choosersShown.push_back(request);
     return chosenFile;
 }

@@ -9,7 +9,7 @@
 namespace quorvan {
 
 // ShellServices for tests: answers from its fields and records what was asked.
-class FakeShellServices : public ShellServices {
+class CFakeShellServices : public ShellServices {
   public:
     int ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) override;
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;

@@ -41,7 +41,7 @@ constexpr const char* kNotOpen = "Bad file descriptor";
 
 }  // namespace
 
-struct MemoryFileSystem::State {
+struct CMemoryFileSystem::State {
     Flavour flavour = Flavour::kPosix;
     std::map<std::string, std::shared_ptr<Node>> files;
     std::map<std::string, Folder> folders;
@@ -107,10 +107,10 @@ struct MemoryFileSystem::State {
 
 namespace {
 
-class MemoryFile final : public File {
+class CMemoryFile final : public File {
   public:
-    MemoryFile(std::shared_ptr<MemoryFileSystem::State> state, std::shared_ptr<Node> node,
-               std::string path, bool writable)
+    CMemoryFile(std::shared_ptr<CMemoryFileSystem::State> state, std::shared_ptr<Node> node,
+                std::string path, bool writable)
         : m_state(std::move(state)),
           m_node(std::move(node)),
           m_path(std::move(path)),
@@ -119,14 +119,14 @@ class MemoryFile final : public File {
         ++m_node->openHandles;
         m_state->maxOpenFiles = std::max(m_state->maxOpenFiles, m_state->openFiles);
     }
-    ~MemoryFile() override {
+    ~CMemoryFile() override {
         if (m_open) {
             --m_state->openFiles;
             --m_node->openHandles;
         }
     }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
+    CMemoryFile(const CMemoryFile&) = delete;
+    CMemoryFile& operator=(const CMemoryFile&) = delete;
 
     using File::Write;
 
@@ -157,7 +157,7 @@ class MemoryFile final : public File {
 
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
-        const MemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};
+        const CMemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};
         if (!m_open || m_writable) {
             return m_state->Failed(kNotOpen);
         }
@@ -176,7 +176,7 @@ class MemoryFile final : public File {
     }
 
     bool Write(const void* data, std::size_t size) override {
-        const MemoryFileSystem::FileOperation op{m_path, ++m_state->writes, size};
+        const CMemoryFileSystem::FileOperation op{m_path, ++m_state->writes, size};
         if (!m_open || !m_writable) {
             return m_state->Failed(kNotOpen);
         }
@@ -198,7 +198,7 @@ class MemoryFile final : public File {
         --m_state->openFiles;
         --m_node->openHandles;
         ++m_state->closeCount;
-        const MemoryFileSystem::FileOperation op{m_path, ++m_state->closes, 0};
+        const CMemoryFileSystem::FileOperation op{m_path, ++m_state->closes, 0};
         return !m_state->AnyOf(m_state->closeFaults, op) || m_state->Failed(kInjectedFault);
     }
 
@@ -225,7 +225,7 @@ class MemoryFile final : public File {
         m_position += size;
     }
 
-    std::shared_ptr<MemoryFileSystem::State> m_state;
+    std::shared_ptr<CMemoryFileSystem::State> m_state;
     std::shared_ptr<Node> m_node;
     std::string m_path;
     bool m_writable = false;
@@ -234,35 +234,35 @@ class MemoryFile final : public File {
 };
 
 // Holds one folder of the file system locked while it lives.
-class MemoryFolderLock final : public FolderLock {
+class CMemoryFolderLock final : public FolderLock {
   public:
-    MemoryFolderLock(std::shared_ptr<MemoryFileSystem::State> state, std::string prefix)
+    CMemoryFolderLock(std::shared_ptr<CMemoryFileSystem::State> state, std::string prefix)
         : m_state(std::move(state)), m_prefix(std::move(prefix)) {}
-    ~MemoryFolderLock() override;
-    MemoryFolderLock(const MemoryFolderLock&) = delete;
-    MemoryFolderLock& operator=(const MemoryFolderLock&) = delete;
+    ~CMemoryFolderLock() override;
+    CMemoryFolderLock(const CMemoryFolderLock&) = delete;
+    CMemoryFolderLock& operator=(const CMemoryFolderLock&) = delete;
 
   private:
-    std::shared_ptr<MemoryFileSystem::State> m_state;
+    std::shared_ptr<CMemoryFileSystem::State> m_state;
     std::string m_prefix;
 };
 
-MemoryFolderLock::~MemoryFolderLock() {
+CMemoryFolderLock::~CMemoryFolderLock() {
     m_state->lockedFolders.erase(m_prefix);
 }
 
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem(Flavour flavour) : m_state(std::make_shared<State>()) {
+CMemoryFileSystem::CMemoryFileSystem(Flavour flavour) : m_state(std::make_shared<State>()) {
     m_state->flavour = flavour;
     m_state->folders[std::string()];
 }
 
-MemoryFileSystem::Flavour MemoryFileSystem::GetFlavour() const {
+CMemoryFileSystem::Flavour CMemoryFileSystem::GetFlavour() const {
     return m_state->flavour;
 }
 
-bool MemoryFileSystem::AddFolder(const std::string& prefix) {
+bool CMemoryFileSystem::AddFolder(const std::string& prefix) {
     if (prefix.empty() || prefix.back() != '/') {
         return false;
     }
@@ -286,7 +286,7 @@ bool MemoryFileSystem::AddFolder(const std::string& prefix) {
     return true;
 }
 
-bool MemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool readOnly) {
+bool CMemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool readOnly) {
     const auto [folder, name] = SplitPath(path);
     if (name.empty() || m_state->folders.count(folder) == 0 ||
         m_state->folders.count(path + '/') != 0) {
@@ -302,7 +302,7 @@ bool MemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool 
     return true;
 }
 
-bool MemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
+bool CMemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
     const auto found = m_state->files.find(path);
     if (found == m_state->files.end()) {
         return false;
@@ -311,8 +311,8 @@ bool MemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
     return true;
 }
 
-bool MemoryFileSystem::SetListingOrder(const std::string& prefix,
-                                       const std::vector<std::string>& names) {
+bool CMemoryFileSystem::SetListingOrder(const std::string& prefix,
+                                        const std::vector<std::string>& names) {
     const auto found = m_state->folders.find(prefix);
     if (found == m_state->folders.end()) {
         return false;
@@ -331,7 +331,7 @@ bool MemoryFileSystem::SetListingOrder(const std::string& prefix,
     return true;
 }
 
-std::optional<std::string> MemoryFileSystem::FileBytes(const std::string& path) const {
+std::optional<std::string> CMemoryFileSystem::FileBytes(const std::string& path) const {
     const auto found = m_state->files.find(path);
     if (found == m_state->files.end()) {
         return std::nullopt;
@@ -339,11 +339,11 @@ std::optional<std::string> MemoryFileSystem::FileBytes(const std::string& path) 
     return found->second->bytes;
 }
 
-bool MemoryFileSystem::HasFolder(const std::string& prefix) const {
+bool CMemoryFileSystem::HasFolder(const std::string& prefix) const {
     return m_state->folders.count(prefix) != 0;
 }
 
-std::vector<std::string> MemoryFileSystem::FilesIn(const std::string& prefix) const {
+std::vector<std::string> CMemoryFileSystem::FilesIn(const std::string& prefix) const {
     std::vector<std::string> names;
     const auto found = m_state->folders.find(prefix);
     if (found == m_state->folders.end()) {
@@ -357,7 +357,7 @@ std::vector<std::string> MemoryFileSystem::FilesIn(const std::string& prefix) co
     return names;
 }
 
-std::vector<std::string> MemoryFileSystem::AllFiles() const {
+std::vector<std::string> CMemoryFileSystem::AllFiles() const {
     std::vector<std::string> paths;
     for (const auto& entry : m_state->files) {
         paths.push_back(entry.first);
@@ -365,91 +365,91 @@ std::vector<std::string> MemoryFileSystem::AllFiles() const {
     return paths;
 }
 
-void MemoryFileSystem::FailOpenWhen(OpenFault fault) {
+void CMemoryFileSystem::FailOpenWhen(OpenFault fault) {
     m_state->openFaults.push_back(std::move(fault));
 }
 
-void MemoryFileSystem::FailNthOpen(int n) {
+void CMemoryFileSystem::FailNthOpen(int n) {
     FailOpenWhen([n](const OpenAttempt& open) { return open.index == n; });
 }
 
-void MemoryFileSystem::FailNthOpenInMode(OpenMode mode, int n) {
+void CMemoryFileSystem::FailNthOpenInMode(OpenMode mode, int n) {
     FailOpenWhen(
         [mode, n](const OpenAttempt& open) { return open.mode == mode && open.indexInMode == n; });
 }
 
-void MemoryFileSystem::FailFirstOpenOf(const std::string& path) {
+void CMemoryFileSystem::FailFirstOpenOf(const std::string& path) {
     FailOpenWhen(
         [path](const OpenAttempt& open) { return open.path == path && open.indexOfPath == 1; });
 }
 
-void MemoryFileSystem::FailReadWhen(OperationFault fault) {
+void CMemoryFileSystem::FailReadWhen(OperationFault fault) {
     m_state->readFaults.push_back(std::move(fault));
 }
 
-void MemoryFileSystem::FailWriteWhen(OperationFault fault, std::size_t keepBytes) {
+void CMemoryFileSystem::FailWriteWhen(OperationFault fault, std::size_t keepBytes) {
     m_state->writeFaults.emplace_back(std::move(fault), keepBytes);
 }
 
-void MemoryFileSystem::FailNthWrite(int n, std::size_t keepBytes) {
+void CMemoryFileSystem::FailNthWrite(int n, std::size_t keepBytes) {
     FailWriteWhen([n](const FileOperation& op) { return op.index == n; }, keepBytes);
 }
 
-void MemoryFileSystem::FailCloseWhen(OperationFault fault) {
+void CMemoryFileSystem::FailCloseWhen(OperationFault fault) {
     m_state->closeFaults.push_back(std::move(fault));
 }
 
-void MemoryFileSystem::FailNthClose(int n) {
+void CMemoryFileSystem::FailNthClose(int n) {
     FailCloseWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
-void MemoryFileSystem::FailDeleteWhen(OperationFault fault) {
+void CMemoryFileSystem::FailDeleteWhen(OperationFault fault) {
     m_state->deleteFaults.push_back(std::move(fault));
 }
 
-void MemoryFileSystem::FailNthDelete(int n) {
+void CMemoryFileSystem::FailNthDelete(int n) {
     FailDeleteWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
-void MemoryFileSystem::FailRenameWhen(OperationFault fault) {
+void CMemoryFileSystem::FailRenameWhen(OperationFault fault) {
     m_state->renameFaults.push_back(std::move(fault));
 }
 
-void MemoryFileSystem::FailNthRename(int n) {
+void CMemoryFileSystem::FailNthRename(int n) {
     FailRenameWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
-void MemoryFileSystem::FailCreateFolder(const std::string& path) {
+void CMemoryFileSystem::FailCreateFolder(const std::string& path) {
     m_state->uncreatable.insert(path);
 }
 
-void MemoryFileSystem::FailListFolder(const std::string& prefix) {
+void CMemoryFileSystem::FailListFolder(const std::string& prefix) {
     m_state->unlistable.insert(prefix);
 }
 
-int MemoryFileSystem::OpenCount() const {
+int CMemoryFileSystem::OpenCount() const {
     return m_state->opens;
 }
-int MemoryFileSystem::WriteCount() const {
+int CMemoryFileSystem::WriteCount() const {
     return m_state->writes;
 }
-int MemoryFileSystem::CloseCount() const {
+int CMemoryFileSystem::CloseCount() const {
     return m_state->closeCount;
 }
-int MemoryFileSystem::DeleteCount() const {
+int CMemoryFileSystem::DeleteCount() const {
     return m_state->deletes;
 }
-int MemoryFileSystem::RenameCount() const {
+int CMemoryFileSystem::RenameCount() const {
     return m_state->renames;
 }
-int MemoryFileSystem::OpenFileCount() const {
+int CMemoryFileSystem::OpenFileCount() const {
     return m_state->openFiles;
 }
-int MemoryFileSystem::MaxOpenFileCount() const {
+int CMemoryFileSystem::MaxOpenFileCount() const {
     return m_state->maxOpenFiles;
 }
 
-std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode mode) {
+std::unique_ptr<File> CMemoryFileSystem::Open(const std::string& path, OpenMode mode) {
     State& state = *m_state;
     const OpenAttempt attempt{path, mode, ++state.opens, ++state.opensInMode[mode],
                               ++state.opensOfPath[path]};
@@ -478,7 +478,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
             state.Failed(kNoSuchFile);
             return nullptr;
         }
-        return std::make_unique<MemoryFile>(m_state, node, path, false);
+        return std::make_unique<CMemoryFile>(m_state, node, path, false);
     }
     if (node) {
         if (node->readOnly) {
@@ -498,11 +498,11 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
         state.files[path] = node;
         state.AddToFolder(folder, name);
     }
-    return std::make_unique<MemoryFile>(m_state, node, path, true);
+    return std::make_unique<CMemoryFile>(m_state, node, path, true);
 }
 
-bool MemoryFileSystem::ListFolder(const std::string& folderPrefix,
-                                  std::vector<FolderEntry>& entries) {
+bool CMemoryFileSystem::ListFolder(const std::string& folderPrefix,
+                                   std::vector<FolderEntry>& entries) {
     entries.clear();
     const auto found = m_state->folders.find(folderPrefix);
     if (found == m_state->folders.end()) {
@@ -519,7 +519,7 @@ bool MemoryFileSystem::ListFolder(const std::string& folderPrefix,
     return true;
 }
 
-bool MemoryFileSystem::Delete(const std::string& path) {
+bool CMemoryFileSystem::Delete(const std::string& path) {
     State& state = *m_state;
     const FileOperation op{path, ++state.deletes, 0};
     const auto found = state.files.find(path);
@@ -538,7 +538,7 @@ bool MemoryFileSystem::Delete(const std::string& path) {
     return true;
 }
 
-bool MemoryFileSystem::CreateFolder(const std::string& path) {
+bool CMemoryFileSystem::CreateFolder(const std::string& path) {
     State& state = *m_state;
     if (state.folders.count(path + '/') != 0) {
         return true;
@@ -556,7 +556,7 @@ bool MemoryFileSystem::CreateFolder(const std::string& path) {
     return AddFolder(path + '/');
 }
 
-bool MemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
+bool CMemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
     const auto found = m_state->files.find(path);
     if (found == m_state->files.end()) {
         return false;
@@ -565,8 +565,8 @@ bool MemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identit
     return true;
 }
 
-FolderLockStatus MemoryFileSystem::LockFolder(const std::string& folderPrefix,
-                                              std::unique_ptr<FolderLock>& lock) {
+FolderLockStatus CMemoryFileSystem::LockFolder(const std::string& folderPrefix,
+                                               std::unique_ptr<FolderLock>& lock) {
     lock.reset();
     if (m_state->folders.count(folderPrefix) == 0) {
         return FolderLockStatus::kNotLocked;
@@ -574,12 +574,12 @@ FolderLockStatus MemoryFileSystem::LockFolder(const std::string& folderPrefix,
     if (!m_state->lockedFolders.insert(folderPrefix).second) {
         return FolderLockStatus::kBusy;
     }
-    lock = std::make_unique<MemoryFolderLock>(m_state, folderPrefix);
+    lock = std::make_unique<CMemoryFolderLock>(m_state, folderPrefix);
     return FolderLockStatus::kLocked;
 }
 
-std::unique_ptr<File> MemoryFileSystem::CreateTemporaryBeside(const std::string& path,
-                                                              std::string& temporaryPath) {
+std::unique_ptr<File> CMemoryFileSystem::CreateTemporaryBeside(const std::string& path,
+                                                               std::string& temporaryPath) {
     temporaryPath.clear();
     State& state = *m_state;
     const std::string folder = SplitPath(path).first;
@@ -604,10 +604,10 @@ std::unique_ptr<File> MemoryFileSystem::CreateTemporaryBeside(const std::string&
     state.files[candidate] = node;
     state.AddToFolder(folder, SplitPath(candidate).second);
     temporaryPath = candidate;
-    return std::make_unique<MemoryFile>(m_state, node, candidate, true);
+    return std::make_unique<CMemoryFile>(m_state, node, candidate, true);
 }
 
-bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+bool CMemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     State& state = *m_state;
     const FileOperation op{to, ++state.renames, 0};
     const auto source = state.files.find(from);
@@ -634,7 +634,7 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     return true;
 }
 
-std::string MemoryFileSystem::LastError() const {
+std::string CMemoryFileSystem::LastError() const {
     return m_state->lastError;
 }
 

@@ -43,7 +43,7 @@ namespace quorvan {
 //
 // File objects share the file system's state: they stay valid while the test inspects or
 // changes the file system, and even after it is destroyed.
-class MemoryFileSystem final : public FileSystem {
+class CMemoryFileSystem final : public FileSystem {
   public:
     // One open, write, close or delete, as a fault predicate sees it. Indexes count from 1.
     struct OpenAttempt {
@@ -68,7 +68,7 @@ class MemoryFileSystem final : public FileSystem {
     static constexpr Flavour kNativeFlavour = Flavour::kPosix;
 #endif
 
-    explicit MemoryFileSystem(Flavour flavour = kNativeFlavour);
+    explicit CMemoryFileSystem(Flavour flavour = kNativeFlavour);
 
     [[nodiscard]] Flavour GetFlavour() const;
 

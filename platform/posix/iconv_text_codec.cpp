@@ -122,7 +122,7 @@ void AppendReference(char32_t codePoint, std::string& out) {
 
 }  // namespace
 
-std::unique_ptr<IconvTextCodec> IconvTextCodec::Create() {
+std::unique_ptr<CIconvTextCodec> CIconvTextCodec::Create() {
     const iconv_t toNative = ::iconv_open("UTF-8", "CP932");
     const iconv_t toCp932 = ::iconv_open("CP932", "UTF-8");
     if (toNative == kNoConversion || toCp932 == kNoConversion) {
@@ -134,18 +134,18 @@ std::unique_ptr<IconvTextCodec> IconvTextCodec::Create() {
         }
         return nullptr;
     }
-    return std::unique_ptr<IconvTextCodec>(new IconvTextCodec(toNative, toCp932));
+    return std::unique_ptr<CIconvTextCodec>(new CIconvTextCodec(toNative, toCp932));
 }
 
-IconvTextCodec::IconvTextCodec(iconv_t toNative, iconv_t toCp932)
+CIconvTextCodec::CIconvTextCodec(iconv_t toNative, iconv_t toCp932)
     : m_toNative(toNative), m_toCp932(toCp932) {}
 
-IconvTextCodec::~IconvTextCodec() {
+CIconvTextCodec::~CIconvTextCodec() {
     ::iconv_close(m_toNative);
     ::iconv_close(m_toCp932);
 }
 
-std::string IconvTextCodec::ToNative(std::string_view cp932) const {
+std::string CIconvTextCodec::ToNative(std::string_view cp932) const {
     std::string out;
     out.reserve(cp932.size() * 3 / 2);
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -156,7 +156,7 @@ std::string IconvTextCodec::ToNative(std::string_view cp932) const {
     return out;
 }
 
-std::string IconvTextCodec::ToCp932(std::string_view native) const {
+std::string CIconvTextCodec::ToCp932(std::string_view native) const {
     std::string out;
     out.reserve(native.size());
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -173,14 +173,14 @@ std::string IconvTextCodec::ToCp932(std::string_view native) const {
     return out;
 }
 
-bool IconvTextCodec::TryToCp932(std::string_view native, std::string& cp932) const {
+bool CIconvTextCodec::TryToCp932(std::string_view native, std::string& cp932) const {
     cp932.clear();
     const std::lock_guard<std::mutex> lock(m_mutex);
     return Convert(m_toCp932, native, cp932,
                    [](std::string_view, std::string&) { return std::size_t{0}; });
 }
 
-std::u16string IconvTextCodec::ToUtf16(std::string_view native) const {
+std::u16string CIconvTextCodec::ToUtf16(std::string_view native) const {
     std::u16string out;
     out.reserve(native.size());
     while (!native.empty()) {
@@ -200,7 +200,7 @@ std::u16string IconvTextCodec::ToUtf16(std::string_view native) const {
     return out;
 }
 
-std::string IconvTextCodec::FromUtf16(std::u16string_view utf16) const {
+std::string CIconvTextCodec::FromUtf16(std::u16string_view utf16) const {
     std::string out;
     out.reserve(utf16.size() * 3);
     for (std::size_t i = 0; i < utf16.size(); ++i) {
@@ -218,7 +218,7 @@ std::string IconvTextCodec::FromUtf16(std::u16string_view utf16) const {
     return out;
 }
 
-std::size_t IconvTextCodec::FitNative(std::string_view native, std::size_t maxBytes) const {
+std::size_t CIconvTextCodec::FitNative(std::string_view native, std::size_t maxBytes) const {
     return Utf8Fit(native, maxBytes);
 }
 

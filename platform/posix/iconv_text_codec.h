@@ -22,14 +22,14 @@ namespace quorvan {
 //
 // Thread-safety: every member may be called from any thread at the same time; the iconv
 // descriptors are used under an internal lock, one conversion at a time.
-class IconvTextCodec final : public TextCodec {
+class CIconvTextCodec final : public TextCodec {
   public:
     // Opens the conversions. Returns null if the system has no CP932 or UTF-8 table. The caller
     // owns the codec.
-    [[nodiscard]] static std::unique_ptr<IconvTextCodec> Create();
-    ~IconvTextCodec() override;
-    IconvTextCodec(const IconvTextCodec&) = delete;
-    IconvTextCodec& operator=(const IconvTextCodec&) = delete;
+    [[nodiscard]] static std::unique_ptr<CIconvTextCodec> Create();
+    ~CIconvTextCodec() override;
+    CIconvTextCodec(const CIconvTextCodec&) = delete;
+    CIconvTextCodec& operator=(const CIconvTextCodec&) = delete;
 
     // CP932 to UTF-8. A byte that does not begin a CP932 character (or a lead byte without a
     // valid trail byte) becomes U+FFFD, and conversion goes on with the byte after it.
@@ -48,7 +48,7 @@ class IconvTextCodec final : public TextCodec {
     std::size_t FitNative(std::string_view native, std::size_t maxBytes) const override;
 
   private:
-    IconvTextCodec(iconv_t toNative, iconv_t toCp932);
+    CIconvTextCodec(iconv_t toNative, iconv_t toCp932);
 
     mutable std::mutex m_mutex;
     iconv_t m_toNative;  // CP932 to UTF-8

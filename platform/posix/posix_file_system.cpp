@@ -31,16 +31,16 @@ bool Failed(int error) {
     return false;
 }
 
-class PosixFile final : public File {
+class CPosixFile final : public File {
   public:
-    explicit PosixFile(int fd, bool syncOnClose = false) : m_fd(fd), m_syncOnClose(syncOnClose) {}
-    ~PosixFile() override {
+    explicit CPosixFile(int fd, bool syncOnClose = false) : m_fd(fd), m_syncOnClose(syncOnClose) {}
+    ~CPosixFile() override {
         if (m_fd >= 0) {
             ::close(m_fd);
         }
     }
-    PosixFile(const PosixFile&) = delete;
-    PosixFile& operator=(const PosixFile&) = delete;
+    CPosixFile(const CPosixFile&) = delete;
+    CPosixFile& operator=(const CPosixFile&) = delete;
 
     using File::Write;
 
@@ -151,12 +151,12 @@ class PosixFile final : public File {
 };
 
 // The lock of a folder: an flock on an open descriptor of the folder, released with it.
-class PosixFolderLock final : public FolderLock {
+class CPosixFolderLock final : public FolderLock {
   public:
-    explicit PosixFolderLock(int fd) : m_fd(fd) {}
-    ~PosixFolderLock() override { ::close(m_fd); }
-    PosixFolderLock(const PosixFolderLock&) = delete;
-    PosixFolderLock& operator=(const PosixFolderLock&) = delete;
+    explicit CPosixFolderLock(int fd) : m_fd(fd) {}
+    ~CPosixFolderLock() override { ::close(m_fd); }
+    CPosixFolderLock(const CPosixFolderLock&) = delete;
+    CPosixFolderLock& operator=(const CPosixFolderLock&) = delete;
 
   private:
     int m_fd;
@@ -205,7 +205,7 @@ bool ClearNonBlocking(int fd) {
 
 }  // namespace
 
-std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode) {
+std::unique_ptr<File> CPosixFileSystem::Open(const std::string& path, OpenMode mode) {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; such a file is refused below
     // anyway, and the flag is cleared before any read or write.
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -251,11 +251,11 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
         static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
     }
 #endif
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<CPosixFile>(fd);
 }
 
-bool PosixFileSystem::ListFolder(const std::string& folderPrefix,
-                                 std::vector<FolderEntry>& entries) {
+bool CPosixFileSystem::ListFolder(const std::string& folderPrefix,
+                                  std::vector<FolderEntry>& entries) {
     entries.clear();
     const std::string folder = folderPrefix.empty() ? std::string(".") : folderPrefix;
     DIR* dir = ::opendir(folder.c_str());
@@ -290,14 +290,14 @@ bool PosixFileSystem::ListFolder(const std::string& folderPrefix,
     return ok;
 }
 
-bool PosixFileSystem::Delete(const std::string& path) {
+bool CPosixFileSystem::Delete(const std::string& path) {
     if (IsReadOnlyPath(path)) {
         return Failed(EACCES);
     }
     return ::unlink(path.c_str()) == 0 || Failed(errno);
 }
 
-bool PosixFileSystem::CreateFolder(const std::string& path) {
+bool CPosixFileSystem::CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) {
         return true;
     }
@@ -309,7 +309,7 @@ bool PosixFileSystem::CreateFolder(const std::string& path) {
     return Failed(error == EEXIST ? ENOTDIR : error);
 }
 
-std::string PosixFileSystem::LastError() const {
+std::string CPosixFileSystem::LastError() const {
     if (t_lastError == 0) {
         return {};
     }
@@ -319,7 +319,7 @@ std::string PosixFileSystem::LastError() const {
     return std::strerror(t_lastError);
 }
 
-bool PosixFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
+bool CPosixFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return false;
@@ -328,8 +328,8 @@ bool PosixFileSystem::IdentityOf(const std::string& path, FileIdentity& identity
     return true;
 }
 
-FolderLockStatus PosixFileSystem::LockFolder(const std::string& folderPrefix,
-                                             std::unique_ptr<FolderLock>& lock) {
+FolderLockStatus CPosixFileSystem::LockFolder(const std::string& folderPrefix,
+                                              std::unique_ptr<FolderLock>& lock) {
     lock.reset();
     const std::string folder = folderPrefix.empty() ? std::string(".") : folderPrefix;
     int fd = -1;
@@ -350,12 +350,12 @@ FolderLockStatus PosixFileSystem::LockFolder(const std::string& folderPrefix,
         ::close(fd);
         return busy ? FolderLockStatus::kBusy : FolderLockStatus::kNotLocked;
     }
-    lock = std::make_unique<PosixFolderLock>(fd);
+    lock = std::make_unique<CPosixFolderLock>(fd);
     return FolderLockStatus::kLocked;
 }
 
-std::unique_ptr<File> PosixFileSystem::CreateTemporaryBeside(const std::string& path,
-                                                             std::string& temporaryPath) {
+std::unique_ptr<File> CPosixFileSystem::CreateTemporaryBeside(const std::string& path,
+                                                              std::string& temporaryPath) {
     temporaryPath.clear();
     const std::size_t slash = path.rfind('/');
     const std::string folderPrefix =
@@ -370,7 +370,7 @@ std::unique_ptr<File> PosixFileSystem::CreateTemporaryBeside(const std::string& 
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             temporaryPath = candidate;
-            return std::make_unique<PosixFile>(fd, /*syncOnClose=*/true);
+            return std::make_unique<CPosixFile>(fd, /*syncOnClose=*/true);
         }
         if (errno != EEXIST) {
             return nullptr;
@@ -379,7 +379,7 @@ std::unique_ptr<File> PosixFileSystem::CreateTemporaryBeside(const std::string& 
     return nullptr;
 }
 
-bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+bool CPosixFileSystem::Rename(const std::string& from, const std::string& to) {
     if (IsReadOnlyPath(to)) {
         return false;
     }

@@ -21,11 +21,11 @@ namespace quorvan {
 // it.
 //
 // The reason of a failure is kept per thread, as errno is: LastError() gives the system's text
-// for the last operation of any PosixFileSystem or of its files that failed on the calling
+// for the last operation of any CPosixFileSystem or of its files that failed on the calling
 // thread ("No such file or directory", in the process's message locale).
 //
 // Thread-safety: the object holds no state; each File is for one thread at a time.
-class PosixFileSystem final : public FileSystem {
+class CPosixFileSystem final : public FileSystem {
   public:
     // Opens a regular file. kReadExisting: read only, with the sequential-access hint.
     // kWriteOpenAlways: write only, created (mode 0666 less the umask) if missing, not

@@ -22,13 +22,15 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace quorvan {
 namespace {
 
+using test::CTempFolder;
 using testing::CFakeDesktopShell;
 using testing::CModalAnswers;
-using testing::CTempFolder;
 using testing::RunModal;
 
 const std::filesystem::path kScreenshots = QUORVAN_SCREENSHOT_DIR;
@@ -38,15 +40,12 @@ constexpr int kFieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
 constexpr int kRadioIds[] = {kIdTreeOne,     kIdTreeYear,     kIdTreeMonth,    kIdMessageOne,
                              kIdMessageYear, kIdMessageMonth, kIdMessageThread};
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFile;
 
 class LogDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_codec = IconvTextCodec::Create();
+        m_codec = CIconvTextCodec::Create();
         ASSERT_NE(m_codec, nullptr);
     }
 
@@ -58,8 +57,8 @@ class LogDialogTest : public ::testing::Test {
 
     static std::string Text(CLogDialog& dialog, int id) { return dialog.GetItemText(id, 4096); }
 
-    std::unique_ptr<IconvTextCodec> m_codec;
-    PosixFileSystem m_files;
+    std::unique_ptr<CIconvTextCodec> m_codec;
+    CPosixFileSystem m_files;
 };
 
 TEST_F(LogDialogTest, OpensFromAParameterString) {
@@ -410,8 +409,8 @@ TEST_F(RunFromDialogTest, GroupMnemonicsLeadToTheCheckedButtonAndArrowsChangeThe
         ExpectNoRunStarted(answers, m_output);
         // The choices are what a run reads.
         const ConvertParams params = ReadConvertParams(*dialog, *m_codec);
-        EXPECT_EQ(params.TreeMode, 2);
-        EXPECT_EQ(params.MessageMode, 3);
+        EXPECT_EQ(static_cast<int>(params.TreeMode), 2);
+        EXPECT_EQ(static_cast<int>(params.MessageMode), 3);
     });
 }
 

@@ -23,6 +23,8 @@
 #include "bench/log_generator.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "quorvan_version.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 // AddressSanitizer reserves terabytes of address space, so a limit on it stops a sanitized
 // program before it starts.
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,22 +52,17 @@ struct Result {
     std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvan-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(temp.Path().empty());
+        root = temp.Path();
         out = root / "out";
         fs::create_directories(out);
         log = fs::path(QUORVAN_SOURCE_DIR) / "examples" / "sample.log";
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // Runs quorvan-convert in `root` with no terminal on standard input, its address space
     // limited to `addressSpace` bytes if given. A program ended by a signal has status -1.
@@ -132,6 +129,7 @@ class CliTest : public ::testing::Test {
                 log.string(),       out.string(), tree, message};
     }
 
+    test::CTempFolder temp;  // removed with everything in it when the test ends
     fs::path root;
     fs::path out;
     fs::path log;
@@ -285,7 +283,7 @@ bool WaitForFile(pid_t child, const fs::path& path) {
 TEST_F(CliTest, AnInterruptStopsTheRunWithWholeFilesAndSaysTheArchiveIsIncomplete) {
     // The most postings a log holds: converting them takes far longer than the test needs to
     // see the first message file and send the signal.
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
     const fs::path bigLog = root / "big.log";
     std::ofstream(bigLog, std::ios::binary) << bench::GenerateLog(bench::kMaxPostings, 1, *codec);

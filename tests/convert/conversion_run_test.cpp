@@ -14,13 +14,14 @@
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
-#include "tests/platform/file_system_test_env.h"
+#include "tests/support/file_system_env.h"
+#include "tests/support/log_lines.h"
 
 namespace quorvan {
 namespace {
 
 const TextCodec& Codec() {
-    static const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    static const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     return *codec;
 }
 
@@ -31,9 +32,7 @@ std::string Sjis(const std::string& utf8) {
 
 // A header line: number, date and time, sender padded to 19 columns, title (UTF-8).
 std::string Header(int number, const char* dateTime, const char* sender, const char* title) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%05d %s %-19s", number, dateTime, sender);
-    return head + Sjis(title);
+    return test::HeaderLine(number, dateTime, sender, Sjis(title));
 }
 
 class ConversionRunTest : public ::testing::Test {
@@ -79,8 +78,8 @@ class ConversionRunTest : public ::testing::Test {
         EXPECT_EQ(ui.waitDepth, 0);
     }
 
-    MemoryFileSystem fs;
-    FakeRunUi ui;
+    CMemoryFileSystem fs;
+    CFakeRunUi ui;
     const TextCodec& codec = Codec();
     ConvertParams params;
 };
@@ -125,8 +124,8 @@ TEST_F(ConversionRunTest, FrameNamesTheLastPostingsFileAndTheLastTreePage) {
     WriteLog({Header(10, "03/01/05 12:00", "A", "root ten"), "x",
               Header(20, "03/03/05 12:00", "A", "root twenty"), "x",
               Header(21, "03/04/05 12:00", "A", "RE:00010 late reply"), "x"});
-    params.TreeMode = 2;
-    params.MessageMode = 3;
+    params.TreeMode = TreeMode::kPerMonth;
+    params.MessageMode = MessageMode::kPerThread;
     ASSERT_EQ(Run(), RunOutcome::kWritten);
     const std::string index = *fs.FileBytes("/out/index.html");
     // The last posting answers thread 10, which is not the highest thread.
@@ -211,12 +210,12 @@ TEST_F(ConversionRunTest, AnyAnswerButYesLeavesTheFolderUntouched) {
     // never be taken for a Yes.
     for (const MessageAnswer answer : {MessageAnswer::kCancel, MessageAnswer::kOk}) {
         SCOPED_TRACE(static_cast<int>(answer));
-        MemoryFileSystem fresh;
+        CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\n"));
         ASSERT_TRUE(fresh.AddFile("/out/mine.txt", "keep me"));
-        FakeRunUi freshUi;
+        CFakeRunUi freshUi;
         freshUi.answers = {answer};
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kDeclined);
         EXPECT_EQ(freshUi.messages.size(), 1u);
@@ -252,13 +251,13 @@ TEST_F(ConversionRunTest, TheLogIsNeverDeletedWithTheOutputFolder) {
     const std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\nbody\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem fresh;  // the platform's flavour: POSIX deletes open files
+        CMemoryFileSystem fresh;  // the platform's flavour: POSIX deletes open files
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/out/room.log", log));
         if (c.withOtherFile) {
             ASSERT_TRUE(fresh.AddFile("/out/old.html", "old"));
         }
-        FakeRunUi freshUi;
+        CFakeRunUi freshUi;
         params.LogPath = "/out/room.log";
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kWritten);
         EXPECT_EQ(fresh.FileBytes("/out/room.log"), log);
@@ -303,12 +302,12 @@ TEST_F(ConversionRunTest, RefusalsBeforeAnythingIsAskedOrDeleted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem fresh;
+        CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\n"));
         ASSERT_TRUE(fresh.AddFile("/out/mine.txt", "keep me"));
-        FakeRunUi freshUi;
+        CFakeRunUi freshUi;
         params.LogPath = c.logPath;
         params.OutputFolder = c.outputFolder;
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kFailed);
@@ -342,7 +341,7 @@ TEST_F(ConversionRunTest, MissingOutputFolderFailsAtTheFirstMessageFile) {
 
 TEST_F(ConversionRunTest, MessageFileThatCannotBeOpenedEndsTheRun) {
     WriteSmallLog();
-    params.MessageMode = 2;
+    params.MessageMode = MessageMode::kPerMonth;
     fs.FailFirstOpenOf("/out/m0302.html");  // the third posting's file
     EXPECT_EQ(Run(), RunOutcome::kFailed);
     ExpectOnlyMessage(kOutputOpenFailed);
@@ -365,7 +364,7 @@ TEST_F(ConversionRunTest, ReadOnlyFileSurvivesTheEmptyingAndBlocksItsName) {
 
 TEST_F(ConversionRunTest, TreePageThatCannotBeCreatedEndsTheRunWithoutFramePage) {
     WriteSmallLog();
-    params.TreeMode = 2;
+    params.TreeMode = TreeMode::kPerMonth;
     fs.FailFirstOpenOf("/out/t0302.html");
     EXPECT_EQ(Run(), RunOutcome::kFailed);
     ExpectOnlyMessage(kOutputOpenFailed);
@@ -397,19 +396,19 @@ TEST_F(ConversionRunTest, FailedWriteOrCloseIsReportedNotTakenForSuccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.failClose ? " close" : " write"));
-        MemoryFileSystem fresh;
+        CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\nb\n"));
         const std::string path = c.path;
         if (c.failClose) {
             fresh.FailCloseWhen(
-                [path](const MemoryFileSystem::FileOperation& op) { return op.path == path; });
+                [path](const CMemoryFileSystem::FileOperation& op) { return op.path == path; });
         } else {
             fresh.FailWriteWhen(
-                [path](const MemoryFileSystem::FileOperation& op) { return op.path == path; });
+                [path](const CMemoryFileSystem::FileOperation& op) { return op.path == path; });
         }
-        FakeRunUi freshUi;
+        CFakeRunUi freshUi;
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, kOutputWriteFailed);
@@ -437,14 +436,14 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem fresh;
+        CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         // The second posting's body has a line longer than the inline buffer.
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\nb\n" +
                                                      Header(2, "03/01/05 12:00", "A", "u") + "\n" +
                                                      std::string(10000, 'x') + "\n"));
-        FakeRunUi freshUi;
+        CFakeRunUi freshUi;
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, c.limits), RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, c.message);
@@ -490,11 +489,11 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
     limits.bufferLimit = 4096;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem fresh;
+        CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", c.log));
-        FakeRunUi freshUi;
+        CFakeRunUi freshUi;
         EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, limits), RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, "メモリが不足したため、変換を中止しました。");
@@ -506,11 +505,11 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
             EXPECT_EQ(messages.empty(), c.name != std::string("tree rows"));
         }
         // The same log converts when nothing is limited.
-        MemoryFileSystem unlimited;
+        CMemoryFileSystem unlimited;
         ASSERT_TRUE(unlimited.AddFolder("/in/"));
         ASSERT_TRUE(unlimited.AddFolder("/out/"));
         ASSERT_TRUE(unlimited.AddFile("/in/log.txt", c.log));
-        FakeRunUi unlimitedUi;
+        CFakeRunUi unlimitedUi;
         EXPECT_EQ(RunConversion(params, unlimited, unlimitedUi, codec), RunOutcome::kWritten);
     }
 }
@@ -524,7 +523,7 @@ TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
         log += "body line of some length\n";
     }
     ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
-    fs.FailReadWhen([](const MemoryFileSystem::FileOperation& op) { return op.index == 2; });
+    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 2; });
     RunLimits limits;
     limits.wholeFileLimit = 0;
     EXPECT_EQ(RunConversion(params, fs, ui, codec, limits), RunOutcome::kFailed);
@@ -542,19 +541,19 @@ TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
 TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAndClosed) {
     const std::string blockTail = "\n</TD><TR></TABLE>\n";  // the end of a posting's block
     const std::string pageFoot = "</BODY>\n</HTML>\n";
-    using Predicate = std::function<bool(const MemoryFileSystem&)>;
+    using Predicate = std::function<bool(const CMemoryFileSystem&)>;
     const auto has = [](const char* path) -> Predicate {
-        return [path](const MemoryFileSystem& files) { return files.HasFile(path); };
+        return [path](const CMemoryFileSystem& files) { return files.HasFile(path); };
     };
     const auto holds = [](const char* path, std::string text) -> Predicate {
-        return [path, text](const MemoryFileSystem& files) {
+        return [path, text](const CMemoryFileSystem& files) {
             const auto bytes = files.FileBytes(path);
             return bytes && bytes->find(text) != std::string::npos;
         };
     };
     // When the user asks to stop.
-    const Predicate atOnce = [](const MemoryFileSystem&) { return true; };
-    const Predicate firstDeleted = [](const MemoryFileSystem& files) {
+    const Predicate atOnce = [](const CMemoryFileSystem&) { return true; };
+    const Predicate firstDeleted = [](const CMemoryFileSystem& files) {
         return !files.HasFile("/out/a.txt");
     };
     const Predicate firstBlock = has("/out/m0301.html");
@@ -583,7 +582,7 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem files;
+        CMemoryFileSystem files;
         ASSERT_TRUE(files.AddFolder("/in/"));
         ASSERT_TRUE(files.AddFolder("/out/"));
         ASSERT_TRUE(files.AddFile("/out/a.txt", "a"));
@@ -596,9 +595,9 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
             log += line + "\r\n";
         }
         ASSERT_TRUE(files.AddFile("/in/log.txt", log));
-        FakeRunUi stopUi;
+        CFakeRunUi stopUi;
         stopUi.stopWhen = [&files, &c] { return c.stopWhen(files); };
-        params.MessageMode = c.messageMode;
+        params.MessageMode = static_cast<MessageMode>(c.messageMode);
         EXPECT_EQ(RunConversion(params, files, stopUi, codec), c.outcome);
 
         EXPECT_TRUE(stopUi.stopped);
@@ -634,7 +633,7 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
 }
 
 TEST_F(ConversionRunTest, FailureMessagesNameTheFileAndTheSystemsReason) {
-    using Setup = std::function<void(MemoryFileSystem&, ConvertParams&, RunLimits&)>;
+    using Setup = std::function<void(CMemoryFileSystem&, ConvertParams&, RunLimits&)>;
     struct Case {
         const char* name;
         Setup setup;
@@ -642,94 +641,94 @@ TEST_F(ConversionRunTest, FailureMessagesNameTheFileAndTheSystemsReason) {
         const char* detail;  // what a front end may add to it
     };
     const auto pathIs = [](const char* path) {
-        return [path](const MemoryFileSystem::FileOperation& op) { return op.path == path; };
+        return [path](const CMemoryFileSystem::FileOperation& op) { return op.path == path; };
     };
     const Case cases[] = {
         {"log missing",
-         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.LogPath = "/in/none.txt"; },
+         [](CMemoryFileSystem&, ConvertParams& p, RunLimits&) { p.LogPath = "/in/none.txt"; },
          "入力用のファイルがオープンできません。", "/in/none.txt: No such file or directory"},
         {"log is a folder",
-         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.LogPath = "/in"; },
+         [](CMemoryFileSystem&, ConvertParams& p, RunLimits&) { p.LogPath = "/in"; },
          "入力用のファイルがオープンできません。", "/in: Is a directory"},
         {"log read fails",
-         [](MemoryFileSystem& f, ConvertParams&, RunLimits& l) {
+         [](CMemoryFileSystem& f, ConvertParams&, RunLimits& l) {
              l.wholeFileLimit = 0;
              f.FailReadWhen(
-                 [](const MemoryFileSystem::FileOperation& op) { return op.index == 1; });
+                 [](const CMemoryFileSystem::FileOperation& op) { return op.index == 1; });
          },
          "入力用のファイルの読み込みに失敗しました。", "/in/log.txt: injected fault"},
         {"no posting",
-         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+         [](CMemoryFileSystem& f, ConvertParams&, RunLimits&) {
              ASSERT_TRUE(f.AddFile("/in/log.txt", "no header here\r\n"));
          },
          "テキスト形式ログファイルの中に発言が１つもありませんでした。", "/in/log.txt"},
         {"output folder missing",
-         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.OutputFolder = "/nowhere"; },
+         [](CMemoryFileSystem&, ConvertParams& p, RunLimits&) { p.OutputFolder = "/nowhere"; },
          kOutputOpenFailed, "/nowhere/mes.html: No such file or directory"},
         {"message file read-only",
-         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+         [](CMemoryFileSystem& f, ConvertParams&, RunLimits&) {
              ASSERT_TRUE(f.AddFile("/out/mes.html", "", /*readOnly=*/true));
          },
          kOutputOpenFailed, "/out/mes.html: Permission denied"},
         {"message file name taken by a folder",
-         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+         [](CMemoryFileSystem& f, ConvertParams&, RunLimits&) {
              ASSERT_TRUE(f.AddFolder("/out/mes.html/"));
          },
          kOutputOpenFailed, "/out/mes.html: Is a directory"},
         {"block write",
-         [&](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+         [&](CMemoryFileSystem& f, ConvertParams&, RunLimits&) {
              f.FailWriteWhen(pathIs("/out/mes.html"));
          },
          kOutputWriteFailed, "/out/mes.html: injected fault"},
         {"close of the month's file when the next month begins",
-         [&](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.MessageMode = 2;
+         [&](CMemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.MessageMode = MessageMode::kPerMonth;
              f.FailCloseWhen(pathIs("/out/m0301.html"));
          },
          kOutputWriteFailed, "/out/m0301.html: injected fault"},
         {"footer write",
-         [](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.MessageMode = 2;
+         [](CMemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.MessageMode = MessageMode::kPerMonth;
              // m0302.html takes the third block, then its foot.
              f.FailWriteWhen(
-                 [writes = std::make_shared<int>(0)](const MemoryFileSystem::FileOperation& op) {
+                 [writes = std::make_shared<int>(0)](const CMemoryFileSystem::FileOperation& op) {
                      return op.path == "/out/m0302.html" && ++*writes == 2;
                  });
          },
          kOutputWriteFailed, "/out/m0302.html: injected fault"},
         {"tree page open",
-         [](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.TreeMode = 2;
+         [](CMemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.TreeMode = TreeMode::kPerMonth;
              f.FailFirstOpenOf("/out/t0302.html");
          },
          kOutputOpenFailed, "/out/t0302.html: injected fault"},
         {"tree page write",
-         [&](MemoryFileSystem& f, ConvertParams& p, RunLimits&) {
-             p.TreeMode = 1;
+         [&](CMemoryFileSystem& f, ConvertParams& p, RunLimits&) {
+             p.TreeMode = TreeMode::kPerYear;
              f.FailWriteWhen(pathIs("/out/t03.html"));
          },
          kOutputWriteFailed, "/out/t03.html: injected fault"},
         {"frame page open",
-         [](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+         [](CMemoryFileSystem& f, ConvertParams&, RunLimits&) {
              f.FailFirstOpenOf("/out/index.html");
          },
          kOutputOpenFailed, "/out/index.html: injected fault"},
         {"frame page close",
-         [&](MemoryFileSystem& f, ConvertParams&, RunLimits&) {
+         [&](CMemoryFileSystem& f, ConvertParams&, RunLimits&) {
              f.FailCloseWhen(pathIs("/out/index.html"));
          },
          kOutputWriteFailed, "/out/index.html: injected fault"},
         // Failures that concern no single file carry no detail.
         {"out of memory",
-         [](MemoryFileSystem&, ConvertParams&, RunLimits& l) { l.tableMemoryLimit = 1; },
+         [](CMemoryFileSystem&, ConvertParams&, RunLimits& l) { l.tableMemoryLimit = 1; },
          "メモリが不足したため、変換を中止しました。", ""},
         {"no output folder",
-         [](MemoryFileSystem&, ConvertParams& p, RunLimits&) { p.OutputFolder = ""; },
+         [](CMemoryFileSystem&, ConvertParams& p, RunLimits&) { p.OutputFolder = ""; },
          "出力先フォルダが指定されていません。", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem files;
+        CMemoryFileSystem files;
         ASSERT_TRUE(files.AddFolder("/in/"));
         ASSERT_TRUE(files.AddFolder("/out/"));
         ASSERT_TRUE(files.AddFile(
@@ -739,7 +738,7 @@ TEST_F(ConversionRunTest, FailureMessagesNameTheFileAndTheSystemsReason) {
         ConvertParams caseParams = params;
         RunLimits limits;
         c.setup(files, caseParams, limits);
-        FakeRunUi caseUi;
+        CFakeRunUi caseUi;
         EXPECT_EQ(RunConversion(caseParams, files, caseUi, codec, limits), RunOutcome::kFailed);
         ASSERT_FALSE(caseUi.messages.empty());
         const MessageRequest& failure = caseUi.messages.back();
@@ -794,10 +793,10 @@ class RealFolderRunTest : public ::testing::Test {
         return lstat(path.c_str(), &info) == 0;
     }
 
-    test::TempFolder folder;
+    test::CTempFolder folder;
     std::string out;
-    PosixFileSystem fs;
-    FakeRunUi ui;
+    CPosixFileSystem fs;
+    CFakeRunUi ui;
     const TextCodec& codec = Codec();
     ConvertParams params;
 };
@@ -813,7 +812,7 @@ TEST_F(RealFolderRunTest, TheLogUnderAnyNameAndReadOnlyFilesSurviveTheEmptying) 
         Put(out + "ro.html", "read-only");
         ASSERT_EQ(chmod((out + "ro.html").c_str(), 0444), 0);
         params.LogPath = out + logName;
-        ui = FakeRunUi();
+        ui = CFakeRunUi();
         ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel};
 
         ASSERT_EQ(RunConversion(params, fs, ui, codec), RunOutcome::kWritten);
@@ -848,7 +847,7 @@ TEST_F(RealFolderRunTest, ARunIntoAFolderAnotherRunHoldsIsRefused) {
     EXPECT_FALSE(Exists(out + "mes.html"));
 
     close(other);
-    ui = FakeRunUi();
+    ui = CFakeRunUi();
     EXPECT_EQ(RunConversion(params, fs, ui, codec), RunOutcome::kWritten);
 }
 

@@ -13,7 +13,7 @@ namespace quorvan {
 namespace {
 
 const TextCodec& Utf8Codec() {
-    static const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    static const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     return *codec;
 }
 
@@ -41,19 +41,19 @@ TEST(ReadConvertParams, RadioGroupsAreReadInOrderAndTheLastButtonIsNeverTested) 
         {{1013, 1014, 1017, 1018}, 1, 2},
     };
     for (const Case& c : cases) {
-        FakeDialogControls controls;
+        CFakeDialogControls controls;
         for (int id : c.checked) {
             controls.CheckButton(id, true);
         }
         const ConvertParams params = ReadConvertParams(controls, Utf8Codec());
         SCOPED_TRACE(::testing::Message() << c.treeMode << "/" << c.messageMode);
-        EXPECT_EQ(params.TreeMode, c.treeMode);
-        EXPECT_EQ(params.MessageMode, c.messageMode);
+        EXPECT_EQ(static_cast<int>(params.TreeMode), c.treeMode);
+        EXPECT_EQ(static_cast<int>(params.MessageMode), c.messageMode);
     }
 }
 
 TEST(ReadConvertParams, FieldsComeFromTheirControlsCutToTheirCapacity) {
-    FakeDialogControls controls;
+    CFakeDialogControls controls;
     controls.SetItemText(1007, std::string(200, 'f'));
     controls.SetItemText(1010, std::string(100, 'g'));
     controls.SetItemText(1008, "12");
@@ -97,7 +97,7 @@ TEST(ReadConvertParams, NamesAreCutByTheirLengthInShiftJis) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeDialogControls controls;
+        CFakeDialogControls controls;
         controls.SetItemText(c.id, c.given);
         const ConvertParams params = ReadConvertParams(controls, Utf8Codec());
         const std::string& kept = c.id == 1007   ? params.ForumName
@@ -107,7 +107,7 @@ TEST(ReadConvertParams, NamesAreCutByTheirLengthInShiftJis) {
         EXPECT_EQ(kept, c.kept);
     }
     // The paths keep their native bytes: 120 characters of あ are 360 bytes.
-    FakeDialogControls controls;
+    CFakeDialogControls controls;
     controls.SetItemText(1003, "/" + Repeat(a, 120) + "/");
     controls.SetItemText(1005, "/" + Repeat(a, 120) + ".log");
     const ConvertParams params = ReadConvertParams(controls, Utf8Codec());

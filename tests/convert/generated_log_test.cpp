@@ -21,7 +21,7 @@ namespace quorvan {
 namespace {
 
 // FNV-1a over every file of the folder in name order: its name, its size and its bytes.
-std::uint64_t Fingerprint(const MemoryFileSystem& files, const std::string& folder) {
+std::uint64_t Fingerprint(const CMemoryFileSystem& files, const std::string& folder) {
     std::vector<std::string> names = files.FilesIn(folder);
     std::sort(names.begin(), names.end());
     std::uint64_t hash = 14695981039346656037ULL;
@@ -51,13 +51,13 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
         {0xF33B08B85E93FC6AULL, 0xF9C81A39D58F36D9ULL, 0xDC73B84DE8D26712ULL,
          0xE999232FB7DC4E47ULL},
     };
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
     const std::string log = bench::GenerateLog(3000, 1, *codec);
     for (int tree = 0; tree < 3; ++tree) {
         for (int message = 0; message < 4; ++message) {
             SCOPED_TRACE(::testing::Message() << "tree " << tree << ", message " << message);
-            MemoryFileSystem files;
+            CMemoryFileSystem files;
             ASSERT_TRUE(files.AddFolder("/in/"));
             ASSERT_TRUE(files.AddFolder("/out/"));
             ASSERT_TRUE(files.AddFile("/in/log.txt", log));
@@ -66,9 +66,9 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
             params.RoomName = "雑談";
             params.LogPath = "/in/log.txt";
             params.OutputFolder = "/out";
-            params.TreeMode = tree;
-            params.MessageMode = message;
-            FakeRunUi ui;
+            params.TreeMode = static_cast<TreeMode>(tree);
+            params.MessageMode = static_cast<MessageMode>(message);
+            CFakeRunUi ui;
             ui.answers = {MessageAnswer::kCancel};
             ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);
             char shown[32];

@@ -19,6 +19,7 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "tests/support/files.h"
 
 namespace quorvan {
 namespace {
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenRoot = fs::path(QUORVAN_SOURCE_DIR) / "tests" / "golden";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // The bytes around `offset`, printable ASCII as it is and every other byte as \xNN.
 std::string Around(const std::string& bytes, std::size_t offset) {
@@ -74,7 +72,7 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
                 std::getline(paramLines, tree) && std::getline(paramLines, message))
         << "params.txt needs four lines";
 
-    MemoryFileSystem files;
+    CMemoryFileSystem files;
     ASSERT_TRUE(files.AddFolder("/in/"));
     ASSERT_TRUE(files.AddFolder("/out/"));
     ASSERT_TRUE(files.AddFile("/in/input.log", ReadFile(folder / "input.log")));
@@ -83,11 +81,11 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
     params.RoomName = room;
     params.LogPath = "/in/input.log";
     params.OutputFolder = "/out";
-    params.TreeMode = std::stoi(tree);
-    params.MessageMode = std::stoi(message);
-    FakeRunUi ui;
+    params.TreeMode = static_cast<TreeMode>(std::stoi(tree));
+    params.MessageMode = static_cast<MessageMode>(std::stoi(message));
+    CFakeRunUi ui;
     ui.answers = {MessageAnswer::kCancel};
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
     ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);
 

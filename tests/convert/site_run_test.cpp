@@ -19,7 +19,7 @@ namespace {
 class SiteRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        codec = IconvTextCodec::Create();
+        codec = CIconvTextCodec::Create();
         ASSERT_TRUE(codec);
     }
     // The rooms of `list`, read for the site /site/ with the digits 0 0; fails the test on a
@@ -49,9 +49,9 @@ class SiteRunTest : public ::testing::Test {
         ASSERT_TRUE(files.AddFile("/logs/b.log", "00001 02/12/31 23:59 BBB00001 Only\n"));
     }
 
-    std::unique_ptr<IconvTextCodec> codec;
-    MemoryFileSystem files;
-    FakeRunUi ui;
+    std::unique_ptr<CIconvTextCodec> codec;
+    CMemoryFileSystem files;
+    CFakeRunUi ui;
 };
 
 TEST_F(SiteRunTest, ListLinesBecomeRunsInTheirFolders) {
@@ -65,11 +65,11 @@ TEST_F(SiteRunTest, ListLinesBecomeRunsInTheirFolders) {
     EXPECT_EQ(rooms[0].params.LogPath, "/lists/logs/a.log");  // from the list's folder
     EXPECT_EQ(rooms[0].params.OutputFolder, "/site/GO/12");
     EXPECT_EQ(rooms[0].params.RoomName, "Room");  // the CR of a CR LF is not part of a field
-    EXPECT_EQ(rooms[0].params.TreeMode, 0);
+    EXPECT_EQ(rooms[0].params.TreeMode, TreeMode::kOnePage);
     EXPECT_EQ(rooms[1].line, 4);
     EXPECT_EQ(rooms[1].params.LogPath, "/abs/b.log");
-    EXPECT_EQ(rooms[1].params.TreeMode, 2);
-    EXPECT_EQ(rooms[1].params.MessageMode, 3);
+    EXPECT_EQ(rooms[1].params.TreeMode, TreeMode::kPerMonth);
+    EXPECT_EQ(rooms[1].params.MessageMode, MessageMode::kPerThread);
 }
 
 TEST_F(SiteRunTest, NamesAreRefusedBeyondTheCapacitiesOfARunNotCut) {
@@ -142,8 +142,9 @@ TEST_F(SiteRunTest, AFailedFolderOrPageIsReportedAndTheRestIsWritten) {
     ASSERT_TRUE(files.AddFolder("/site/OT/"));
     ASSERT_TRUE(files.AddFile("/site/OT/index.html", "the old forum page"));
     files.FailCreateFolder("/site/GO/2");
-    files.FailRenameWhen(
-        [](const MemoryFileSystem::FileOperation& op) { return op.path == "/site/OT/index.html"; });
+    files.FailRenameWhen([](const CMemoryFileSystem::FileOperation& op) {
+        return op.path == "/site/OT/index.html";
+    });
     std::vector<SiteRoomResult> results;
     EXPECT_EQ(RunSite(rooms, "/site/", files, ui, *codec, results), SiteOutcome::kSomeFailed);
     ASSERT_EQ(results.size(), 3u);

@@ -9,6 +9,7 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/dialog/dialog_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace quorvan {
 namespace {
@@ -57,7 +58,7 @@ TEST(CommandLineTest, AnArgumentWithADoubleQuoteRefusesTheWholeCommandLine) {
         EXPECT_EQ(commandLine.quotedPosition, c.quoted);
         EXPECT_EQ(commandLine.paramString, c.paramString);
     }
-    const std::unique_ptr<IconvTextCodec> codec = IconvTextCodec::Create();
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_NE(codec, nullptr);
     EXPECT_EQ(QuotedArgumentMessage(0, *codec),
               "コマンドラインの引数（フォーラム名）にダブルクォーテーション(\")が含まれているため、"
@@ -109,7 +110,7 @@ TEST(BrowseForFolderTest, OpensAtTheCurrentDirectoryAndEndsInASeparator) {
 }
 
 TEST(HelpFileTest, CurrentDirectoryFirstThenBesideTheProgramThenInstalled) {
-    testing::CTempFolder temp;
+    test::CTempFolder temp;
     const auto current = temp.Path() / "work";
     const auto bin = temp.Path() / "prefix" / "bin";
     const auto share = temp.Path() / "prefix" / "share" / "quorvan";
@@ -119,7 +120,7 @@ TEST(HelpFileTest, CurrentDirectoryFirstThenBesideTheProgramThenInstalled) {
     testing::CFakeDesktopShell shell;
     shell.currentDirectory = current.string();
     shell.programPath = (bin / "Quorvan").string();
-    PosixFileSystem files;
+    CPosixFileSystem files;
 
     EXPECT_EQ(FindHelpFile(shell, files), std::nullopt);
     OpenHelp(shell, files);

@@ -55,10 +55,10 @@ class CRecordingStore : public ShortcutStore {
 };
 
 // A run whose first small allocation fails where the run cannot report it itself.
-class CFailingAllocationUi : public FakeRunUi {
+class CFailingAllocationUi : public CFakeRunUi {
   public:
     void BeginWaitCursor() override {
-        FakeRunUi::BeginWaitCursor();
+        CFakeRunUi::BeginWaitCursor();
         throw std::bad_alloc();
     }
 };
@@ -83,10 +83,10 @@ class DialogModelTest : public ::testing::Test {
         ASSERT_TRUE(files.AddFile("/in/log.txt", std::string(header) + "Hello\r\nbody\r\n"));
     }
 
-    std::unique_ptr<IconvTextCodec> m_codec = IconvTextCodec::Create();
-    FakeDialogControls controls;
-    MemoryFileSystem files{MemoryFileSystem::Flavour::kPosix};
-    FakeRunUi ui;
+    std::unique_ptr<CIconvTextCodec> m_codec = CIconvTextCodec::Create();
+    CFakeDialogControls controls;
+    CMemoryFileSystem files{CMemoryFileSystem::Flavour::kPosix};
+    CFakeRunUi ui;
     testing::CFakeDesktopShell posixShell;
     CWindowsLikeShell windowsShell;
 };

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog/desktop_shell.h"
 
-// What the dialog's tests share, without a toolkit: the desktop answered from fields, and a
-// temporary folder.
+// What the dialog's tests share, without a toolkit: the desktop answered from fields. The
+// temporary folders are those of tests/support/.
 namespace quorvan::testing {
 
 // The desktop's services answered from fields, recording what was asked.
@@ -46,17 +45,6 @@ class CFakeDesktopShell : public DesktopShell {
     std::vector<std::string> folderTitles;
     std::vector<std::string> folderStarts;
     std::vector<std::string> opened;
-};
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class CTempFolder {
-  public:
-    CTempFolder();
-    ~CTempFolder();
-    const std::filesystem::path& Path() const { return m_path; }
-
-  private:
-    std::filesystem::path m_path;
 };
 
 }  // namespace quorvan::testing

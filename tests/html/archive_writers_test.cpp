@@ -12,17 +12,13 @@
 #include "html/tree_rows.h"
 #include "log/log_format.h"
 #include "platform/fake/memory_file_system.h"
+#include "tests/support/log_lines.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
 namespace {
 
-// A header line: number, date and time, sender padded to 19 columns, title.
-std::string Header(int number, const char* dateTime, const char* sender, const std::string& title) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%05d %s %-19s", number, dateTime, sender);
-    return head + title;
-}
+using test::HeaderLine;
 
 // Registers a posting with its thread number, as the message pass does.
 void Insert(CThreadTable& table, const std::string& line) {
@@ -34,13 +30,13 @@ void Insert(CThreadTable& table, const std::string& line) {
 
 // The seven postings of the thread example, in registration order.
 void FillExampleTable(CThreadTable& table) {
-    Insert(table, Header(10, "03/01/05 12:00", "ABC01234", "Hello world"));
-    Insert(table, Header(11, "03/01/05 13:00", "DEF00001", "RE:00010 Hello"));
-    Insert(table, Header(12, "03/01/05 14:00", "GHI00002", "RE:00010 Other topic"));
-    Insert(table, Header(13, "03/01/06 08:00", "DEF00001", "RE:00011 Question"));
-    Insert(table, Header(14, "03/01/06 09:30", "XYZ09876", "RE:00013 Answer"));
-    Insert(table, Header(8, "03/01/04 10:00", "ABC01234", "Earlier root"));
-    Insert(table, Header(15, "03/01/07 10:00", "ABC01234", "RE:00099 Orphan"));
+    Insert(table, HeaderLine(10, "03/01/05 12:00", "ABC01234", "Hello world"));
+    Insert(table, HeaderLine(11, "03/01/05 13:00", "DEF00001", "RE:00010 Hello"));
+    Insert(table, HeaderLine(12, "03/01/05 14:00", "GHI00002", "RE:00010 Other topic"));
+    Insert(table, HeaderLine(13, "03/01/06 08:00", "DEF00001", "RE:00011 Question"));
+    Insert(table, HeaderLine(14, "03/01/06 09:30", "XYZ09876", "RE:00013 Answer"));
+    Insert(table, HeaderLine(8, "03/01/04 10:00", "ABC01234", "Earlier root"));
+    Insert(table, HeaderLine(15, "03/01/07 10:00", "ABC01234", "RE:00099 Orphan"));
 }
 
 // The tree rows as a string. The pass composes them in a buffer that reports memory running out;
@@ -48,7 +44,8 @@ void FillExampleTable(CThreadTable& table) {
 void WriteTreeRows(std::string& out, const CThreadTable& table, int treeMode, int messageMode,
                    std::string_view period) {
     CByteBuffer rows;
-    quorvan::WriteTreeRows(rows, table, treeMode, messageMode, period);
+    quorvan::WriteTreeRows(rows, table, static_cast<TreeMode>(treeMode),
+                           static_cast<MessageMode>(messageMode), period);
     ASSERT_FALSE(rows.OutOfMemory());
     out += rows.View();
 }
@@ -77,18 +74,20 @@ TEST(MessageFileName, FollowsTheMessageMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageFileName(c.mode, "03/05/17 12:34", c.thread), c.name);
+        EXPECT_EQ(MessageFileName(static_cast<MessageMode>(c.mode), "03/05/17 12:34", c.thread),
+                  c.name);
     }
 }
 
 TEST(MessagePass, WritesTheExamplePostingBlock) {
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     OutputPath path("/out/");
     CThreadTable table;
-    const std::string line = Header(123, "03/05/17 12:34", "ABC01234", "A&B");
+    const std::string line = HeaderLine(123, "03/05/17 12:34", "ABC01234", "A&B");
     MessageFile file;
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kOneFile, path, fs,
+                                file),
               PassStatus::kOk);
     EXPECT_EQ(file.name, "mes.html");
     ASSERT_EQ(EndPostingBlock(file, "Hello\n> quote\n"), PassStatus::kOk);
@@ -106,8 +105,9 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     EXPECT_EQ(fs.FileBytes("/out/mes.html"), expected);
 
     // The next posting joins the same file without a second head; the foot comes once.
-    const std::string next = Header(124, "03/05/18 00:00", "X", "t");
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, 0, path, fs, file),
+    const std::string next = HeaderLine(124, "03/05/18 00:00", "X", "t");
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, MessageMode::kOneFile, path, fs,
+                                file),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
     ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
@@ -144,15 +144,16 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         OutputPath path("/out/");
         CThreadTable table;
         MessageFile file;
         for (std::size_t i = 0; i < std::size(postings); ++i) {
             const std::string line =
-                Header(postings[i].number, postings[i].dateTime, "S", postings[i].title);
-            ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, c.mode, path, fs, file),
+                HeaderLine(postings[i].number, postings[i].dateTime, "S", postings[i].title);
+            ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table,
+                                        static_cast<MessageMode>(c.mode), path, fs, file),
                       PassStatus::kOk);
             EXPECT_EQ(file.name, c.names[i]);
             ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
@@ -169,7 +170,7 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
 }
 
 TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     OutputPath path("/out/");
     CThreadTable table;
@@ -178,8 +179,9 @@ TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
     const char* dates[] = {"02/12/01 00:00", "02/12/02 00:00", "03/01/01 00:00", "02/12/03 00:00"};
     int number = 1;
     for (const char* date : dates) {
-        const std::string line = Header(number++, date, "S", "t");
-        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 1, path, fs, file),
+        const std::string line = HeaderLine(number++, date, "S", "t");
+        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kPerYear, path,
+                                    fs, file),
                   PassStatus::kOk);
         ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
         EXPECT_EQ(fs.OpenFileCount(), 1);
@@ -195,7 +197,7 @@ TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
 }
 
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
-    MemoryFileSystem fs;
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     ASSERT_TRUE(fs.AddFolder("/out/mdir/"));
     ASSERT_TRUE(fs.AddFile("/out/mes.html", "earlier\n"));
@@ -203,9 +205,10 @@ TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     ASSERT_TRUE(fs.AddFile("/out/memo.txt", "memo", /*readOnly=*/true));
     OutputPath path("/out/");
     CThreadTable table;
-    const std::string line = Header(1, "03/01/01 00:00", "S", "t");
+    const std::string line = HeaderLine(1, "03/01/01 00:00", "S", "t");
     MessageFile file;
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kOneFile, path, fs,
+                                file),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
     ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
@@ -241,9 +244,9 @@ TEST(TreeRows, ExampleRowsOfTheThreadTable) {
 
 TEST(TreeRows, NumbersAreShownAndLinkedWhole) {
     CThreadTable table;
-    Insert(table, Header(0, "03/01/01 00:00", "S", "zero"));
-    Insert(table, Header(50000, "03/01/01 00:00", "S", "fifty thousand"));
-    Insert(table, Header(50001, "03/01/01 00:00", "S", "RE:50000 reply"));
+    Insert(table, HeaderLine(0, "03/01/01 00:00", "S", "zero"));
+    Insert(table, HeaderLine(50000, "03/01/01 00:00", "S", "fifty thousand"));
+    Insert(table, HeaderLine(50001, "03/01/01 00:00", "S", "RE:50000 reply"));
     std::string out;
     WriteTreeRows(out, table, 0, 3, "");
     EXPECT_NE(out.find("HREF=\"x00000.html#0\" TARGET=\"MES\" onClick=\"F(0)\">00000 "),
@@ -256,10 +259,10 @@ TEST(TreeRows, NumbersAreShownAndLinkedWhole) {
 
 TEST(TreeRows, ThreadsOfThePeriodAreShownWholeWithTheirIcons) {
     CThreadTable table;
-    Insert(table, Header(1, "03/01/10 00:00", "S", "January root"));
-    Insert(table, Header(2, "03/02/10 00:00", "S", "RE:00001 February reply"));
-    Insert(table, Header(3, "03/03/10 00:00", "S", "RE:00001 March reply"));
-    Insert(table, Header(4, "03/01/20 00:00", "S", "January only"));
+    Insert(table, HeaderLine(1, "03/01/10 00:00", "S", "January root"));
+    Insert(table, HeaderLine(2, "03/02/10 00:00", "S", "RE:00001 February reply"));
+    Insert(table, HeaderLine(3, "03/03/10 00:00", "S", "RE:00001 March reply"));
+    Insert(table, HeaderLine(4, "03/01/20 00:00", "S", "January only"));
     std::string february;
     WriteTreeRows(february, table, 2, 0, "03/02/01 00:00");
     const std::vector<std::string> rows = Rows(february);
@@ -292,17 +295,17 @@ TEST(TreeRows, TablesSplitOnlyBeforeARootOnceTheyHoldAHundredRows) {
         CThreadTable table;
         int number = 1;
         for (int i = 0; i < c.rootsBefore; ++i, ++number) {
-            Insert(table, Header(number, "03/01/01 00:00", "S", "root"));
+            Insert(table, HeaderLine(number, "03/01/01 00:00", "S", "root"));
         }
         const int longRoot = number++;
-        Insert(table, Header(longRoot, "03/01/01 00:00", "S", "long"));
+        Insert(table, HeaderLine(longRoot, "03/01/01 00:00", "S", "long"));
         for (int i = 1; i < c.threadLength; ++i, ++number) {
             char title[32];
             std::snprintf(title, sizeof title, "RE:%05d x", longRoot);
-            Insert(table, Header(number, "03/01/01 00:00", "S", title));
+            Insert(table, HeaderLine(number, "03/01/01 00:00", "S", title));
         }
         if (c.rootAfter) {
-            Insert(table, Header(number, "03/01/01 00:00", "S", "after"));
+            Insert(table, HeaderLine(number, "03/01/01 00:00", "S", "after"));
         }
         std::string out;
         WriteTreeRows(out, table, 0, 0, "");
@@ -319,11 +322,11 @@ TEST(TreeRows, TablesSplitOnlyBeforeARootOnceTheyHoldAHundredRows) {
 
 TEST(TreeRows, RowsDeeperThanTheMaskEndInItsLastColumn) {
     CThreadTable table;
-    Insert(table, Header(1, "03/01/01 00:00", "S", "root"));
+    Insert(table, HeaderLine(1, "03/01/01 00:00", "S", "root"));
     for (int n = 2; n <= 70; ++n) {
         char title[32];
         std::snprintf(title, sizeof title, "RE:%05d x", n - 1);
-        Insert(table, Header(n, "03/01/01 00:00", "S", title));
+        Insert(table, HeaderLine(n, "03/01/01 00:00", "S", title));
     }
     std::string out;
     WriteTreeRows(out, table, 0, 0, "");
@@ -343,13 +346,15 @@ TEST(TreeRows, RowsDeeperThanTheMaskEndInItsLastColumn) {
 
 TEST(TreePages, NavigationOfMonthPages) {
     CThreadTable table;
-    Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
-    Insert(table, Header(2, "03/02/05 00:00", "S", "February"));
-    Insert(table, Header(3, "03/03/05 00:00", "S", "March"));
-    MemoryFileSystem fs;
+    Insert(table, HeaderLine(1, "03/01/05 00:00", "S", "January"));
+    Insert(table, HeaderLine(2, "03/02/05 00:00", "S", "February"));
+    Insert(table, HeaderLine(3, "03/03/05 00:00", "S", "March"));
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     std::string last;
-    ASSERT_EQ(WriteTreePages(table, 2, 0, "F", "R", "/out/", fs, last), PassStatus::kOk);
+    ASSERT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "F", "R", "/out/",
+                             fs, last),
+              PassStatus::kOk);
     EXPECT_EQ(last, "t0303.html");
     const std::string page = *fs.FileBytes("/out/t0302.html");
     const std::string head = std::string(html::kTreePageHead) + "F</A>\x81@\n\t\t\tR</NOBR>\n</TR>";
@@ -381,12 +386,14 @@ TEST(TreePages, NamesAndNavigationByTreeMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         CThreadTable table;
-        Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
-        Insert(table, Header(2, "03/05/05 00:00", "S", "May"));
-        MemoryFileSystem fs;
+        Insert(table, HeaderLine(1, "03/01/05 00:00", "S", "January"));
+        Insert(table, HeaderLine(2, "03/05/05 00:00", "S", "May"));
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         std::string last;
-        ASSERT_EQ(WriteTreePages(table, c.mode, 0, "", "", "/out/", fs, last), PassStatus::kOk);
+        ASSERT_EQ(WriteTreePages(table, static_cast<TreeMode>(c.mode), MessageMode::kOneFile, "",
+                                 "", "/out/", fs, last),
+                  PassStatus::kOk);
         EXPECT_EQ(fs.FilesIn("/out/"), c.pages);
         EXPECT_EQ(last, c.pages.back());
         const std::string page = *fs.FileBytes("/out/" + c.pages[0]);
@@ -399,21 +406,25 @@ TEST(TreePages, NamesAndNavigationByTreeMode) {
 
 TEST(TreePages, FailuresAreReported) {
     CThreadTable table;
-    Insert(table, Header(1, "03/01/05 00:00", "S", "January"));
-    Insert(table, Header(2, "03/02/05 00:00", "S", "February"));
+    Insert(table, HeaderLine(1, "03/01/05 00:00", "S", "January"));
+    Insert(table, HeaderLine(2, "03/02/05 00:00", "S", "February"));
     std::string last;
     {
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailFirstOpenOf("/out/t0302.html");
-        EXPECT_EQ(WriteTreePages(table, 2, 0, "", "", "/out/", fs, last), PassStatus::kOpenFailed);
+        EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
+                                 fs, last),
+                  PassStatus::kOpenFailed);
         EXPECT_EQ(fs.FilesIn("/out/"), std::vector<std::string>{"t0301.html"});
     }
     {
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailNthWrite(2);
-        EXPECT_EQ(WriteTreePages(table, 2, 0, "", "", "/out/", fs, last), PassStatus::kWriteFailed);
+        EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
+                                 fs, last),
+                  PassStatus::kWriteFailed);
         EXPECT_EQ(fs.OpenFileCount(), 0);
     }
 }

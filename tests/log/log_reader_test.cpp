@@ -242,7 +242,7 @@ TEST(LogReaderTest, SizeThatCannotBeTakenGivesStreaming) {
 TEST(LogReaderTest, WholeFileLimitWithTheDefaultThreshold) {
     // Lines of varied lengths and line ends, some NULs, every line non-empty so that a CR line end
     // never meets an LF that begins an empty line. The last line ends in LF at byte 8,388,608.
-    const std::size_t size = CLogReader::kWholeFileLimit;
+    const std::size_t size = kWholeFileLimit;
     std::string bytes;
     bytes.reserve(size);
     std::vector<std::string> lines;

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "log/shift_jis.h"
+
 namespace quorvan {
 namespace {
-
-bool IsCp932LeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // Command lines in CP932, as GetCommandLineA gives them on a Japanese system. ツール is
 // 83 63 81 5B 83 8B, 趣味の部屋 begins with 8E EF, 表 is 95 5C.

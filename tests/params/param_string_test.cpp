@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fake_dialog_controls.h"
-#include "tests/params/test_codecs.h"
+#include "tests/support/test_codecs.h"
 
 namespace quorvan {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::string> AllTokens(std::string_view text, const TextCodec& codec
     return tokens;
 }
 
-std::vector<int> CheckedButtons(const FakeDialogControls& controls) {
+std::vector<int> CheckedButtons(const CFakeDialogControls& controls) {
     std::vector<int> checked;
     for (int id = 1012; id <= 1018; ++id) {
         if (controls.IsButtonChecked(id)) {
@@ -42,7 +42,7 @@ std::vector<int> CheckedButtons(const FakeDialogControls& controls) {
     return checked;
 }
 
-void FillWorkedExample(FakeDialogControls& controls, std::string_view forum,
+void FillWorkedExample(CFakeDialogControls& controls, std::string_view forum,
                        std::string_view room) {
     controls.texts = {{1007, std::string(forum)},
                       {1010, "FABCDE"},
@@ -54,7 +54,7 @@ void FillWorkedExample(FakeDialogControls& controls, std::string_view forum,
 }
 
 TEST(NextParamToken, TokenRule) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     struct Case {
         std::string_view input;
         std::vector<std::string> tokens;
@@ -81,7 +81,7 @@ TEST(NextParamToken, TokenRule) {
 }
 
 TEST(NextParamToken, AtTheEndYieldsEmptyAndStays) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string_view cursor = "x";
     EXPECT_EQ(NextParamToken(cursor, codec), "x");
     EXPECT_EQ(NextParamToken(cursor, codec), "");
@@ -90,8 +90,8 @@ TEST(NextParamToken, AtTheEndYieldsEmptyAndStays) {
 }
 
 TEST(NextParamToken, LongTokensAreCutAndPassedWhole) {
-    const test::Utf8TestCodec utf8;
-    const test::Cp932NativeTestCodec cp932;
+    const test::CUtf8TestCodec utf8;
+    const test::CCp932NativeTestCodec cp932;
     const std::string longAscii(250, 'a');
     for (const std::string& text :
          {longAscii + " next", "\"" + longAscii + "\" next", "\"" + longAscii + "\"next"}) {
@@ -114,7 +114,7 @@ TEST(NextParamToken, LongTokensAreCutAndPassedWhole) {
 }
 
 TEST(NextParamToken, WorkedExampleOnCp932Bytes) {
-    const test::Cp932NativeTestCodec codec;
+    const test::CCp932NativeTestCodec codec;
     ASSERT_EQ(kWorkedExampleCp932.size(), 80u);
     const std::vector<std::string> expected = {std::string(kHobbyRoomCp932),
                                                "FABCDE",
@@ -155,8 +155,8 @@ TEST(ParamDigitValue, ReadsAsAtoiWithoutOverflow) {
 }
 
 TEST(ApplyParamString, EmptyStringGivesTheInitialState) {
-    const test::Utf8TestCodec codec;
-    FakeDialogControls controls;
+    const test::CUtf8TestCodec codec;
+    CFakeDialogControls controls;
     for (const int id : kTextIds) {
         controls.texts[id] = "old";
     }
@@ -169,8 +169,8 @@ TEST(ApplyParamString, EmptyStringGivesTheInitialState) {
 }
 
 TEST(ApplyParamString, FewerTokensEmptyTheRest) {
-    const test::Utf8TestCodec codec;
-    FakeDialogControls controls;
+    const test::CUtf8TestCodec codec;
+    CFakeDialogControls controls;
     controls.texts[1009] = "old";
     ApplyParamString(controls, "forum GO", codec);
     EXPECT_EQ(controls.texts.at(1007), "forum");
@@ -182,7 +182,7 @@ TEST(ApplyParamString, FewerTokensEmptyTheRest) {
 }
 
 TEST(ApplyParamString, DigitsSelectTheirButtons) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     struct Case {
         std::string_view digits;  // positions 7 and 8
         std::vector<int> checked;
@@ -203,7 +203,7 @@ TEST(ApplyParamString, DigitsSelectTheirButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.digits)));
-        FakeDialogControls controls;
+        CFakeDialogControls controls;
         controls.checks = {{1012, true}, {1014, true}, {1016, true}};
         ApplyParamString(controls, "a b c d e f " + std::string(c.digits), codec);
         EXPECT_EQ(CheckedButtons(controls), c.checked);
@@ -213,12 +213,12 @@ TEST(ApplyParamString, DigitsSelectTheirButtons) {
 
 TEST(BuildParamString, WorkedExampleIsTheEightyBytes) {
     // On CP932 controls (an ANSI build) and through the codec from UTF-8 controls.
-    FakeDialogControls cp932Controls;
+    CFakeDialogControls cp932Controls;
     FillWorkedExample(cp932Controls, kHobbyRoomCp932, kChatCp932);
     EXPECT_EQ(BuildParamString(cp932Controls), kWorkedExampleCp932);
 
-    const test::Utf8TestCodec codec;
-    FakeDialogControls utf8Controls;
+    const test::CUtf8TestCodec codec;
+    CFakeDialogControls utf8Controls;
     FillWorkedExample(utf8Controls, codec.ToNative(kHobbyRoomCp932), codec.ToNative(kChatCp932));
     EXPECT_EQ(codec.ToCp932(BuildParamString(utf8Controls)), kWorkedExampleCp932);
 }
@@ -236,7 +236,7 @@ TEST(BuildParamString, DigitsFollowTheButtonOrder) {
         {{1018}, "\"0\" \"3\""},
     };
     for (const Case& c : cases) {
-        FakeDialogControls controls;
+        CFakeDialogControls controls;
         for (const int id : c.checked) {
             controls.checks[id] = true;
         }
@@ -246,7 +246,7 @@ TEST(BuildParamString, DigitsFollowTheButtonOrder) {
 }
 
 TEST(ParamString, ComposeThenParseGivesTheValuesBack) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     const std::string long200(200, 'x');
     const std::string cutJapanese = std::string(126, 'y') + "\xE6\xBC\xA2";  // 漢 crosses 127
     const std::vector<std::vector<std::string>> valueSets = {
@@ -258,12 +258,12 @@ TEST(ParamString, ComposeThenParseGivesTheValuesBack) {
     for (const auto& values : valueSets) {
         for (int tree = 0; tree < 3; ++tree) {
             for (int message = 0; message < 4; ++message) {
-                FakeDialogControls source;
+                CFakeDialogControls source;
                 for (std::size_t i = 0; i < values.size(); ++i) {
                     source.texts[kTextIds[i]] = values[i];
                 }
                 source.checks = {{1012 + tree, true}, {1015 + message, true}};
-                FakeDialogControls target;
+                CFakeDialogControls target;
                 ApplyParamString(target, BuildParamString(source), codec);
                 for (const int id : kTextIds) {
                     EXPECT_EQ(target.texts.at(id), source.GetItemText(id, 128)) << id;
@@ -272,18 +272,18 @@ TEST(ParamString, ComposeThenParseGivesTheValuesBack) {
             }
         }
     }
-    FakeDialogControls cut;
+    CFakeDialogControls cut;
     cut.texts[1007] = cutJapanese;
     EXPECT_EQ(BuildParamString(cut).substr(0, 129), "\"" + std::string(126, 'y') + "\" ");
 }
 
 TEST(ParamString, ADoubleQuoteInAValueShiftsTheLaterPositions) {
-    const test::Utf8TestCodec codec;
-    FakeDialogControls source;
+    const test::CUtf8TestCodec codec;
+    CFakeDialogControls source;
     source.texts = {{1007, "a\"b"}, {1010, "GO"}, {1008, "12"}};
     const std::string text = BuildParamString(source);
     EXPECT_EQ(text.substr(0, 18), "\"a\"b\" \"GO\" \"12\" \"\"");
-    FakeDialogControls target;
+    CFakeDialogControls target;
     ApplyParamString(target, text, codec);
     EXPECT_EQ(target.texts.at(1007), "a");
     EXPECT_EQ(target.texts.at(1010), "b\"");

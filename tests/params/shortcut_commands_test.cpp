@@ -12,7 +12,7 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/fake_shell_services.h"
 #include "platform/fake/memory_file_system.h"
-#include "tests/params/test_codecs.h"
+#include "tests/support/test_codecs.h"
 
 namespace quorvan {
 namespace {
@@ -47,11 +47,11 @@ class ShortcutCommands : public testing::Test {
 
     std::string ShortcutPath() const { return "C:\\Tools/" + codec.ToNative(kNameCp932) + ".lnk"; }
 
-    test::Utf8TestCodec codec;
-    FakeDialogControls controls;
-    FakeShellServices shell;
-    MemoryFileSystem files;
-    FakeRunUi ui;
+    test::CUtf8TestCodec codec;
+    CFakeDialogControls controls;
+    CFakeShellServices shell;
+    CMemoryFileSystem files;
+    CFakeRunUi ui;
     ShortcutContext context{controls, shell, files, ui, codec};
 };
 
@@ -144,11 +144,11 @@ TEST_F(ShortcutCommands, CreateRefusesValuesThatWouldNotComeBackAsTheyAre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        FakeDialogControls dialog = controls;
+        CFakeDialogControls dialog = controls;
         dialog.texts[c.id] = c.value;
-        MemoryFileSystem folder;
+        CMemoryFileSystem folder;
         ASSERT_TRUE(folder.AddFolder("C:\\Tools/"));
-        FakeRunUi answers;
+        CFakeRunUi answers;
         const CreateShortcutStatus status =
             CreateParamShortcut({dialog, shell, folder, answers, codec});
         ASSERT_EQ(answers.messages.size(), 1u);
@@ -210,7 +210,7 @@ TEST_F(ShortcutCommands, CreateFailuresAreReportedNotConfirmed) {
 
 TEST_F(ShortcutCommands, LoadAppliesTheWholeArgumentString) {
     // Six 127-byte values make an argument string of 787 bytes.
-    FakeDialogControls source;
+    CFakeDialogControls source;
     for (const int id : {1007, 1010, 1008, 1009, 1005, 1003}) {
         source.texts[id] = std::string(127, static_cast<char>('a' + id % 7));
     }
@@ -258,7 +258,7 @@ TEST_F(ShortcutCommands, LoadOfANonShortcutAppliesTheEmptyString) {
 }
 
 TEST_F(ShortcutCommands, LoadCancelledChangesNothing) {
-    const FakeDialogControls before = controls;
+    const CFakeDialogControls before = controls;
     shell.chosenFile.reset();
     LoadParamShortcut(context);
     EXPECT_EQ(controls.texts, before.texts);
@@ -275,13 +275,13 @@ TEST_F(ShortcutCommands, MenuRunsTheChosenCommand) {
     for (const Case& c : {Case{0, false, false}, Case{-1, false, false}, Case{3, false, false},
                           Case{1, true, false}, Case{2, false, true}}) {
         SCOPED_TRACE(c.answer);
-        FakeShellServices menuShell;
+        CFakeShellServices menuShell;
         menuShell.currentDirectory = "C:\\Tools";
         menuShell.menuAnswer = c.answer;
-        MemoryFileSystem menuFiles;
+        CMemoryFileSystem menuFiles;
         ASSERT_TRUE(menuFiles.AddFolder("C:\\Tools/"));
-        FakeRunUi menuUi;
-        const FakeDialogControls before = controls;
+        CFakeRunUi menuUi;
+        const CFakeDialogControls before = controls;
         RunShortcutMenu({controls, menuShell, menuFiles, menuUi, codec}, ScreenPoint{40, 300});
 
         ASSERT_EQ(menuShell.menusShown.size(), 1u);

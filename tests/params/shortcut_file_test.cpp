@@ -19,8 +19,8 @@
 
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
-#include "tests/params/test_codecs.h"
-#include "tests/platform/file_system_test_env.h"
+#include "tests/support/file_system_env.h"
+#include "tests/support/test_codecs.h"
 
 namespace quorvan {
 namespace {
@@ -62,7 +62,7 @@ void PutUtf16String(std::string& out, std::u16string_view text) {
 }
 
 ShortcutProperties Parsed(std::string_view bytes, ShortcutParseStatus expected) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     ShortcutProperties properties;
     EXPECT_EQ(ParseShortcutFile(bytes, codec, properties), expected);
     return properties;
@@ -76,7 +76,7 @@ const ShortcutProperties kSample = {
 };
 
 TEST(ShortcutFile, WriterLaysOutTheHeaderAndBlocks) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string bytes;
     ASSERT_TRUE(ComposeShortcutFile(kSample, codec, bytes));
     ASSERT_GE(bytes.size(), 0x4Cu + 0x1Cu);
@@ -97,7 +97,7 @@ TEST(ShortcutFile, WriterLaysOutTheHeaderAndBlocks) {
 }
 
 TEST(ShortcutFile, WriterThenReaderGivesThePropertiesBack) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     const std::vector<ShortcutProperties> samples = {
         kSample,
         {"", "", ""},
@@ -125,7 +125,7 @@ TEST(ShortcutFile, WriterThenReaderGivesThePropertiesBack) {
 }
 
 TEST(ShortcutFile, TextsBeyondTheFormatAreRefused) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string bytes;
     EXPECT_TRUE(ComposeShortcutFile({"/p", std::string(0xFFFF, 'a'), ""}, codec, bytes));
     EXPECT_FALSE(ComposeShortcutFile({"/p", std::string(0x10000, 'a'), ""}, codec, bytes));
@@ -133,7 +133,7 @@ TEST(ShortcutFile, TextsBeyondTheFormatAreRefused) {
 }
 
 TEST(ShortcutFile, EveryTruncationIsRefusedSafely) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string whole;
     ASSERT_TRUE(ComposeShortcutFile(kSample, codec, whole));
     // The terminal block is not needed to read the properties.
@@ -154,7 +154,7 @@ TEST(ShortcutFile, EveryTruncationIsRefusedSafely) {
 }
 
 TEST(ShortcutFile, CorruptHeadersAndSizes) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string good;
     ASSERT_TRUE(ComposeShortcutFile(kSample, codec, good));
     struct Case {
@@ -185,7 +185,7 @@ TEST(ShortcutFile, CorruptHeadersAndSizes) {
 }
 
 TEST(ShortcutFile, DamagedLinkInfoOffsetsLeaveOnlyTheTargetEmpty) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     std::string bytes;
     ASSERT_TRUE(ComposeShortcutFile(kSample, codec, bytes));
     const std::size_t infoSize = U32At(bytes, 0x4C);
@@ -247,8 +247,8 @@ TEST(ShortcutFile, ReadsOtherWritersFiles) {
 }
 
 TEST(ShortcutFile, FilesThroughTheFileSystem) {
-    const test::Utf8TestCodec codec;
-    MemoryFileSystem files;
+    const test::CUtf8TestCodec codec;
+    CMemoryFileSystem files;
     ASSERT_EQ(WriteShortcutFile(files, "a.lnk", kSample, codec), ShortcutFileStatus::kOk);
     std::string arguments = "stale";
     EXPECT_EQ(ReadShortcutArguments(files, "a.lnk", codec, arguments), ShortcutFileStatus::kOk);
@@ -276,19 +276,19 @@ TEST(ShortcutFile, FilesThroughTheFileSystem) {
 }
 
 TEST(ShortcutFile, AFailedSaveLeavesTheOldShortcutAndNoTemporaryFile) {
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     struct Case {
         const char* what;
-        void (*fault)(MemoryFileSystem&);
+        void (*fault)(CMemoryFileSystem&);
     };
     const Case cases[] = {
-        {"write", [](MemoryFileSystem& fs) { fs.FailNthWrite(1, 10); }},
-        {"close", [](MemoryFileSystem& fs) { fs.FailNthClose(1); }},
-        {"rename", [](MemoryFileSystem& fs) { fs.FailNthRename(1); }},
+        {"write", [](CMemoryFileSystem& fs) { fs.FailNthWrite(1, 10); }},
+        {"close", [](CMemoryFileSystem& fs) { fs.FailNthClose(1); }},
+        {"rename", [](CMemoryFileSystem& fs) { fs.FailNthRename(1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryFileSystem files;
+        CMemoryFileSystem files;
         ASSERT_TRUE(files.AddFolder("/cwd/"));
         ASSERT_TRUE(files.AddFile("/cwd/a.lnk", "old shortcut"));
         c.fault(files);
@@ -313,9 +313,9 @@ class ShortcutOnDisk : public testing::Test {
         return names;
     }
 
-    test::TempFolder folder;
-    PosixFileSystem files;
-    const test::Utf8TestCodec codec;
+    test::CTempFolder folder;
+    CPosixFileSystem files;
+    const test::CUtf8TestCodec codec;
 };
 
 TEST_F(ShortcutOnDisk, ALinkOfTheShortcutsNameIsReplacedNotWrittenThrough) {
@@ -366,7 +366,7 @@ TEST(ShortcutFile, IndependentReaderAgrees) {
     if (std::system("command -v lnkinfo >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "lnkinfo (Debian package liblnk-utils) is not installed";
     }
-    const test::Utf8TestCodec codec;
+    const test::CUtf8TestCodec codec;
     const std::filesystem::path folder =
         std::filesystem::path(QUORVAN_BINARY_DIR) / "tests" / "params" / "lnkinfo";
     std::filesystem::create_directories(folder);

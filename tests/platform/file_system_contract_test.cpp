@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/file_system_test_env.h"
+#include "tests/support/file_system_env.h"
 
 namespace quorvan::test {
 namespace {
@@ -311,8 +311,8 @@ TEST_P(FileSystemContract, ATemporaryFileReplacesItsNeighbourInOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Both, FileSystemContract,
-    ::testing::Values(EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new PosixEnv); }),
-                      EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new MemoryEnv); })),
+    ::testing::Values(EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new CPosixEnv); }),
+                      EnvFactory([] { return std::unique_ptr<FileSystemEnv>(new CMemoryEnv); })),
     [](const ::testing::TestParamInfo<EnvFactory>& param) {
         return param.index == 0 ? std::string("Posix") : std::string("Memory");
     });

@@ -12,10 +12,10 @@ namespace {
 class IconvTextCodecTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_codec = IconvTextCodec::Create();
+        m_codec = CIconvTextCodec::Create();
         ASSERT_NE(m_codec, nullptr) << "the system has no CP932 table";
     }
-    std::unique_ptr<IconvTextCodec> m_codec;
+    std::unique_ptr<CIconvTextCodec> m_codec;
 };
 
 struct Pair {

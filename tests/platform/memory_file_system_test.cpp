@@ -8,7 +8,7 @@
 namespace quorvan {
 namespace {
 
-std::vector<std::string> Listing(MemoryFileSystem& fs, const std::string& prefix) {
+std::vector<std::string> Listing(CMemoryFileSystem& fs, const std::string& prefix) {
     std::vector<FolderEntry> entries;
     EXPECT_TRUE(fs.ListFolder(prefix, entries));
     std::vector<std::string> names;
@@ -18,14 +18,14 @@ std::vector<std::string> Listing(MemoryFileSystem& fs, const std::string& prefix
     return names;
 }
 
-bool WriteFile(MemoryFileSystem& fs, const std::string& path, std::string_view text,
+bool WriteFile(CMemoryFileSystem& fs, const std::string& path, std::string_view text,
                OpenMode mode = OpenMode::kWriteCreateAlways) {
     auto file = fs.Open(path, mode);
     return file != nullptr && file->Write(text) && file->Close();
 }
 
-TEST(MemoryFileSystem, FoldersAndFilesAreMadeExplicitly) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, FoldersAndFilesAreMadeExplicitly) {
+    CMemoryFileSystem fs;
     EXPECT_FALSE(fs.AddFolder("out"));  // a prefix ends in '/'
     EXPECT_TRUE(fs.AddFolder("/web/log/"));
     EXPECT_TRUE(fs.HasFolder("/web/"));  // with every folder above it
@@ -42,8 +42,8 @@ TEST(MemoryFileSystem, FoldersAndFilesAreMadeExplicitly) {
     EXPECT_EQ(fs.FilesIn("/nowhere/"), (std::vector<std::string>{}));
 }
 
-TEST(MemoryFileSystem, ListingFollowsCreationOrGivenOrder) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, ListingFollowsCreationOrGivenOrder) {
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("out/"));
     ASSERT_TRUE(fs.AddFile("out/b.html", "b"));
     ASSERT_TRUE(fs.AddFolder("out/sub/"));
@@ -64,8 +64,8 @@ TEST(MemoryFileSystem, ListingFollowsCreationOrGivenOrder) {
     EXPECT_EQ(fs.FilesIn("out/"), (std::vector<std::string>{"b.html", "a.html"}));
 }
 
-TEST(MemoryFileSystem, ReadOnlyFilesCanOnlyBeRead) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, ReadOnlyFilesCanOnlyBeRead) {
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("out/"));
     ASSERT_TRUE(fs.AddFile("out/mes.html", "keep", true));
     EXPECT_EQ(fs.Open("out/mes.html", OpenMode::kWriteOpenAlways), nullptr);
@@ -79,17 +79,17 @@ TEST(MemoryFileSystem, ReadOnlyFilesCanOnlyBeRead) {
     EXPECT_FALSE(fs.SetReadOnly("out/mes.html", true));
 }
 
-TEST(MemoryFileSystem, FlavoursDifferOnlyWhereTheSystemsDo) {
+TEST(CMemoryFileSystem, FlavoursDifferOnlyWhereTheSystemsDo) {
     struct Case {
-        MemoryFileSystem::Flavour flavour;
+        CMemoryFileSystem::Flavour flavour;
         bool openFileGoes;  // deleted, replaced or renamed while open
     };
-    for (const Case& c : {Case{MemoryFileSystem::Flavour::kPosix, true},
-                          Case{MemoryFileSystem::Flavour::kWindows, false}}) {
+    for (const Case& c : {Case{CMemoryFileSystem::Flavour::kPosix, true},
+                          Case{CMemoryFileSystem::Flavour::kWindows, false}}) {
         SCOPED_TRACE(c.openFileGoes ? "posix" : "windows");
         for (int operation = 0; operation < 3; ++operation) {
             SCOPED_TRACE(operation);
-            MemoryFileSystem fs(c.flavour);
+            CMemoryFileSystem fs(c.flavour);
             ASSERT_TRUE(fs.AddFile("f", "abc"));
             ASSERT_TRUE(fs.AddFile("g", "g"));
             auto open = fs.Open("f", OpenMode::kReadExisting);
@@ -106,18 +106,18 @@ TEST(MemoryFileSystem, FlavoursDifferOnlyWhereTheSystemsDo) {
             EXPECT_EQ(fs.HasFile("f") && fs.FileBytes("f") == "abc", !c.openFileGoes);
         }
         // Closed, the file goes in either flavour; a read-only one in neither.
-        MemoryFileSystem fs(c.flavour);
+        CMemoryFileSystem fs(c.flavour);
         ASSERT_TRUE(fs.AddFile("f", "abc"));
         ASSERT_TRUE(fs.AddFile("ro", "ro", true));
         EXPECT_FALSE(fs.Rename("f", "ro"));
         EXPECT_FALSE(fs.Delete("ro"));
         EXPECT_TRUE(fs.Delete("f"));
     }
-    EXPECT_EQ(MemoryFileSystem().GetFlavour(), MemoryFileSystem::kNativeFlavour);
+    EXPECT_EQ(CMemoryFileSystem().GetFlavour(), CMemoryFileSystem::kNativeFlavour);
 }
 
-TEST(MemoryFileSystem, TemporaryFilesAndRenames) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, TemporaryFilesAndRenames) {
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("out/"));
     ASSERT_TRUE(fs.AddFile("out/.quorvan-1.tmp", "someone else's"));
     std::string first;
@@ -148,10 +148,10 @@ TEST(MemoryFileSystem, TemporaryFilesAndRenames) {
     EXPECT_EQ(fs.FilesIn("out/"), (std::vector<std::string>{".quorvan-1.tmp", "a.lnk"}));
 }
 
-TEST(MemoryFileSystem, FilesStayUsableWhileInspectedAndAfterTheFileSystem) {
+TEST(CMemoryFileSystem, FilesStayUsableWhileInspectedAndAfterTheFileSystem) {
     std::unique_ptr<File> file;
     {
-        MemoryFileSystem fs;
+        CMemoryFileSystem fs;
         file = fs.Open("f", OpenMode::kWriteOpenAlways);
         ASSERT_NE(file, nullptr);
         ASSERT_TRUE(file->Write(std::string_view("abc")));
@@ -163,8 +163,8 @@ TEST(MemoryFileSystem, FilesStayUsableWhileInspectedAndAfterTheFileSystem) {
     EXPECT_TRUE(file->Close());
 }
 
-TEST(MemoryFileSystem, HandlesShareTheFileAsOnPosix) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, HandlesShareTheFileAsOnPosix) {
+    CMemoryFileSystem fs;
     auto first = fs.Open("f", OpenMode::kWriteOpenAlways);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->Write(std::string_view("abcdef")));
@@ -175,14 +175,14 @@ TEST(MemoryFileSystem, HandlesShareTheFileAsOnPosix) {
     EXPECT_EQ(fs.FileBytes("f"), std::string("X\0\0\0\0\0gh", 8));
 }
 
-TEST(MemoryFileSystem, OpenFaultsCountEveryOpen) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, OpenFaultsCountEveryOpen) {
+    CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFile("log.txt", "x"));
     fs.FailNthOpen(3);
     fs.FailFirstOpenOf("b");
     fs.FailNthOpenInMode(OpenMode::kWriteOpenAlways, 2);
-    std::vector<MemoryFileSystem::OpenAttempt> seen;
-    fs.FailOpenWhen([&](const MemoryFileSystem::OpenAttempt& attempt) {
+    std::vector<CMemoryFileSystem::OpenAttempt> seen;
+    fs.FailOpenWhen([&](const CMemoryFileSystem::OpenAttempt& attempt) {
         seen.push_back(attempt);
         return false;
     });
@@ -215,11 +215,11 @@ TEST(MemoryFileSystem, OpenFaultsCountEveryOpen) {
     EXPECT_EQ(seen[3].indexOfPath, 2);
 }
 
-TEST(MemoryFileSystem, WriteFaultsWriteNothingOrAPrefix) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, WriteFaultsWriteNothingOrAPrefix) {
+    CMemoryFileSystem fs;
     fs.FailNthWrite(2);
     fs.FailNthWrite(4, 3);
-    fs.FailWriteWhen([](const MemoryFileSystem::FileOperation& op) { return op.size == 99; });
+    fs.FailWriteWhen([](const CMemoryFileSystem::FileOperation& op) { return op.size == 99; });
     auto file = fs.Open("f", OpenMode::kWriteCreateAlways);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->Write(std::string_view("one,")));
@@ -232,8 +232,8 @@ TEST(MemoryFileSystem, WriteFaultsWriteNothingOrAPrefix) {
     EXPECT_EQ(fs.FileBytes("f"), "one,three,fou");
 }
 
-TEST(MemoryFileSystem, CloseAndDeleteFaults) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, CloseAndDeleteFaults) {
+    CMemoryFileSystem fs;
     fs.FailNthClose(1);
     fs.FailNthDelete(1);
     fs.FailListFolder("locked/");
@@ -255,8 +255,8 @@ TEST(MemoryFileSystem, CloseAndDeleteFaults) {
     EXPECT_FALSE(fs.ListFolder("locked/", entries));
 }
 
-TEST(MemoryFileSystem, OpenFileCountSeesFilesLeftOpen) {
-    MemoryFileSystem fs;
+TEST(CMemoryFileSystem, OpenFileCountSeesFilesLeftOpen) {
+    CMemoryFileSystem fs;
     auto a = fs.Open("a", OpenMode::kWriteCreateAlways);
     auto b = fs.Open("b", OpenMode::kWriteCreateAlways);
     EXPECT_EQ(fs.OpenFileCount(), 2);

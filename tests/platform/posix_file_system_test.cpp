@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/file_system_test_env.h"
+#include "tests/support/file_system_env.h"
 
 namespace quorvan::test {
 namespace {
@@ -32,8 +32,8 @@ class PosixFileSystemTest : public ::testing::Test {
         return found == entries.end() ? nullptr : &*found;
     }
 
-    PosixEnv m_env;
-    PosixFileSystem m_fs;
+    CPosixEnv m_env;
+    CPosixFileSystem m_fs;
 };
 
 TEST_F(PosixFileSystemTest, AFifoIsRefusedWithoutWaitingForAPeer) {
@@ -177,7 +177,7 @@ TEST_F(PosixFileSystemTest, AFolderLockEndsWithTheProcessThatHeldIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        PosixFileSystem fs;
+        CPosixFileSystem fs;
         std::unique_ptr<FolderLock> lock;
         const char state =
             fs.LockFolder(m_env.Root(), lock) == FolderLockStatus::kLocked ? 'L' : 'x';

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "log/log_format.h"
+#include "log/shift_jis.h"
 #include "threads/thread_table.h"
 
 namespace quorvan::testing {
@@ -105,7 +106,8 @@ class CThreadTableModel {
         if (entry.parent < 0) {
             return entry.title;
         }
-        return entry.title.size() > 9 ? entry.title.substr(9) : std::string();
+        return entry.title.size() > kReplyReferenceWidth ? entry.title.substr(kReplyReferenceWidth)
+                                                         : std::string();
     }
     std::size_t MarkSubtree(std::size_t index, std::int32_t column) {
         const std::int32_t p = m_entries[index].number;

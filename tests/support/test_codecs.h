@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "log/shift_jis.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/text_codec.h"
 
 namespace quorvan::test {
 
-class Utf8TestCodec : public TextCodec {
+class CUtf8TestCodec : public TextCodec {
   public:
-    Utf8TestCodec() : m_codec(IconvTextCodec::Create()) { EXPECT_NE(m_codec, nullptr); }
+    CUtf8TestCodec() : m_codec(CIconvTextCodec::Create()) { EXPECT_NE(m_codec, nullptr); }
 
     std::string ToNative(std::string_view cp932) const override { return m_codec->ToNative(cp932); }
     std::string ToCp932(std::string_view native) const override { return m_codec->ToCp932(native); }
@@ -34,17 +35,17 @@ class Utf8TestCodec : public TextCodec {
     }
 
   private:
-    std::unique_ptr<IconvTextCodec> m_codec;
+    std::unique_ptr<CIconvTextCodec> m_codec;
 };
 
 // Native text is CP932: a cut steps over double-byte characters.
-class Cp932NativeTestCodec : public Utf8TestCodec {
+class CCp932NativeTestCodec : public CUtf8TestCodec {
   public:
     std::size_t FitNative(std::string_view native, std::size_t maxBytes) const override {
         std::size_t at = 0;
         while (at < native.size()) {
             const auto lead = static_cast<unsigned char>(native[at]);
-            const bool pair = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+            const bool pair = IsCp932LeadByte(lead);
             const std::size_t length = pair && at + 1 < native.size() ? 2 : 1;
             if (at + length > maxBytes) {
                 break;
