@@ -55,8 +55,13 @@ class WaitCursor {
 class CRun {
   public:
     CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec,
-         const RunLimits& limits)
-        : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec), m_limits(limits) {}
+         const RunLimits& limits, RunReport& report)
+        : m_params(params),
+          m_fs(fs),
+          m_ui(ui),
+          m_codec(codec),
+          m_limits(limits),
+          m_report(report) {}
 
     RunOutcome Run();
 
@@ -124,6 +129,7 @@ class CRun {
     RunUi& m_ui;
     const TextCodec& m_codec;
     const RunLimits& m_limits;
+    RunReport& m_report;
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<WaitCursor> m_waitCursor;
@@ -274,6 +280,17 @@ RunOutcome CRun::Run() {
         return Fail(messages::kOutputFolderBusy, outputPath.Prefix());
     }
 
+    // The encoding is known before anything is asked or deleted: a log that cannot be read
+    // through changes nothing.
+    switch (DetectLogEncoding(*log, m_report.logEncoding)) {
+        case LogEncodingStatus::kOk:
+            break;
+        case LogEncodingStatus::kReadFailed:
+            return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
+        case LogEncodingStatus::kOutOfMemory:
+            return Fail(messages::kOutOfMemory);
+    }
+
     if (m_ui.StopRequested()) {
         return Stopped();
     }
@@ -293,7 +310,19 @@ RunOutcome CRun::Run() {
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
     readerOptions.heapLimit = m_limits.readerHeapLimit;
     CLogReader reader(readerOptions);
-    reader.Open(*log);
+    // A UTF-8 or UTF-16 log reaches the reader as the CP932 bytes of its original.
+    std::optional<CLogTranscoder> transcoder;
+    if (m_report.logEncoding == LogEncoding::kShiftJis) {
+        reader.Open(*log);
+    } else {
+        transcoder.emplace(*log, m_report.logEncoding, m_codec);
+        reader.Open(*transcoder);
+    }
+    const auto countReplaced = [&] {
+        if (transcoder) {
+            m_report.replacedCharacters = transcoder->ReplacedCount();
+        }
+    };
     CThreadTable table;
     table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
@@ -302,6 +331,7 @@ RunOutcome CRun::Run() {
            !IsHeaderLine(std::string_view(line, reader.LineLength()))) {
     }
     if (line == nullptr) {
+        countReplaced();
         if (ReaderFailed(reader)) {
             return FailReader(reader);
         }
@@ -312,6 +342,7 @@ RunOutcome CRun::Run() {
     std::string lastMessageFile;
     bool stopped = false;
     PassStatus status = WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped);
+    countReplaced();
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.Path());
     }
@@ -328,6 +359,7 @@ RunOutcome CRun::Run() {
         return FailPass(status, outputPath.Path());
     }
     reader.Close();
+    transcoder.reset();
     (void)log->Close();  // read-only: nothing is lost if closing reports an error
     log.reset();
     if (m_ui.StopRequested()) {
@@ -366,8 +398,11 @@ RunOutcome CRun::Run() {
 }  // namespace
 
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec, const RunLimits& limits) {
-    CRun run(params, fs, ui, codec, limits);
+                         const TextCodec& codec, const RunLimits& limits, RunReport* report) {
+    RunReport ignored;
+    RunReport& filled = report != nullptr ? *report : ignored;
+    filled = RunReport{};
+    CRun run(params, fs, ui, codec, limits, filled);
     return run.Run();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "convert/convert_params.h"
+#include "log/log_encoding.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
 #include "platform/text_codec.h"
@@ -35,17 +36,30 @@ struct RunLimits {
     std::size_t bufferLimit = SIZE_MAX;
 };
 
+// What a run found out about the log, for front ends that tell it (the dialog does not).
+struct RunReport {
+    // The encoding the log was read in; set before anything is asked or deleted.
+    LogEncoding logEncoding = LogEncoding::kShiftJis;
+    // Characters of a UTF-8 or UTF-16 log that CP932 cannot hold, written as 〓; counted as far
+    // as the log was read.
+    std::uint64_t replacedCharacters = 0;
+};
+
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, locks the
 // output folder (a folder that another run holds is refused with a message), empties it after
 // one question (the log itself stays, under any of its names), writes the message files, the
 // tree pages and index.html, and offers to open index.html. Every message of the run is shown
 // through `ui`, in the native encoding; a failure that concerns a file names it in the message's
-// detail. Files are reached only through `fs`. Between steps that leave every file whole (before
-// the emptying, between two deletions, between two postings, between two message files' footers,
-// before the tree pages and before index.html) the run asks ui.StopRequested() and, if so, ends
-// without a message. Every file, buffer and the wait cursor are released on every path.
+// detail. Before anything is asked or deleted, the run reads the log through once to tell its
+// encoding (LogEncoding): a log re-saved as UTF-8 or UTF-16 is converted to CP932 as it is read
+// and gives the archive of its Shift-JIS original. Files are reached only through `fs`. Between
+// steps that leave every file whole (before the emptying, between two deletions, between two
+// postings, between two message files' footers, before the tree pages and before index.html) the
+// run asks ui.StopRequested() and, if so, ends without a message. Every file, buffer and the wait
+// cursor are released on every path. If `report` is given, it is filled in.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec, const RunLimits& limits = {});
+                         const TextCodec& codec, const RunLimits& limits = {},
+                         RunReport* report = nullptr);
 
 // Shows the message of a run that ran out of memory, as the run shows it. The run reports every
 // buffer that grows with the log itself; this is for a front end's last line, which catches an

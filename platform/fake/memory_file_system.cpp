@@ -154,6 +154,14 @@ class MemoryFile final : public File {
         return true;
     }
 
+    bool Seek(std::uint64_t position) override {
+        if (!m_open) {
+            return m_state->Failed(kNotOpen);
+        }
+        m_position = position;
+        return true;
+    }
+
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
         const MemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};

@@ -516,15 +516,15 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
 }
 
 TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
-    // Streaming from the start: the second read of the log fails midway through the second
-    // posting's body.
+    // Streaming from the start: the reader's second read of the log (the third read: the first
+    // is the scan for the log's encoding) fails midway through the second posting's body.
     std::string log = Header(1, "03/01/05 12:00", "A", "whole") + "\nfirst body\n" +
                       Header(2, "03/01/05 13:00", "B", "cut") + "\n";
     for (int i = 0; i < 2000; ++i) {
         log += "body line of some length\n";
     }
     ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
-    fs.FailReadWhen([](const MemoryFileSystem::FileOperation& op) { return op.index == 2; });
+    fs.FailReadWhen([](const MemoryFileSystem::FileOperation& op) { return op.index == 3; });
     RunLimits limits;
     limits.wholeFileLimit = 0;
     EXPECT_EQ(RunConversion(params, fs, ui, codec, limits), RunOutcome::kFailed);
