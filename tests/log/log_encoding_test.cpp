@@ -78,9 +78,10 @@ LogEncoding DetectWhole(std::string_view bytes) {
     return detector.Result();
 }
 
-// Shift-JIS text that is also well-formed UTF-8: 縺ｱ is E3 81 B1, the UTF-8 of ぱ.
+// Shift-JIS text that is also well-formed UTF-8: 縺ｱ is E3 81 B1, the UTF-8 of ぱ. The first byte
+// puts the end of a 64 KiB read between two characters.
 std::string ShiftJisLikeUtf8(std::size_t bytes) {
-    std::string text;
+    std::string text = "x";
     while (text.size() < bytes) {
         text += "\xE3\x81\xB1";
     }
