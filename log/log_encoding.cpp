@@ -250,24 +250,24 @@ bool CLogTranscoder::Refill() {
     m_outAt = 0;
     m_units.clear();
     // The carried bytes of a split character come first, then the new piece.
-    std::string piece = std::move(m_carry);
+    m_piece.assign(m_carry);
     m_carry.clear();
-    const std::size_t carried = piece.size();
-    piece.resize(carried + m_sourceReadSize);
+    const std::size_t carried = m_piece.size();
+    m_piece.resize(carried + m_sourceReadSize);
     std::size_t got = 0;
-    if (!m_source.Read(piece.data() + carried, m_sourceReadSize, got)) {
+    if (!m_source.Read(m_piece.data() + carried, m_sourceReadSize, got)) {
         return false;
     }
     got = std::min(got, m_sourceReadSize);
     if (got < m_sourceReadSize) {
         m_sourceEnded = true;
     }
-    piece.resize(carried + got);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t length = carried + got;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_piece.data());
     if (m_encoding == LogEncoding::kUtf16Le || m_encoding == LogEncoding::kUtf16Be) {
-        DecodeUtf16(bytes, piece.size(), m_sourceEnded);
+        DecodeUtf16(bytes, length, m_sourceEnded);
     } else {
-        DecodeUtf8(bytes, piece.size(), m_sourceEnded);
+        DecodeUtf8(bytes, length, m_sourceEnded);
     }
     m_replaced += m_codec.Utf16ToCp932(m_units, kReplacementMark, m_out);
     return true;

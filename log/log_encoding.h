@@ -124,6 +124,7 @@ class CLogTranscoder final : public File {
     std::size_t m_sourceReadSize;
     bool m_sourceEnded = false;
     bool m_failed = false;
+    std::string m_piece;      // the piece of the source being decoded
     std::string m_carry;      // the bytes of a character the last piece split
     std::u16string m_units;   // the piece decoded, before its conversion
     std::string m_out;        // converted bytes not yet read
