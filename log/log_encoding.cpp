@@ -101,6 +101,10 @@ void CLogEncodingDetector::Feed(std::string_view bytes) {
             return;
         }
         const auto c = static_cast<unsigned char>(byte);
+        // ASCII outside a sequence, past the place of a byte-order mark, changes nothing.
+        if (c < 0x80 && m_pending == 0 && m_startLength == 3) {
+            continue;
+        }
         if (m_startLength < 3) {
             m_start[m_startLength++] = c;
         }
