@@ -54,6 +54,11 @@ constexpr const char* kUsage =
     "alone); the folder is not created. One run at a time writes a folder: another run into\n"
     "it is refused.\n"
     "\n"
+    "A LOG re-saved as UTF-8 or UTF-16 is converted back to Shift-JIS as it is read: a\n"
+    "byte-order mark decides, and without one a LOG that is UTF-8 from its first byte to its\n"
+    "last is read as UTF-8. A note on standard error says so, and how many characters had no\n"
+    "Shift-JIS form and were written as 〓.\n"
+    "\n"
     "The positions are those of the program's parameter string; missing ones are empty (digits\n"
     "0):\n"
     "  FORUM          forum name (first half of the archive's title, top of the tree pages)\n"
@@ -144,6 +149,22 @@ void ReportCutNames(const DialogControls& controls, const ConvertParams& params)
                          "\"%s\"\n",
                          kProgramName, name.what, name.capacity, name.kept.c_str());
         }
+    }
+}
+
+// Says which encoding a log that is not Shift-JIS was read in, and how many of its characters
+// have no Shift-JIS form and were written as 〓.
+void ReportLogEncoding(const std::string& logPath, const RunReport& report) {
+    if (report.logEncoding == LogEncoding::kShiftJis) {
+        return;
+    }
+    std::fprintf(stderr, "%s: note: %s was read as %s and converted to Shift-JIS\n", kProgramName,
+                 logPath.c_str(), LogEncodingName(report.logEncoding));
+    if (report.replacedCharacters > 0) {
+        const auto count = static_cast<unsigned long long>(report.replacedCharacters);
+        std::fprintf(stderr, "%s: note: %llu %s no Shift-JIS form and %s written as 〓\n",
+                     kProgramName, count, count == 1 ? "character has" : "characters have",
+                     count == 1 ? "was" : "were");
     }
 }
 
@@ -255,13 +276,15 @@ int Main(int argc, char** argv) {
                      kProgramName);
     }
     RunOutcome outcome = RunOutcome::kFailed;
+    RunReport report;
     try {
-        outcome = RunConversion(params, fs, ui, *codec);
+        outcome = RunConversion(params, fs, ui, *codec, {}, &report);
     } catch (const std::bad_alloc&) {
         // The last line for a small allocation the run could not report itself. The process ends
         // now, which releases whatever an engine built without exceptions still holds.
         ShowOutOfMemory(ui, *codec);
     }
+    ReportLogEncoding(params.LogPath, report);
     const std::string prefix = FolderPrefix(params.OutputFolder, kNativePathStyle);
     const int signal = CaughtStopSignal();
     switch (outcome) {

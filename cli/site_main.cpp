@@ -230,7 +230,7 @@ int SiteMain(const char* programName, int argc, char** argv) {
     for (std::size_t i = 0; i < rooms.size(); ++i) {
         if (results[i].outcome == RunOutcome::kWritten) {
             std::fprintf(stderr, "%s: line %d: %zu postings written into %s\n", programName,
-                         rooms[i].line, results[i].summary.postings,
+                         rooms[i].line, results[i].report.postings,
                          rooms[i].params.OutputFolder.c_str());
         }
     }

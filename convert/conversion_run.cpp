@@ -55,11 +55,15 @@ class CWaitCursor {
 class CRun {
   public:
     CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec,
-         const RunLimits& limits)
-        : m_params(params), m_fs(fs), m_ui(ui), m_codec(codec), m_limits(limits) {}
+         const RunLimits& limits, RunReport& report)
+        : m_params(params),
+          m_fs(fs),
+          m_ui(ui),
+          m_codec(codec),
+          m_limits(limits),
+          m_report(report) {}
 
     RunOutcome Run();
-    const RunSummary& Summary() const { return m_summary; }
 
   private:
     // Restores the cursor, then shows a run message (CP932 text) with an OK button and the
@@ -132,11 +136,11 @@ class CRun {
     RunUi& m_ui;
     const TextCodec& m_codec;
     const RunLimits& m_limits;
+    RunReport& m_report;
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<CWaitCursor> m_waitCursor;
     bool m_folderChanged = false;  // a file of the output folder was deleted or written
-    RunSummary m_summary;          // the postings handed to the message pass so far
 };
 
 CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
@@ -208,10 +212,10 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
         }
         m_folderChanged = true;
         const PostingHeader header = ParseHeaderLine(headerLine.View());
-        if (m_summary.postings++ == 0) {
-            m_summary.firstDateTime = header.dateTime;
+        if (m_report.postings++ == 0) {
+            m_report.firstDateTime = header.dateTime;
         }
-        m_summary.lastDateTime = header.dateTime;
+        m_report.lastDateTime = header.dateTime;
         PassStatus status = BeginPostingBlock(header, headerLine.View(), table,
                                               m_params.MessageMode, outputPath, m_fs, messageFile);
         if (status != PassStatus::kOk) {
@@ -287,6 +291,17 @@ RunOutcome CRun::Run() {
         return Fail(messages::kOutputFolderBusy, outputPath.Prefix());
     }
 
+    // The encoding is known before anything is asked or deleted: a log that cannot be read
+    // through changes nothing.
+    switch (DetectLogEncoding(*log, m_report.logEncoding)) {
+        case LogEncodingStatus::kOk:
+            break;
+        case LogEncodingStatus::kReadFailed:
+            return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
+        case LogEncodingStatus::kOutOfMemory:
+            return Fail(messages::kOutOfMemory);
+    }
+
     if (m_ui.StopRequested()) {
         return Stopped();
     }
@@ -306,7 +321,19 @@ RunOutcome CRun::Run() {
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
     readerOptions.heapLimit = m_limits.readerHeapLimit;
     CLogReader reader(readerOptions);
-    reader.Open(*log);
+    // A UTF-8 or UTF-16 log reaches the reader as the CP932 bytes of its original.
+    std::optional<CLogTranscoder> transcoder;
+    if (m_report.logEncoding == LogEncoding::kShiftJis) {
+        reader.Open(*log);
+    } else {
+        transcoder.emplace(*log, m_report.logEncoding, m_codec);
+        reader.Open(*transcoder);
+    }
+    const auto countReplaced = [&] {
+        if (transcoder) {
+            m_report.replacedCharacters = transcoder->ReplacedCount();
+        }
+    };
     CThreadTable table;
     table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
@@ -315,6 +342,7 @@ RunOutcome CRun::Run() {
            !IsHeaderLine(std::string_view(line, reader.LineLength()))) {
     }
     if (line == nullptr) {
+        countReplaced();
         if (ReaderFailed(reader)) {
             return FailReader(reader);
         }
@@ -325,6 +353,7 @@ RunOutcome CRun::Run() {
     std::string lastMessageFile;
     bool stopped = false;
     PassStatus status = WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped);
+    countReplaced();
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.Path());
     }
@@ -341,6 +370,7 @@ RunOutcome CRun::Run() {
         return FailPass(status, outputPath.Path());
     }
     reader.Close();
+    transcoder.reset();
     (void)log->Close();  // read-only: nothing is lost if closing reports an error
     log.reset();
     if (m_ui.StopRequested()) {
@@ -379,13 +409,12 @@ RunOutcome CRun::Run() {
 }  // namespace
 
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec, const RunLimits& limits, RunSummary* summary) {
-    CRun run(params, fs, ui, codec, limits);
-    const RunOutcome outcome = run.Run();
-    if (outcome == RunOutcome::kWritten && summary != nullptr) {
-        *summary = run.Summary();
-    }
-    return outcome;
+                         const TextCodec& codec, const RunLimits& limits, RunReport* report) {
+    RunReport ignored;
+    RunReport& filled = report != nullptr ? *report : ignored;
+    filled = RunReport{};
+    CRun run(params, fs, ui, codec, limits, filled);
+    return run.Run();
 }
 
 void ShowOutOfMemory(RunUi& ui, const TextCodec& codec) {

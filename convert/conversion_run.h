@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/convert_params.h"
+#include "log/log_encoding.h"
 #include "log/shift_jis.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
@@ -62,10 +63,17 @@ struct RunLimits {
     std::size_t bufferLimit = SIZE_MAX;
 };
 
-// What a written archive holds, for front ends that list archives: the number of postings and
-// the date and time of the first and the last posting in log order (CP932, "YY/MM/DD HH:MM" as
-// the headers give them).
-struct RunSummary {
+// What a run found out about the log and wrote of it, for front ends that tell it (the dialog
+// does not) or list archives.
+struct RunReport {
+    // The encoding the log was read in; set before anything is asked or deleted.
+    LogEncoding logEncoding = LogEncoding::kShiftJis;
+    // Characters of a UTF-8 or UTF-16 log that CP932 cannot hold, written as 〓; counted as far
+    // as the log was read.
+    std::uint64_t replacedCharacters = 0;
+    // The postings handed to the message pass, and the date and time of the first and the last
+    // in log order (CP932, "YY/MM/DD HH:MM" as the headers give them): the archive's when it
+    // was written.
     std::size_t postings = 0;
     std::string firstDateTime;
     std::string lastDateTime;
@@ -76,14 +84,16 @@ struct RunSummary {
 // one question (the log itself stays, under any of its names), writes the message files, the
 // tree pages and index.html, and offers to open index.html. Every message of the run is shown
 // through `ui`, in the native encoding; a failure that concerns a file names it in the message's
-// detail. Files are reached only through `fs`. Between steps that leave every file whole (before
-// the emptying, between two deletions, between two postings, between two message files' footers,
-// before the tree pages and before index.html) the run asks ui.StopRequested() and, if so, ends
-// without a message. Every file, buffer and the wait cursor are released on every path. When
-// the archive is written and `summary` is given, it is filled in.
+// detail. Before anything is asked or deleted, the run reads the log through once to tell its
+// encoding (LogEncoding): a log re-saved as UTF-8 or UTF-16 is converted to CP932 as it is read
+// and gives the archive of its Shift-JIS original. Files are reached only through `fs`. Between
+// steps that leave every file whole (before the emptying, between two deletions, between two
+// postings, between two message files' footers, before the tree pages and before index.html) the
+// run asks ui.StopRequested() and, if so, ends without a message. Every file, buffer and the wait
+// cursor are released on every path. If `report` is given, it is filled in.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {},
-                         RunSummary* summary = nullptr);
+                         RunReport* report = nullptr);
 
 // Shows the message of a run that ran out of memory, as the run shows it. The run reports every
 // buffer that grows with the log itself; this is for a front end's last line, which catches an

@@ -386,7 +386,7 @@ bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
         std::vector<ForumPageRoom> rooms;
         for (const std::size_t i : found->second) {
             const ConvertParams& params = m_rooms[i].params;
-            const RunSummary& summary = results[i].summary;
+            const RunReport& summary = results[i].report;
             forum.forumName = params.ForumName;
             forum.postings += summary.postings;
             // The date of "YY/MM/DD HH:MM", as the log writes it.
@@ -520,7 +520,7 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
             m_ui, label,
             holdsFiles[i] || !HoldsFiles(FolderPrefix(room.params.OutputFolder, kNativePathStyle)));
         results[i].outcome =
-            RunConversion(room.params, m_fs, roomUi, m_codec, {}, &results[i].summary);
+            RunConversion(room.params, m_fs, roomUi, m_codec, {}, &results[i].report);
         switch (results[i].outcome) {
             case RunOutcome::kWritten:
                 break;

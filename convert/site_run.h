@@ -65,7 +65,7 @@ enum class SiteOutcome {
 // How one room of a site ended.
 struct SiteRoomResult {
     RunOutcome outcome = RunOutcome::kFailed;
-    RunSummary summary;  // for kWritten
+    RunReport report;  // its postings and dates for kWritten
 };
 
 // Converts every room of `rooms` into the site folder of `sitePrefix`, then writes a forum page

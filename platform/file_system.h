@@ -37,6 +37,12 @@ class File {
     [[nodiscard]] virtual bool Position(std::uint64_t& position) = 0;
     // Moves the position to the end of the file and gives back the new position.
     [[nodiscard]] virtual bool SeekToEnd(std::uint64_t& position) = 0;
+    // Moves the position to `position` bytes from the file's start. False if it cannot be moved
+    // (the default, for files that cannot seek).
+    [[nodiscard]] virtual bool Seek(std::uint64_t position) {
+        static_cast<void>(position);
+        return false;
+    }
     // Reads up to `size` bytes at the position. `got` is the number of bytes read; a failed read
     // returns false with `got` 0. Fewer bytes than asked for means the end of the file was met.
     [[nodiscard]] virtual bool Read(void* buffer, std::size_t size, std::size_t& got) = 0;

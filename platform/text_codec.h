@@ -26,6 +26,11 @@ class TextCodec {
     // U+FFFD (or '?' where the native encoding lacks it).
     virtual std::u16string ToUtf16(std::string_view native) const = 0;
     virtual std::string FromUtf16(std::u16string_view utf16) const = 0;
+    // UTF-16 text to CP932, appended to `cp932`: each character without an exact CP932 code, and
+    // each unpaired surrogate, is written as the CP932 bytes `replacement`. Returns how many
+    // characters were replaced. A surrogate pair must not be split between two calls.
+    virtual std::size_t Utf16ToCp932(std::u16string_view utf16, std::string_view replacement,
+                                     std::string& cp932) const = 0;
     // The length of the longest prefix of `native` that has at most maxBytes bytes and does not
     // end inside a character.
     virtual std::size_t FitNative(std::string_view native, std::size_t maxBytes) const = 0;

@@ -155,6 +155,14 @@ class CMemoryFile final : public File {
         return true;
     }
 
+    bool Seek(std::uint64_t position) override {
+        if (!m_open) {
+            return m_state->Failed(kNotOpen);
+        }
+        m_position = position;
+        return true;
+    }
+
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
         const CMemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};

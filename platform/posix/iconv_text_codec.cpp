@@ -218,6 +218,22 @@ std::string CIconvTextCodec::FromUtf16(std::u16string_view utf16) const {
     return out;
 }
 
+std::size_t CIconvTextCodec::Utf16ToCp932(std::u16string_view utf16, std::string_view replacement,
+                                          std::string& cp932) const {
+    // An unpaired surrogate becomes U+FFFD here, which CP932 has no code for.
+    const std::string utf8 = FromUtf16(utf16);
+    std::size_t replaced = 0;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    static_cast<void>(
+        Convert(m_toCp932, utf8, cp932, [&](std::string_view rest, std::string& text) {
+            const Decoded decoded = DecodeUtf8(rest);
+            text += replacement;
+            ++replaced;
+            return decoded.length == 0 ? std::size_t{1} : decoded.length;
+        }));
+    return replaced;
+}
+
 std::size_t CIconvTextCodec::FitNative(std::string_view native, std::size_t maxBytes) const {
     return Utf8Fit(native, maxBytes);
 }

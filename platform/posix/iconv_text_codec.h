@@ -44,6 +44,9 @@ class CIconvTextCodec final : public TextCodec {
     // surrogate, becomes U+FFFD.
     std::u16string ToUtf16(std::string_view native) const override;
     std::string FromUtf16(std::u16string_view utf16) const override;
+    // UTF-16 to CP932 through the same table as ToCp932, its one-way mappings included.
+    std::size_t Utf16ToCp932(std::u16string_view utf16, std::string_view replacement,
+                             std::string& cp932) const override;
     // Utf8Fit: the longest prefix of at most maxBytes bytes that does not end inside a character.
     std::size_t FitNative(std::string_view native, std::size_t maxBytes) const override;
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace quorvan {
@@ -59,6 +60,16 @@ class CPosixFile final : public File {
     bool Position(std::uint64_t& position) override { return SeekTo(SEEK_CUR, position); }
 
     bool SeekToEnd(std::uint64_t& position) override { return SeekTo(SEEK_END, position); }
+
+    bool Seek(std::uint64_t position) override {
+        if (m_fd < 0) {
+            return Failed(EBADF);
+        }
+        if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+            return Failed(EINVAL);
+        }
+        return ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET) >= 0 || Failed(errno);
+    }
 
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;

@@ -54,6 +54,15 @@ class CWin32File final : public File {
 
     bool SeekToEnd(std::uint64_t& position) override { return SeekTo(FILE_END, position); }
 
+    bool Seek(std::uint64_t position) override {
+        LARGE_INTEGER distance{};
+        if (m_handle == INVALID_HANDLE_VALUE || position > static_cast<std::uint64_t>(INT64_MAX)) {
+            return false;
+        }
+        distance.QuadPart = static_cast<LONGLONG>(position);
+        return ::SetFilePointerEx(m_handle, distance, nullptr, FILE_BEGIN) != FALSE;
+    }
+
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
         if (m_handle == INVALID_HANDLE_VALUE) {

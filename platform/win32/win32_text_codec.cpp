@@ -161,6 +161,35 @@ std::string CWin32TextCodec::FromUtf16(std::u16string_view utf16) const {
     return Narrow(m_native, AsWide(utf16), 0, nullptr);
 }
 
+std::size_t CWin32TextCodec::Utf16ToCp932(std::u16string_view utf16, std::string_view replacement,
+                                          std::string& cp932) const {
+    const std::wstring_view wide = AsWide(utf16);
+    bool lossy = false;
+    const std::string whole = Narrow(kCp932, wide, WC_NO_BEST_FIT_CHARS, &lossy);
+    if (!lossy) {
+        cp932 += whole;
+        return 0;
+    }
+    std::size_t replaced = 0;
+    for (std::size_t at = 0; at < wide.size();) {
+        std::size_t units = 1;
+        const char32_t codePoint = CodePointAt(wide, at, units);
+        const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+        std::string one;
+        if (!surrogate) {
+            one = Narrow(kCp932, wide.substr(at, units), WC_NO_BEST_FIT_CHARS, &lossy);
+        }
+        if (surrogate || lossy || one.empty()) {
+            cp932 += replacement;
+            ++replaced;
+        } else {
+            cp932 += one;
+        }
+        at += units;
+    }
+    return replaced;
+}
+
 std::size_t CWin32TextCodec::FitNative(std::string_view native, std::size_t maxBytes) const {
     std::size_t end = 0;
     while (end < native.size()) {

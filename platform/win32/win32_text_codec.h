@@ -31,6 +31,9 @@ class CWin32TextCodec final : public TextCodec {
     bool TryToCp932(std::string_view native, std::string& cp932) const override;
     std::u16string ToUtf16(std::string_view native) const override;
     std::string FromUtf16(std::u16string_view utf16) const override;
+    // UTF-16 to CP932 with exact mappings only (no best-fit look-alike is taken).
+    std::size_t Utf16ToCp932(std::u16string_view utf16, std::string_view replacement,
+                             std::string& cp932) const override;
     // Steps over the native code page's double-byte characters, so a cut never splits one.
     std::size_t FitNative(std::string_view native, std::size_t maxBytes) const override;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/log_generator.h"
@@ -597,6 +599,66 @@ TEST_F(CliTest, AShortcutThatWouldNotComeBackAsGivenIsNotSaved) {
             EXPECT_NE(entry.path().extension(), ".lnk") << entry.path();
         }
     }
+}
+
+}  // namespace
+}  // namespace quorvan
+
+namespace quorvan {
+namespace {
+
+// Every file of `folder` by name, with its bytes.
+std::vector<std::pair<std::string, std::string>> Archive(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files.emplace_back(entry.path().filename().string(), ReadFile(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::string original = ReadFile(log);
+    const fs::path shiftJisOut = root / "sjis";
+    fs::create_directories(shiftJisOut);
+    const Result plain =
+        Run({"--yes", "F", "G", "1", "R", log.string(), shiftJisOut.string(), "2", "3"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    // The completion message, and nothing to say about a Shift-JIS log.
+    const std::string done =
+        "quorvan-convert: ファイル出力終了しました。OKを押すと結果を表示します。\n";
+    EXPECT_EQ(plain.err, done);
+
+    // The sample re-saved as UTF-16LE with its byte-order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : codec->ToUtf16(codec->ToNative(original))) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    const fs::path resaved = root / "utf16.log";
+    std::ofstream(resaved, std::ios::binary) << utf16;
+    const Result result =
+        Run({"--yes", "F", "G", "1", "R", resaved.string(), out.string(), "2", "3"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, done + "quorvan-convert: note: " + resaved.string() +
+                              " was read as UTF-16LE and converted to Shift-JIS\n");
+    EXPECT_EQ(Archive(out), Archive(shiftJisOut));
+
+    // Re-saved as UTF-8 and edited since: two characters Shift-JIS cannot hold.
+    const fs::path edited = root / "utf8.log";
+    std::ofstream(edited, std::ios::binary) << codec->ToNative(original) << "café 😀\r\n";
+    const fs::path editedOut = root / "edited";
+    fs::create_directories(editedOut);
+    const Result counted =
+        Run({"--yes", "F", "G", "1", "R", edited.string(), editedOut.string(), "0", "0"});
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(counted.err,
+              done + "quorvan-convert: note: " + edited.string() +
+                  " was read as UTF-8 and converted to Shift-JIS\n"
+                  "quorvan-convert: note: 2 characters have no Shift-JIS form and were written as "
+                  "〓\n");
 }
 
 }  // namespace

@@ -515,15 +515,15 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
 }
 
 TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
-    // Streaming from the start: the second read of the log fails midway through the second
-    // posting's body.
+    // Streaming from the start: the reader's second read of the log (the third read: the first
+    // is the scan for the log's encoding) fails midway through the second posting's body.
     std::string log = Header(1, "03/01/05 12:00", "A", "whole") + "\nfirst body\n" +
                       Header(2, "03/01/05 13:00", "B", "cut") + "\n";
     for (int i = 0; i < 2000; ++i) {
         log += "body line of some length\n";
     }
     ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
-    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 2; });
+    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 3; });
     RunLimits limits;
     limits.wholeFileLimit = 0;
     EXPECT_EQ(RunConversion(params, fs, ui, codec, limits), RunOutcome::kFailed);
@@ -849,6 +849,88 @@ TEST_F(RealFolderRunTest, ARunIntoAFolderAnotherRunHoldsIsRefused) {
     close(other);
     ui = CFakeRunUi();
     EXPECT_EQ(RunConversion(params, fs, ui, codec), RunOutcome::kWritten);
+}
+
+// Logs re-saved as UTF-8 or UTF-16.
+
+// `cp932` as the UTF-16LE of a log with its byte-order mark.
+std::string Utf16Le(const std::string& cp932) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : Codec().ToUtf16(Codec().ToNative(cp932))) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(ConversionRunTest, AUtf8LogIsConvertedAndItsUnshowableCharactersCounted) {
+    // An emoji in a title and one in a body: 〓 (0x81 0xAC) in the archive, two in the report.
+    const std::string log = Codec().ToNative(Header(1, "03/01/05 12:00", "A", "")) +
+                            "発言\xF0\x9F\x98\x80\r\nbody \xF0\x9F\x98\x80 end\r\n";
+    ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
+    RunReport report;
+    ASSERT_EQ(RunConversion(params, fs, ui, codec, {}, &report), RunOutcome::kWritten);
+    EXPECT_EQ(report.logEncoding, LogEncoding::kUtf8);
+    EXPECT_EQ(report.replacedCharacters, 2u);
+    const std::string messages = fs.FileBytes("/out/mes.html").value_or("");
+    EXPECT_NE(messages.find(Sjis("発言") + "\x81\xAC"), std::string::npos);
+    EXPECT_NE(messages.find("body \x81\xAC end<br>\n"), std::string::npos);
+}
+
+TEST_F(ConversionRunTest, ALogThatLooksLikeUtf8ForItsFirstKilobytesIsReadAsShiftJis) {
+    // 縺ｱ (E3 81 B1 in Shift-JIS) is also the UTF-8 of ぱ: 90 KB of it, past the scan's first
+    // read, then a Shift-JIS 発言 that UTF-8 cannot hold.
+    std::string line;
+    for (int i = 0; i < 20; ++i) {
+        line += "\xE3\x81\xB1";
+    }
+    std::vector<std::string> lines = {Header(1, "03/01/05 12:00", "A", "T")};
+    for (int i = 0; i < 1500; ++i) {
+        lines.push_back(line);
+    }
+    lines.push_back(Sjis("発言"));
+    WriteLog(lines);
+    RunReport report;
+    ASSERT_EQ(RunConversion(params, fs, ui, codec, {}, &report), RunOutcome::kWritten);
+    EXPECT_EQ(report.logEncoding, LogEncoding::kShiftJis);
+    const std::string messages = fs.FileBytes("/out/mes.html").value_or("");
+    EXPECT_NE(messages.find(line + "<br>\n" + Sjis("発言") + "<br>\n"), std::string::npos);
+    EXPECT_EQ(messages.find("\x81\xAC"), std::string::npos);
+}
+
+TEST_F(ConversionRunTest, TheEncodingIsReadBeforeTheQuestionAndAFailedReadThenChangesNothing) {
+    ASSERT_TRUE(fs.AddFile("/out/old.html", "old"));
+    std::string log;
+    for (int i = 0; i < 3000; ++i) {
+        log += Header(i, "03/01/05 12:00", "A", "ASCII so far") + "\r\nbody\r\n";
+    }
+    ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
+    // The scan's second read: the log is not known to be Shift-JIS yet.
+    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 2; });
+    RunReport report;
+    EXPECT_EQ(RunConversion(params, fs, ui, codec, {}, &report), RunOutcome::kFailed);
+    ExpectOnlyMessage("入力用のファイルの読み込みに失敗しました。");
+    EXPECT_EQ(fs.FileBytes("/out/old.html"), "old");
+}
+
+TEST_F(ConversionRunTest, AFailedReadWhileConvertingAUtf16LogIsReportedNotTakenForItsEnd) {
+    std::string log = Header(1, "03/01/05 12:00", "A", "whole") + "\r\nfirst body\r\n" +
+                      Header(2, "03/01/05 13:00", "B", "cut") + "\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        log += Sjis("本文の行") + "\r\n";
+    }
+    ASSERT_TRUE(fs.AddFile("/in/log.txt", Utf16Le(log)));
+    // The scan reads once (the byte-order mark decides). The reader's first 8192 bytes take two
+    // reads of the UTF-16 log, holding the first posting; the next read fails.
+    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 4; });
+    RunReport report;
+    EXPECT_EQ(RunConversion(params, fs, ui, codec, {}, &report), RunOutcome::kFailed);
+    EXPECT_EQ(report.logEncoding, LogEncoding::kUtf16Le);
+    ExpectOnlyMessage("入力用のファイルの読み込みに失敗しました。");
+    EXPECT_FALSE(fs.HasFile("/out/index.html"));
+    const std::string messages = fs.FileBytes("/out/mes.html").value_or("");
+    EXPECT_NE(messages.find("first body<br>\n"), std::string::npos);
+    EXPECT_EQ(messages.find("<A NAME=\"2\">"), std::string::npos);
 }
 
 }  // namespace

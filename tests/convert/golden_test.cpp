@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "convert/conversion_run.h"
@@ -62,10 +63,9 @@ std::vector<std::string> Cases() {
     return names;
 }
 
-class GoldenTest : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
-    const fs::path folder = kGoldenRoot / GetParam();
+// Converts `log` with the parameters of the case in `folder` and compares the archive with the
+// case's expected folder.
+void ConvertAndCompare(const fs::path& folder, const std::string& log, RunReport& report) {
     std::istringstream paramLines(ReadFile(folder / "params.txt"));
     std::string forum, room, tree, message;
     ASSERT_TRUE(std::getline(paramLines, forum) && std::getline(paramLines, room) &&
@@ -75,7 +75,7 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
     CMemoryFileSystem files;
     ASSERT_TRUE(files.AddFolder("/in/"));
     ASSERT_TRUE(files.AddFolder("/out/"));
-    ASSERT_TRUE(files.AddFile("/in/input.log", ReadFile(folder / "input.log")));
+    ASSERT_TRUE(files.AddFile("/in/input.log", log));
     ConvertParams params;
     params.ForumName = forum;
     params.RoomName = room;
@@ -87,7 +87,7 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
     ui.answers = {MessageAnswer::kCancel};
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
-    ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);
+    ASSERT_EQ(RunConversion(params, files, ui, *codec, {}, &report), RunOutcome::kWritten);
 
     std::vector<std::string> expectedNames;
     for (const auto& entry : fs::directory_iterator(folder / "expected")) {
@@ -114,12 +114,69 @@ TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
     }
 }
 
+class GoldenTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenTest, ArchiveMatchesByteForByte) {
+    const fs::path folder = kGoldenRoot / GetParam();
+    RunReport report;
+    ConvertAndCompare(folder, ReadFile(folder / "input.log"), report);
+    EXPECT_EQ(report.logEncoding, LogEncoding::kShiftJis);
+}
+
+std::string TestName(std::string name) {
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
-                             std::string name = param.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+                             return TestName(param.param);
                          });
+
+// Every golden log re-saved as UTF-8 (with and without a byte-order mark) or UTF-16 (with one)
+// gives the golden archive of its Shift-JIS original.
+class ResavedGoldenTest : public ::testing::TestWithParam<std::tuple<std::string, LogEncoding>> {};
+
+TEST_P(ResavedGoldenTest, ArchiveMatchesTheShiftJisOriginalsByteForByte) {
+    const auto& [name, encoding] = GetParam();
+    const fs::path folder = kGoldenRoot / name;
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::string utf8 = codec->ToNative(ReadFile(folder / "input.log"));
+    std::string log;
+    if (encoding == LogEncoding::kUtf8 || encoding == LogEncoding::kUtf8Bom) {
+        log = (encoding == LogEncoding::kUtf8Bom ? "\xEF\xBB\xBF" : "") + utf8;
+    } else {
+        const bool little = encoding == LogEncoding::kUtf16Le;
+        log = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : codec->ToUtf16(utf8)) {
+            const auto low = static_cast<char>(unit & 0xFF);
+            const auto high = static_cast<char>(unit >> 8);
+            log += little ? std::string{low, high} : std::string{high, low};
+        }
+    }
+    RunReport report;
+    ConvertAndCompare(folder, log, report);
+    // A log of ASCII alone is the same bytes in UTF-8 and Shift-JIS, and is read as it is.
+    const bool ascii = std::all_of(log.begin(), log.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    EXPECT_EQ(report.logEncoding, ascii ? LogEncoding::kShiftJis : encoding);
+    EXPECT_EQ(report.replacedCharacters, 0u);
+}
+
+std::string ResavedName(
+    const ::testing::TestParamInfo<std::tuple<std::string, LogEncoding>>& param) {
+    static const char* const kEncodings[] = {"ShiftJis", "Utf8", "Utf8Bom", "Utf16Le", "Utf16Be"};
+    return TestName(std::get<0>(param.param)) + "_" +
+           kEncodings[static_cast<int>(std::get<1>(param.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResavedGoldenTest,
+    ::testing::Combine(::testing::ValuesIn(Cases()),
+                       ::testing::Values(LogEncoding::kUtf8, LogEncoding::kUtf8Bom,
+                                         LogEncoding::kUtf16Le, LogEncoding::kUtf16Be)),
+    ResavedName);
 
 }  // namespace
 }  // namespace quorvan

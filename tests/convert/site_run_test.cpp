@@ -149,9 +149,9 @@ TEST_F(SiteRunTest, AFailedFolderOrPageIsReportedAndTheRestIsWritten) {
     EXPECT_EQ(RunSite(rooms, "/site/", files, ui, *codec, results), SiteOutcome::kSomeFailed);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].outcome, RunOutcome::kWritten);
-    EXPECT_EQ(results[0].summary.postings, 2u);
-    EXPECT_EQ(results[0].summary.firstDateTime, "03/01/10 10:00");
-    EXPECT_EQ(results[0].summary.lastDateTime, "03/02/11 10:00");
+    EXPECT_EQ(results[0].report.postings, 2u);
+    EXPECT_EQ(results[0].report.firstDateTime, "03/01/10 10:00");
+    EXPECT_EQ(results[0].report.lastDateTime, "03/02/11 10:00");
     EXPECT_EQ(results[1].outcome, RunOutcome::kFailed);
     EXPECT_EQ(results[2].outcome, RunOutcome::kWritten);
 

@@ -30,6 +30,10 @@ class CUtf8TestCodec : public TextCodec {
     std::string FromUtf16(std::u16string_view utf16) const override {
         return m_codec->FromUtf16(utf16);
     }
+    std::size_t Utf16ToCp932(std::u16string_view utf16, std::string_view replacement,
+                             std::string& cp932) const override {
+        return m_codec->Utf16ToCp932(utf16, replacement, cp932);
+    }
     std::size_t FitNative(std::string_view native, std::size_t maxBytes) const override {
         return m_codec->FitNative(native, maxBytes);
     }

@@ -473,6 +473,47 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
     }
 }
 
+TEST_F(MainDialogTest, ALogReSavedAsUtf16IsConvertedWithoutAQuestionIntoItsGoldenArchive) {
+    Open("");
+    const std::string golden = kSourceDir + "\\tests\\golden\\one-page-one-file\\";
+    const std::string original = test::ReadFileBytes(golden + "input.log");
+    const CWin32TextCodec codec(932);
+    const std::u16string units = codec.ToUtf16(original);  // native is CP932 here
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : units) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    const CTempFolder in;
+    ASSERT_TRUE(test::WriteFileBytes(in.Path() + "utf16.log", utf16));
+    const std::string expected = test::ReadFileBytes(golden + "expected\\mes.html");
+    ASSERT_FALSE(expected.empty());
+
+    const CTempFolder out;
+    const std::string folder = out.Path().substr(0, out.Path().size() - 1);
+    std::istringstream params(test::ReadFileBytes(golden + "params.txt"));
+    std::string forum, room;
+    ASSERT_TRUE(std::getline(params, forum) && std::getline(params, room));
+    m_dialog->SetItemText(kIdForumName, FromUtf8(forum));
+    m_dialog->SetItemText(kIdRoomName, FromUtf8(room));
+    m_dialog->SetItemText(kIdLogPath, in.Path() + "utf16.log");
+    m_dialog->SetItemText(kIdOutputFolder, folder);
+    for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
+        m_dialog->CheckButton(id, id == kIdTreeOne || id == kIdMessageOne);
+    }
+    const std::string doneCaption = FromUtf8("ミルカトスログ作成ソフト");
+    {
+        // The empty folder asks nothing; the encoding is not asked about either.
+        CDialogAnswerer answerer(m_window, {{doneCaption, IDCANCEL}});
+        ::SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        EXPECT_EQ(answerer.Seen()[0].caption, doneCaption);
+    }
+    EXPECT_TRUE(test::ReadFileBytes(out.Path() + "mes.html") == expected);
+    EXPECT_TRUE(test::ReadFileBytes(out.Path() + "tree.html") ==
+                test::ReadFileBytes(golden + "expected\\tree.html"));
+}
+
 TEST_F(MainDialogTest, NoToTheDeletionQuestionChangesNothing) {
     Open("");
     const CTempFolder out;

@@ -1,0 +1,320 @@
+#include "log/log_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/fake/memory_file_system.h"
+#ifdef _WIN32
+#include "platform/win32/win32_text_codec.h"
+#else
+#include "platform/posix/iconv_text_codec.h"
+#endif
+
+namespace quorvan {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+// The platform's own codec: the conversion to CP932 is the one the run uses.
+std::unique_ptr<TextCodec> PlatformCodec() {
+#ifdef _WIN32
+    return std::make_unique<CWin32TextCodec>(932);
+#else
+    return CIconvTextCodec::Create();
+#endif
+}
+
+// CP932 text in each of the UTF encodings, through the codec's own tables.
+std::string Encode(const TextCodec& codec, std::string_view cp932, LogEncoding encoding) {
+    const std::u16string units = codec.ToUtf16(codec.ToNative(cp932));
+    std::string bytes;
+    if (encoding == LogEncoding::kUtf8 || encoding == LogEncoding::kUtf8Bom) {
+        // UTF-8 by hand: the native encoding of the Windows build is not UTF-8.
+        if (encoding == LogEncoding::kUtf8Bom) {
+            bytes = "\xEF\xBB\xBF";
+        }
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            char32_t c = units[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+            }
+            const auto put = [&](char32_t bits) { bytes.push_back(static_cast<char>(bits)); };
+            if (c < 0x80) {
+                put(c);
+            } else if (c < 0x800) {
+                put(0xC0 | (c >> 6));
+                put(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                put(0xE0 | (c >> 12));
+                put(0x80 | ((c >> 6) & 0x3F));
+                put(0x80 | (c & 0x3F));
+            } else {
+                put(0xF0 | (c >> 18));
+                put(0x80 | ((c >> 12) & 0x3F));
+                put(0x80 | ((c >> 6) & 0x3F));
+                put(0x80 | (c & 0x3F));
+            }
+        }
+        return bytes;
+    }
+    const bool little = encoding == LogEncoding::kUtf16Le;
+    bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : units) {
+        const auto low = static_cast<char>(unit & 0xFF);
+        const auto high = static_cast<char>(unit >> 8);
+        bytes += little ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+LogEncoding DetectWhole(std::string_view bytes) {
+    CLogEncodingDetector detector;
+    detector.Feed(bytes);
+    return detector.Result();
+}
+
+// Shift-JIS text that is also well-formed UTF-8: 縺ｱ is E3 81 B1, the UTF-8 of ぱ. The first byte
+// puts the end of a 64 KiB read between two characters.
+std::string ShiftJisLikeUtf8(std::size_t bytes) {
+    std::string text = "x";
+    while (text.size() < bytes) {
+        text += "\xE3\x81\xB1";
+    }
+    return text;
+}
+
+TEST(LogEncodingTest, DetectionTable) {
+    struct Case {
+        std::string_view bytes;
+        LogEncoding expected;
+    };
+    const Case cases[] = {
+        {""sv, LogEncoding::kShiftJis},
+        {"00001 03/01/05 12:00 plain ASCII\r\n"sv, LogEncoding::kShiftJis},  // nothing to tell
+        {"\x94\xad\x8c\xbe"sv, LogEncoding::kShiftJis},                      // 発言 in Shift-JIS
+        {"\xE7\x99\xBA\xE8\xA8\x80"sv, LogEncoding::kUtf8},                  // 発言 in UTF-8
+        {"\xE3\x81\xB1"sv, LogEncoding::kUtf8},  // 縺ｱ or ぱ: valid both ways, so UTF-8
+        {"\xE7\x99\xBA\xE8\xA8"sv, LogEncoding::kShiftJis},         // cut inside the last character
+        {"\xE7\x99\xBA\x94\xad"sv, LogEncoding::kShiftJis},         // malformed after a good start
+        {"\xC0\x80\xE7\x99\xBA"sv, LogEncoding::kShiftJis},         // overlong
+        {"\xED\xA0\x80\xE7\x99\xBA"sv, LogEncoding::kShiftJis},     // an encoded surrogate
+        {"\xF4\x90\x80\x80"sv, LogEncoding::kShiftJis},             // above U+10FFFF
+        {"\xF0\x9F\x98\x80"sv, LogEncoding::kUtf8},                 // U+1F600
+        {"\xEF\xBB\xBF"sv, LogEncoding::kUtf8Bom},                  // the mark alone
+        {"\xEF\xBB\xBF\x94\xad\x8c\xbe"sv, LogEncoding::kUtf8Bom},  // the mark decides
+        {"\xEF\xBB\x94\xad"sv, LogEncoding::kShiftJis},             // not quite the mark
+        {"\xFF\xFE"sv, LogEncoding::kUtf16Le},
+        {"\xFF\xFE\x30\x00"sv, LogEncoding::kUtf16Le},
+        {"\xFE\xFF\x00\x30"sv, LogEncoding::kUtf16Be},
+        {"\xFF"sv, LogEncoding::kShiftJis},
+        {"\xFE\x30\x00"sv, LogEncoding::kShiftJis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(DetectWhole(c.bytes), c.expected);
+        // Fed one byte at a time, the answer is the same.
+        CLogEncodingDetector bytewise;
+        for (const char byte : c.bytes) {
+            bytewise.Feed(std::string_view(&byte, 1));
+        }
+        EXPECT_EQ(bytewise.Result(), c.expected);
+    }
+}
+
+TEST(LogEncodingTest, ShiftJisThatLooksLikeUtf8ForItsFirstKilobytesStaysShiftJis) {
+    const std::unique_ptr<TextCodec> codec = PlatformCodec();
+    ASSERT_TRUE(codec);
+    // Past the scan's first read (64 KiB) and its second, then a Shift-JIS 発言 or a half-width
+    // ｱ that no UTF-8 sequence can hold.
+    for (const std::size_t prefix : {std::size_t{3000}, std::size_t{70000}, std::size_t{140000}}) {
+        for (const std::string_view tail : {"\x94\xad\x8c\xbe"sv, "\xB1\r\n"sv}) {
+            SCOPED_TRACE(prefix);
+            const std::string log = ShiftJisLikeUtf8(prefix) + std::string(tail) + "\r\n";
+            CMemoryFileSystem files;
+            ASSERT_TRUE(files.AddFolder("/in/"));
+            ASSERT_TRUE(files.AddFile("/in/log.txt", log));
+            std::unique_ptr<File> file = files.Open("/in/log.txt", OpenMode::kReadExisting);
+            ASSERT_TRUE(file);
+            LogEncoding encoding = LogEncoding::kUtf8;
+            ASSERT_EQ(DetectLogEncoding(*file, encoding), LogEncodingStatus::kOk);
+            EXPECT_EQ(encoding, LogEncoding::kShiftJis);
+            // The file is read from its start again, byte for byte.
+            std::string again(log.size() + 1, '\0');
+            std::size_t got = 0;
+            ASSERT_TRUE(file->Read(again.data(), again.size(), got));
+            EXPECT_EQ(again.substr(0, got), log);
+        }
+    }
+    // The same text without its tail is UTF-8.
+    EXPECT_EQ(DetectWhole(ShiftJisLikeUtf8(140000)), LogEncoding::kUtf8);
+}
+
+TEST(LogEncodingTest, DetectionLeavesTheFileAfterTheByteOrderMarkAndReportsFailedReads) {
+    CMemoryFileSystem files;
+    ASSERT_TRUE(files.AddFolder("/in/"));
+    ASSERT_TRUE(files.AddFile("/in/bom.txt", "\xEF\xBB\xBFxy"));
+    std::unique_ptr<File> file = files.Open("/in/bom.txt", OpenMode::kReadExisting);
+    ASSERT_TRUE(file);
+    LogEncoding encoding = LogEncoding::kShiftJis;
+    ASSERT_EQ(DetectLogEncoding(*file, encoding), LogEncodingStatus::kOk);
+    EXPECT_EQ(encoding, LogEncoding::kUtf8Bom);
+    char rest[8] = {};
+    std::size_t got = 0;
+    ASSERT_TRUE(file->Read(rest, sizeof rest, got));
+    EXPECT_EQ(std::string_view(rest, got), "xy");
+
+    // The second read of a log that is UTF-8 so far fails: no answer, and the failure is told.
+    ASSERT_TRUE(files.AddFile("/in/long.txt", ShiftJisLikeUtf8(100000)));
+    files.FailReadWhen(
+        [reads = std::make_shared<int>(0)](const CMemoryFileSystem::FileOperation& op) {
+            return op.path == "/in/long.txt" && ++*reads == 2;
+        });
+    std::unique_ptr<File> failing = files.Open("/in/long.txt", OpenMode::kReadExisting);
+    ASSERT_TRUE(failing);
+    encoding = LogEncoding::kUtf16Be;
+    EXPECT_EQ(DetectLogEncoding(*failing, encoding), LogEncodingStatus::kReadFailed);
+    EXPECT_EQ(encoding, LogEncoding::kUtf16Be);
+}
+
+// Reads the whole of `file` in reads of `readSize` bytes.
+bool ReadAll(File& file, std::size_t readSize, std::string& bytes) {
+    bytes.clear();
+    std::string piece(readSize, '\0');
+    for (;;) {
+        std::size_t got = 0;
+        if (!file.Read(piece.data(), readSize, got)) {
+            return false;
+        }
+        bytes.append(piece, 0, got);
+        if (got < readSize) {
+            return true;
+        }
+    }
+}
+
+// Transcodes `bytes` (after the byte-order mark) in the given read sizes.
+std::string Transcode(const TextCodec& codec, std::string_view bytes, LogEncoding encoding,
+                      std::size_t sourceReadSize, std::size_t readSize,
+                      std::uint64_t* replaced = nullptr) {
+    CMemoryFileSystem files;
+    EXPECT_TRUE(files.AddFolder("/in/"));
+    EXPECT_TRUE(
+        files.AddFile("/in/log.txt", std::string(bytes.substr(ByteOrderMarkLength(encoding)))));
+    std::unique_ptr<File> source = files.Open("/in/log.txt", OpenMode::kReadExisting);
+    CLogTranscoder transcoder(*source, encoding, codec, sourceReadSize);
+    std::string out;
+    EXPECT_TRUE(ReadAll(transcoder, readSize, out));
+    if (replaced != nullptr) {
+        *replaced = transcoder.ReplacedCount();
+    }
+    return out;
+}
+
+constexpr LogEncoding kUtfEncodings[] = {LogEncoding::kUtf8, LogEncoding::kUtf8Bom,
+                                         LogEncoding::kUtf16Le, LogEncoding::kUtf16Be};
+
+TEST(LogEncodingTest, TranscodingGivesTheShiftJisOriginalWhateverTheReadSizes) {
+    const std::unique_ptr<TextCodec> codec = PlatformCodec();
+    ASSERT_TRUE(codec);
+    // Kanji, kana, half-width ｱ, 表 (second byte 0x5C), the NEC ① and the IBM ⅰ, ～ and ―,
+    // every line end, and a NUL.
+    const std::string original =
+        "00001 03/01/05 12:00 ID \x94\xad\x8c\xbe\x82\xaa\xb1\x95\x5c\r\n"
+        "\x87\x40\xfa\x40\x81\x60\x81\x5c\rCR\nLF\r\n\r\nA\0B"s;
+    for (const LogEncoding encoding : kUtfEncodings) {
+        const std::string bytes = Encode(*codec, original, encoding);
+        for (const std::size_t sourceReadSize :
+             std::initializer_list<std::size_t>{1u, 2u, 3u, 5u, 8192u}) {
+            for (const std::size_t readSize : std::initializer_list<std::size_t>{1u, 7u, 8192u}) {
+                SCOPED_TRACE(testing::Message() << LogEncodingName(encoding) << " source reads "
+                                                << sourceReadSize << ", reads " << readSize);
+                std::uint64_t replaced = 99;
+                EXPECT_EQ(Transcode(*codec, bytes, encoding, sourceReadSize, readSize, &replaced),
+                          original);
+                EXPECT_EQ(replaced, 0u);
+            }
+        }
+    }
+}
+
+TEST(LogEncodingTest, WhatCp932CannotHoldBecomesTheGetaMarkAndIsCounted) {
+    const std::unique_ptr<TextCodec> codec = PlatformCodec();
+    ASSERT_TRUE(codec);
+    struct Case {
+        LogEncoding encoding;
+        std::string_view bytes;  // after the byte-order mark
+        std::string_view expected;
+        std::uint64_t replaced;
+    };
+    const Case cases[] = {
+        {LogEncoding::kUtf8, "a\xF0\x9F\x98\x80z"sv, "a\x81\xACz"sv, 1},        // an emoji
+        {LogEncoding::kUtf8, "\xC3\xA9t\xC3\xA9"sv, "\x81\xACt\x81\xAC"sv, 2},  // é has no code
+        {LogEncoding::kUtf8Bom, "a\x94\xad\x8c\xbe"sv, "a\x81\xAC\x81\xAC\x81\xAC\x81\xAC"sv, 4},
+        {LogEncoding::kUtf8Bom, "a\xE7\x99"sv, "a\x81\xAC"sv, 1},  // cut at the end: one mark
+        {LogEncoding::kUtf8Bom,
+         "\xE7\x99"
+         "a"sv,
+         "\x81\xAC"
+         "a"sv,
+         1},                                                                 // broken: one mark
+        {LogEncoding::kUtf16Le, "a\0\x3D\xD8\x00\xDE"sv, "a\x81\xAC"sv, 1},  // a pair: one mark
+        {LogEncoding::kUtf16Le,
+         "\x3D\xD8"
+         "a\0"sv,
+         "\x81\xAC"
+         "a"sv,
+         1},                                                     // a lone surrogate
+        {LogEncoding::kUtf16Be, "\0a\x30"sv, "a\x81\xAC"sv, 1},  // an odd last byte
+        {LogEncoding::kUtf16Be, "\xFE\xFF"sv, "\x81\xAC"sv, 1},  // a second mark is a character
+        // The plain Shift-JIS table's forms and JIS-Roman's ¥ and ‾ read as the CP932 characters.
+        {LogEncoding::kUtf8,
+         "\xE3\x80\x9C\xE2\x80\x96\xE2\x88\x92\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x80\x94\xC2\xA5\xE2"
+         "\x80\xBE"sv,
+         "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C\x5C\x7E"sv, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        std::string bytes(c.bytes);
+        if (c.encoding == LogEncoding::kUtf8Bom) {
+            bytes.insert(0, "\xEF\xBB\xBF");
+        } else if (c.encoding != LogEncoding::kUtf8) {
+            bytes.insert(0, "\xFF\xFE");  // any two bytes: the transcoder starts after them
+        }
+        for (const std::size_t sourceReadSize : std::initializer_list<std::size_t>{1u, 8192u}) {
+            std::uint64_t replaced = 0;
+            EXPECT_EQ(Transcode(*codec, bytes, c.encoding, sourceReadSize, 8192, &replaced),
+                      c.expected);
+            EXPECT_EQ(replaced, c.replaced);
+        }
+    }
+}
+
+TEST(LogEncodingTest, AFailedReadOfTheSourceFailsEveryReadAfterIt) {
+    const std::unique_ptr<TextCodec> codec = PlatformCodec();
+    ASSERT_TRUE(codec);
+    CMemoryFileSystem files;
+    ASSERT_TRUE(files.AddFolder("/in/"));
+    ASSERT_TRUE(files.AddFile("/in/log.txt", std::string(100, 'a')));
+    files.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 2; });
+    std::unique_ptr<File> source = files.Open("/in/log.txt", OpenMode::kReadExisting);
+    ASSERT_TRUE(source);
+    CLogTranscoder transcoder(*source, LogEncoding::kUtf8, *codec, 10);
+    char buffer[64];
+    std::size_t got = 99;
+    // The first source read gives 10 bytes; the read needs more, and the second fails: nothing
+    // is delivered rather than a short read, which would be taken for the end.
+    EXPECT_FALSE(transcoder.Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_FALSE(transcoder.Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(got, 0u);
+    std::uint64_t size = 0;
+    EXPECT_FALSE(transcoder.Size(size));  // a reader over it reads in pieces
+}
+
+}  // namespace
+}  // namespace quorvan
