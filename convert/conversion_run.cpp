@@ -165,16 +165,7 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
         if (!asked) {
             asked = true;
             // The folder's search path as the question shows it: the prefix and "*.*".
-            const std::string searchPath = outputPath.Prefix() + "*.*";
-            std::string text = m_codec.ToNative(messages::kDeleteQuestion);
-            text.replace(text.find("%s"), 2, searchPath);
-            MessageRequest request;
-            request.text = std::move(text);
-            request.caption = m_codec.ToNative(messages::kDeleteCaption);
-            request.buttons = MessageButtons::kYesNo;
-            request.icon = MessageIcon::kQuestion;
-            request.defaultButton = 1;  // No
-            if (m_ui.ShowMessage(request) != MessageAnswer::kYes) {
+            if (!ConfirmEmptying(m_ui, m_codec, outputPath.Prefix() + "*.*")) {
                 return Emptying::kDeclined;
             }
         }
@@ -415,6 +406,18 @@ RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
     filled = RunReport{};
     CRun run(params, fs, ui, codec, limits, filled);
     return run.Run();
+}
+
+bool ConfirmEmptying(RunUi& ui, const TextCodec& codec, std::string_view searchPaths) {
+    std::string text = codec.ToNative(messages::kDeleteQuestion);
+    text.replace(text.find("%s"), 2, searchPaths);
+    MessageRequest request;
+    request.text = std::move(text);
+    request.caption = codec.ToNative(messages::kDeleteCaption);
+    request.buttons = MessageButtons::kYesNo;
+    request.icon = MessageIcon::kQuestion;
+    request.defaultButton = 1;  // No
+    return ui.ShowMessage(request) == MessageAnswer::kYes;
 }
 
 void ShowOutOfMemory(RunUi& ui, const TextCodec& codec) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "convert/convert_params.h"
 #include "log/log_encoding.h"
@@ -94,6 +95,10 @@ struct RunReport {
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {},
                          RunReport* report = nullptr);
+
+// Asks the one deletion question for the folders of `searchPaths` (native; each a folder's
+// prefix followed by "*.*", several on lines of their own), No by default. True only for Yes.
+bool ConfirmEmptying(RunUi& ui, const TextCodec& codec, std::string_view searchPaths);
 
 // Shows the message of a run that ran out of memory, as the run shows it. The run reports every
 // buffer that grows with the log itself; this is for a front end's last line, which catches an

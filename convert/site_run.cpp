@@ -476,15 +476,7 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
         }
     }
     if (!searchPaths.empty()) {
-        std::string text = m_codec.ToNative(messages::kDeleteQuestion);
-        text.replace(text.find("%s"), 2, searchPaths);
-        MessageRequest request;
-        request.text = std::move(text);
-        request.caption = m_codec.ToNative(messages::kDeleteCaption);
-        request.buttons = MessageButtons::kYesNo;
-        request.icon = MessageIcon::kQuestion;
-        request.defaultButton = 1;  // No
-        if (m_ui.ShowMessage(request) != MessageAnswer::kYes) {
+        if (!ConfirmEmptying(m_ui, m_codec, searchPaths)) {
             return SiteOutcome::kDeclined;
         }
     }

@@ -7,35 +7,7 @@
 # when every check passed, 1 when one failed (each failure is printed), 2 on a usage error.
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: $0 QUORVAN-CONVERT [SCREENSHOT.png]" >&2
-    exit 2
-fi
-convert=$(realpath -- "$1")
-screenshot=()
-if [ $# -eq 2 ]; then
-    screenshot=("$(realpath -m -- "$2")")
-fi
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-chromium=${QUORVAN_CHROMIUM:-/usr/bin/chromium}
-
-if [ ! -x "$convert" ]; then
-    echo "FAIL $convert is not an executable quorvan-convert" >&2
-    exit 1
-fi
-if [ ! -x "$chromium" ]; then
-    echo "FAIL no Chromium at $chromium (Debian package chromium)" >&2
-    exit 1
-fi
-
-# The pinned test dependency, as run.sh installs it.
-stamp="$here/node_modules/.quorvan-package-lock.json"
-if ! cmp -s "$here/package-lock.json" "$stamp"; then
-    (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 \
-        npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-    cp "$here/package-lock.json" "$stamp"
-fi
+source "$(dirname "$0")/browser_setup.sh" "$@"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvan-site.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
