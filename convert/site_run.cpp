@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "convert/messages.h"
 #include "html/output_path.h"
 #include "html/site_pages.h"
 
