@@ -420,6 +420,56 @@ TEST_F(ConversionRunTest, FailedWriteOrCloseIsReportedNotTakenForSuccess) {
     }
 }
 
+TEST_F(ConversionRunTest, FailedWriteOfGatheredBlocksEndsTheWalkThere) {
+    // Message files gather blocks and write them when enough have gathered, or when the file is
+    // closed to make room for another; a failure then ends the walk at once, naming the file.
+    std::string log;
+    for (int i = 1; i <= 200; ++i) {
+        // Threads 1, 2 and 3 in turn, so that with two files open each change closes one.
+        const std::string title = i <= 3 ? "t" : "RE:0000" + std::to_string((i - 1) % 3 + 1) + " t";
+        log +=
+            Header(i, "03/01/05 12:00", "A", title.c_str()) + "\n" + std::string(600, 'b') + "\n";
+    }
+    struct Case {
+        const char* name;
+        int messageMode;
+        std::size_t openFiles;
+        const char* path;       // the file whose write fails
+        std::size_t writeSize;  // the least size of the failing write
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"enough gathered", 0, 128, "/out/mes.html", 64 * 1024, {"mes.html"}},
+        {"closed for room", 3, 2, "/out/x00001.html", 0, {"x00001.html", "x00002.html"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/in/"));
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile("/in/log.txt", log));
+        const std::string path = c.path;
+        const std::size_t size = c.writeSize;
+        fresh.FailWriteWhen([path, size](const MemoryFileSystem::FileOperation& op) {
+            return op.path == path && op.size >= size;
+        });
+        ConvertParams caseParams = params;
+        caseParams.MessageMode = c.messageMode;
+        RunLimits limits;
+        limits.openMessageFiles = c.openFiles;
+        FakeRunUi freshUi;
+        EXPECT_EQ(RunConversion(caseParams, fresh, freshUi, codec, limits), RunOutcome::kFailed);
+        ASSERT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_EQ(freshUi.messages[0].text, kOutputWriteFailed);
+        EXPECT_EQ(freshUi.messages[0].detail, path + ": injected fault");
+        // The walk stopped at the failure: no file of a later posting, no footer, no tree page.
+        EXPECT_EQ(fresh.FilesIn("/out/"), c.left);
+        EXPECT_EQ(fresh.OpenFileCount(), 0);
+        EXPECT_EQ(freshUi.waitDepth, 0);
+        EXPECT_FALSE(fresh.FileBytes(path)->ends_with("</HTML>\n"));
+    }
+}
+
 TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
     struct Case {
         const char* name;

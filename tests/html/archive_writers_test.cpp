@@ -32,6 +32,12 @@ void Insert(CThreadTable& table, const std::string& line) {
     ASSERT_TRUE(table.Insert(header.number, header.replyTo, line, thread));
 }
 
+// Writes the whole blocks of every message file and closes them all.
+PassStatus CloseAll(CMessageFiles& files) {
+    std::string failedName;
+    return files.CloseAll(failedName);
+}
+
 // The seven postings of the thread example, in registration order.
 void FillExampleTable(CThreadTable& table) {
     Insert(table, Header(10, "03/01/05 12:00", "ABC01234", "Hello world"));
@@ -87,12 +93,13 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     OutputPath path("/out/");
     CThreadTable table;
     const std::string line = Header(123, "03/05/17 12:34", "ABC01234", "A&B");
-    MessageFile file;
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+    CMessageFiles files;
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, files),
               PassStatus::kOk);
-    EXPECT_EQ(file.name, "mes.html");
-    ASSERT_EQ(EndPostingBlock(file, "Hello\n> quote\n"), PassStatus::kOk);
+    EXPECT_EQ(files.CurrentName(), "mes.html");
+    ASSERT_EQ(EndPostingBlock(files, "Hello\n> quote\n"), PassStatus::kOk);
     EXPECT_EQ(table.Count(), 1);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
 
     const std::string expected =
         std::string(html::kMessagePageHead) +
@@ -107,10 +114,10 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
 
     // The next posting joins the same file without a second head; the foot comes once.
     const std::string next = Header(124, "03/05/18 00:00", "X", "t");
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, 0, path, fs, file),
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, 0, path, fs, files),
               PassStatus::kOk);
-    ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
-    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    ASSERT_EQ(EndPostingBlock(files, ""), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
     ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find(html::kMessagePageHead, 1), std::string::npos);
@@ -148,16 +155,17 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
         ASSERT_TRUE(fs.AddFolder("/out/"));
         OutputPath path("/out/");
         CThreadTable table;
-        MessageFile file;
+        CMessageFiles files;
         for (std::size_t i = 0; i < std::size(postings); ++i) {
             const std::string line =
                 Header(postings[i].number, postings[i].dateTime, "S", postings[i].title);
-            ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, c.mode, path, fs, file),
-                      PassStatus::kOk);
-            EXPECT_EQ(file.name, c.names[i]);
-            ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
+            ASSERT_EQ(
+                BeginPostingBlock(ParseHeaderLine(line), line, table, c.mode, path, fs, files),
+                PassStatus::kOk);
+            EXPECT_EQ(files.CurrentName(), c.names[i]);
+            ASSERT_EQ(EndPostingBlock(files, "b\n"), PassStatus::kOk);
         }
-        ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+        ASSERT_EQ(CloseAll(files), PassStatus::kOk);
         ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
         // Every file got exactly one head and one foot; blocks stand in log order.
         for (const std::string& name : fs.FilesIn("/out/")) {
@@ -168,30 +176,31 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
     }
 }
 
-TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
+TEST(MessagePass, FilesStayOpenAndTheirBlocksAreWrittenTogether) {
     MemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     OutputPath path("/out/");
     CThreadTable table;
-    MessageFile file;
-    // Years 02, 02, 03, 02: the file changes twice, and m02.html is opened again (no new head).
+    CMessageFiles files;
+    // Years 02, 02, 03, 02: the file changes twice, and m02.html is still open (no new head).
     const char* dates[] = {"02/12/01 00:00", "02/12/02 00:00", "03/01/01 00:00", "02/12/03 00:00"};
     int number = 1;
     for (const char* date : dates) {
         const std::string line = Header(number++, date, "S", "t");
-        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 1, path, fs, file),
+        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 1, path, fs, files),
                   PassStatus::kOk);
-        ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
-        EXPECT_EQ(fs.OpenFileCount(), 1);
+        ASSERT_EQ(EndPostingBlock(files, "b\n"), PassStatus::kOk);
     }
-    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    EXPECT_EQ(fs.OpenFileCount(), 2);
+    EXPECT_EQ(fs.WriteCount(), 0);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
     EXPECT_EQ(fs.OpenFileCount(), 0);
-    EXPECT_EQ(fs.OpenCount(), 3);
-    EXPECT_EQ(fs.WriteCount(), 4);
+    EXPECT_EQ(fs.OpenCount(), 2);
+    EXPECT_EQ(fs.WriteCount(), 2);
     const std::string year02 = *fs.FileBytes("/out/m02.html");
     EXPECT_EQ(year02.find(html::kMessagePageHead), 0u);
     EXPECT_EQ(year02.find(html::kMessagePageHead, 1), std::string::npos);
-    EXPECT_NE(year02.find("<A NAME=\"4\">"), std::string::npos);
+    EXPECT_LT(year02.find("<A NAME=\"2\">"), year02.find("<A NAME=\"4\">"));
 }
 
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
@@ -204,11 +213,11 @@ TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     OutputPath path("/out/");
     CThreadTable table;
     const std::string line = Header(1, "03/01/01 00:00", "S", "t");
-    MessageFile file;
-    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, file),
+    CMessageFiles files;
+    ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, 0, path, fs, files),
               PassStatus::kOk);
-    ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
-    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    ASSERT_EQ(EndPostingBlock(files, ""), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
     ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find("earlier\n<A NAME=\"1\">"), 0u);
