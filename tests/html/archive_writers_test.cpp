@@ -282,6 +282,40 @@ TEST(TreeRows, ThreadsOfThePeriodAreShownWholeWithTheirIcons) {
     EXPECT_EQ(april, std::string(html::kRowTableOpen) + std::string(html::kRowTablesEnd));
 }
 
+TEST(TreeRows, ThePeriodIndexFindsTheRowsTheWalkFinds) {
+    CThreadTable table;
+    // Threads over several months and years, a root dated after its replies' months, a root
+    // numbered out of order, a month only replies were posted in, and a thread of 150 rows.
+    Insert(table, Header(10, "03/01/10 00:00", "S", "January root"));
+    Insert(table, Header(11, "03/02/10 00:00", "S", "RE:00010 February"));
+    Insert(table, Header(12, "04/01/10 00:00", "S", "RE:00011 a year later"));
+    Insert(table, Header(13, "03/03/10 00:00", "S", "March root"));
+    Insert(table, Header(14, "03/01/11 00:00", "S", "RE:00013 dated January"));
+    Insert(table, Header(5, "03/02/12 00:00", "S", "earlier number"));
+    Insert(table, Header(20, "03/05/01 00:00", "S", "RE:00005 May reply only"));
+    Insert(table, Header(30, "03/03/15 00:00", "S", "long thread"));
+    for (int number = 31; number < 180; ++number) {
+        Insert(table, Header(number, "03/03/16 00:00", "S", "RE:00030 x"));
+    }
+    Insert(table, Header(180, "03/01/31 00:00", "S", "January again"));
+    for (const int treeMode : {1, 2}) {
+        CPeriodIndex index;
+        ASSERT_TRUE(index.Build(table, treeMode, SIZE_MAX));
+        for (const char* period : {"03/01/01 00:00", "03/02/01 00:00", "03/03/01 00:00",
+                                   "03/04/01 00:00", "03/05/01 00:00", "04/01/01 00:00"}) {
+            SCOPED_TRACE(::testing::Message() << "tree mode " << treeMode << ", " << period);
+            std::string walked;
+            WriteTreeRows(walked, table, treeMode, 3, period);
+            CByteBuffer indexed;
+            WriteTreeRows(indexed, table, treeMode, 3, period, &index);
+            EXPECT_EQ(indexed.View(), walked);
+        }
+    }
+    // The index is held to the limit it is given, as the rows are.
+    CPeriodIndex small;
+    EXPECT_FALSE(small.Build(table, 2, 100));
+}
+
 TEST(TreeRows, TablesSplitOnlyBeforeARootOnceTheyHoldAHundredRows) {
     struct Case {
         int rootsBefore;   // single-row threads before the long thread
