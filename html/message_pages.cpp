@@ -58,14 +58,6 @@ struct CMessageFiles::Slot {
     std::size_t whole = 0;
 };
 
-namespace {
-
-// A slot's blocks that have grown past this are given back to the system once written, so that
-// one long posting does not keep its memory in every slot it passed through.
-constexpr std::size_t kKeptCapacity = 2 * CMessageFiles::kWriteBytes;
-
-}  // namespace
-
 CMessageFiles::CMessageFiles(std::size_t maxOpenFiles)
     : m_slots(new Slot[maxOpenFiles]), m_slotCount(maxOpenFiles) {
     assert(maxOpenFiles > 0);
@@ -89,26 +81,41 @@ CByteBuffer& CMessageFiles::Blocks() {
     return m_current->blocks;
 }
 
-bool CMessageFiles::WriteWhole(Slot& slot) {
+bool CMessageFiles::WriteWhole(Slot& slot, bool keepMemory) {
     const bool written =
         slot.whole == 0 || slot.file->Write(slot.blocks.View().substr(0, slot.whole));
-    if (slot.blocks.Capacity() > kKeptCapacity) {
-        slot.blocks.Release();
-    } else {
-        slot.blocks.Clear();
-    }
+    m_heldBytes -= slot.whole;
     slot.whole = 0;
+    if (keepMemory) {
+        slot.blocks.Clear();
+    } else {
+        slot.blocks.Release();
+    }
     return written;
 }
 
 bool CMessageFiles::Close(Slot& slot) {
-    const bool written = WriteWhole(slot);
+    const bool written = WriteWhole(slot, false);
     const bool closed = slot.file->Close();
     slot.file.reset();
+    slot.lastUse = 0;
     return written && closed;
 }
 
 PassStatus CMessageFiles::Select(std::string_view name, OutputPath& outputPath, FileSystem& fs) {
+    // Files that are seldom current would otherwise hold their blocks, and the memory for them,
+    // until the end.
+    if (m_heldBytes > kHeldBytes) {
+        for (std::size_t i = 0; i < m_slotCount; ++i) {
+            Slot& slot = m_slots[i];
+            if (slot.file && !WriteWhole(slot, false)) {
+                outputPath.SetName(slot.name);
+                (void)Close(slot);
+                m_current = nullptr;
+                return PassStatus::kWriteFailed;
+            }
+        }
+    }
     // Consecutive postings mostly go to the same file.
     if (m_current != nullptr && m_current->name == name) {
         m_current->lastUse = ++m_uses;
@@ -136,10 +143,8 @@ PassStatus CMessageFiles::Select(std::string_view name, OutputPath& outputPath, 
             return PassStatus::kWriteFailed;
         }
     }
-    slot.lastUse = 0;
     slot.name.assign(name);
     slot.blocks.Clear();
-    slot.whole = 0;
     slot.file = fs.Open(outputPath.SetName(name), OpenMode::kWriteOpenAlways);
     if (!slot.file) {
         return PassStatus::kOpenFailed;
@@ -166,11 +171,10 @@ PassStatus CMessageFiles::EndBlock() {
     if (slot.blocks.OutOfMemory()) {
         return PassStatus::kOutOfMemory;
     }
+    m_heldBytes += slot.blocks.Size() - slot.whole;
     slot.whole = slot.blocks.Size();
-    if (slot.whole >= kWriteBytes && !WriteWhole(slot)) {
-        (void)slot.file->Close();
-        slot.file.reset();
-        slot.lastUse = 0;
+    if (slot.whole >= kWriteBytes && !WriteWhole(slot, true)) {
+        (void)Close(slot);
         m_current = nullptr;
         return PassStatus::kWriteFailed;
     }
@@ -185,7 +189,6 @@ PassStatus CMessageFiles::CloseAll(std::string& failedName) {
             status = PassStatus::kWriteFailed;
             failedName = slot.name;
         }
-        slot.lastUse = 0;
     }
     m_current = nullptr;
     return status;

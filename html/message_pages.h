@@ -19,8 +19,9 @@ class CThreadTable;
 // The message files of the pass, open for appending: up to a fixed number at a time, the most
 // recently used, so that postings that alternate between a few files (threads, in message mode
 // 3) do not reopen them for every posting. Each open file collects whole blocks and writes them
-// together once kWriteBytes have gathered, when it is closed to make room for another file, and
-// when CloseAll ends the pass. Destroying the set closes every file without writing what it
+// together once kWriteBytes have gathered, when it is closed to make room for another file, when
+// the files together hold more than kHeldBytes (then every file writes its blocks), and when
+// CloseAll ends the pass. Destroying the set closes every file without writing what it
 // still holds (a run that failed). One owner; neither copied nor moved.
 class CMessageFiles {
   public:
@@ -28,6 +29,8 @@ class CMessageFiles {
     static constexpr std::size_t kMaxOpenFiles = 128;
     // The bytes a file collects before they are written.
     static constexpr std::size_t kWriteBytes = 64 * 1024;
+    // The bytes all files together hold before every file writes its own (before a posting).
+    static constexpr std::size_t kHeldBytes = 1024 * 1024;
 
     explicit CMessageFiles(std::size_t maxOpenFiles = kMaxOpenFiles);
     ~CMessageFiles();
@@ -43,8 +46,9 @@ class CMessageFiles {
 
     // Makes the file `name` the current one: the open file of that name, or else the file
     // opened for appending in the slot used least recently, whose file is written and closed
-    // first. A file that is empty when it is opened gets the page head first. Afterwards
-    // outputPath names the current file; after kOpenFailed or kWriteFailed, the file that failed.
+    // first. Every file writes its blocks first when they together pass kHeldBytes. A file that is
+    // empty when it is opened gets the page head first. Afterwards outputPath names the current
+    // file; after kOpenFailed or kWriteFailed, the file that failed.
     [[nodiscard]] PassStatus Select(std::string_view name, OutputPath& outputPath, FileSystem& fs);
     // The current file's blocks, to which a posting's block is added. Only after Select.
     [[nodiscard]] CByteBuffer& Blocks();
@@ -60,16 +64,18 @@ class CMessageFiles {
 
   private:
     struct Slot;
-    // Writes the slot's whole blocks and forgets them; false if the write fails.
-    [[nodiscard]] static bool WriteWhole(Slot& slot);
+    // Writes the slot's whole blocks and forgets them, giving their memory back unless
+    // `keepMemory`; false if the write fails.
+    [[nodiscard]] bool WriteWhole(Slot& slot, bool keepMemory);
     // Writes the slot's whole blocks and closes its file; false if either fails. The slot is
     // free afterwards in any case.
-    [[nodiscard]] static bool Close(Slot& slot);
+    [[nodiscard]] bool Close(Slot& slot);
 
     std::unique_ptr<Slot[]> m_slots;
     std::size_t m_slotCount;
     Slot* m_current = nullptr;
-    std::uint64_t m_uses = 0;  // counts selections; a slot keeps the count of its last one
+    std::uint64_t m_uses = 0;     // counts selections; a slot keeps the count of its last one
+    std::size_t m_heldBytes = 0;  // the whole blocks of all slots
     std::size_t m_bufferLimit = SIZE_MAX;
 };
 
