@@ -1,67 +1,50 @@
-// quorvan-bench-run: the whole conversion of generated logs in every tree and message mode,
-// each beside its floor (writing the same files with the same bytes, one write each, into an
-// emptied folder), and the peak resident memory of quorvan-convert doing the same run.
+// quorvan-bench-run: the whole `quorvan-convert --yes` run, the real program in a child process,
+// on generated logs in every tree and message mode, each beside `cp -r` of the archive it has
+// just written into a fresh folder (the page cache warm), with the run's peak resident memory.
 //
-// Usage: quorvan-bench-run [--reps R] [--rss-reps K] [--rss-only] [--tree T] [--message M]
-//                          [--dir D] N...
-// Times are medians of R runs (default 5); memory the median of K runs of quorvan-convert under
-// /usr/bin/time (default 1); --rss-only measures the memory alone. Every
-// timed run starts from an emptied output folder; emptying it is not timed. A progress line per
-// combination goes to standard error, the results as a Markdown table to standard output.
+// Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D]
+//                          [--convert LABEL=PROGRAM]... N...
+// Every figure is the best of R (default 5) timed runs and R timed copies, taken alternately.
+// Each timed run starts in an emptied output folder and each timed copy goes to a folder that
+// does not exist yet; emptying and removing are not timed. One untimed run per combination
+// comes first. With several --convert programs (a build before and after a change, say) each
+// runs in turn in every round, so all of them meet the same load; the driver checks that they
+// write the same files with the same bytes. Without --convert, the quorvan-convert of this
+// build is measured. Progress goes to standard error, the results as a Markdown table to
+// standard output.
+//
+// Peak memory is the largest ru_maxrss of the timed runs, as wait4 reports it for the child.
+// The kernel counts into a child's figure the resident memory of the image that exec replaced,
+// that is this driver's at the fork: the driver therefore keeps neither the log nor any output
+// in memory (quorvan-genlog writes the log, the files are compared by streaming them), and the
+// most it held at a fork is printed, the floor below which no child's figure can go.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "bench/log_generator.h"
-#include "convert/conversion_run.h"
-#include "platform/posix/iconv_text_codec.h"
-#include "platform/posix/posix_file_system.h"
-
-namespace quorvan::bench {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quorvan-bench-run [--reps R] [--rss-reps K] [--rss-only] [--tree T] [--message M]\n"
-    "                         [--dir D] N...\n";
+    "Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D]\n"
+    "                         [--convert LABEL=PROGRAM]... N...\n";
 
-// Answers every question Yes or OK and shows nothing; remembers a failure message.
-class CQuietRunUi final : public RunUi {
-  public:
-    MessageAnswer ShowMessage(const MessageRequest& request) override {
-        switch (request.buttons) {
-            case MessageButtons::kYesNo:
-                return MessageAnswer::kYes;
-            case MessageButtons::kOk:
-                lastMessage = request.text;  // only failures come with a lone OK button
-                return MessageAnswer::kOk;
-            case MessageButtons::kOkCancel:
-                return MessageAnswer::kOk;
-        }
-        return MessageAnswer::kOk;
-    }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void OpenWithShell(const std::string&) override {}
-
-    std::string lastMessage;
-};
-
-struct OutputFile {
-    std::string name;
-    std::string bytes;
-};
+constexpr int kMaxPostings = 99999;
 
 [[noreturn]] void Die(const std::string& what) {
     std::fprintf(stderr, "quorvan-bench-run: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -76,13 +59,12 @@ std::vector<std::string> FileNames(const std::string& folder) {
     }
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        struct stat info {};
-        if (name != "." && name != ".." && stat((folder + "/" + name).c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode)) {
+        if (name != "." && name != "..") {
             names.push_back(name);
         }
     }
     closedir(dir);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -94,156 +76,131 @@ void EmptyFolder(const std::string& folder) {
     }
 }
 
-std::vector<OutputFile> Capture(const std::string& folder) {
-    std::vector<OutputFile> files;
+void RemoveFolder(const std::string& folder) {
+    if (access(folder.c_str(), F_OK) != 0) {
+        return;
+    }
+    EmptyFolder(folder);
+    if (rmdir(folder.c_str()) != 0) {
+        Die("cannot remove " + folder);
+    }
+}
+
+// What a folder holds: its files, their bytes in all, and a fingerprint of names and bytes
+// (FNV-1a over each name, a NUL and the contents, in name order).
+struct Contents {
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t fingerprint = 14695981039346656037U;
+};
+
+Contents ReadContents(const std::string& folder) {
+    Contents contents;
+    const auto mix = [&](const unsigned char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            contents.fingerprint = (contents.fingerprint ^ data[i]) * 1099511628211U;
+        }
+    };
+    static std::vector<unsigned char> buffer(1 << 20);
     for (const std::string& name : FileNames(folder)) {
-        OutputFile file{name, {}};
         const int fd = open((folder + "/" + name).c_str(), O_RDONLY);
         if (fd < 0) {
             Die("cannot open " + name);
         }
-        char buffer[65536];
+        ++contents.files;
+        mix(reinterpret_cast<const unsigned char*>(name.c_str()), name.size() + 1);
         ssize_t got;
-        while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-            file.bytes.append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(fd, buffer.data(), buffer.size())) > 0) {
+            mix(buffer.data(), static_cast<std::size_t>(got));
+            contents.bytes += static_cast<std::uint64_t>(got);
         }
         close(fd);
-        files.push_back(std::move(file));
     }
-    std::sort(files.begin(), files.end(),
-              [](const OutputFile& a, const OutputFile& b) { return a.name < b.name; });
-    return files;
+    return contents;
 }
 
-// The floor: each file created and written with one write, nothing else.
-void WriteFloor(const std::string& folder, const std::vector<OutputFile>& files) {
-    for (const OutputFile& file : files) {
-        const int fd = open((folder + "/" + file.name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (fd < 0 ||
-            write(fd, file.bytes.data(), file.bytes.size()) !=
-                static_cast<ssize_t>(file.bytes.size()) ||
-            close(fd) != 0) {
-            Die("cannot write " + file.name);
-        }
+// This process's resident memory now, in MiB.
+double ResidentMib() {
+    long pages = 0;
+    long resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+        Die("cannot read /proc/self/statm");
     }
+    std::fclose(statm);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-double Seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
-}
+// The most this process held at a fork.
+double g_residentAtForks = 0;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+struct ChildResult {
+    double seconds = 0;
+    double peakMib = 0;
+};
 
-// Peak resident memory, in KiB, of one quorvan-convert run. GNU time starts it and reports it:
-// a child forked from this process would count this process's memory as its own, since the
-// kernel keeps the high-water mark of the memory image that exec replaces.
-long ConvertPeakKib(const ConvertParams& params, const std::string& reportPath) {
-    const std::string tree = std::to_string(static_cast<int>(params.TreeMode));
-    const std::string message = std::to_string(static_cast<int>(params.MessageMode));
+// Runs `argv` with standard output and standard error thrown away and waits for it; stops the
+// benchmark unless it exits with 0.
+ChildResult RunChild(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    g_residentAtForks = std::max(g_residentAtForks, ResidentMib());
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
         Die("cannot fork");
     }
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);  // the path of index.html
-        dup2(null, STDERR_FILENO);  // the completion message; a failure shows in the status
-        execl("/usr/bin/time", "time", "-f", "%M", "-o", reportPath.c_str(), QUORVAN_CONVERT_PATH,
-              "--yes", "--", params.ForumName.c_str(), params.ForumGoName.c_str(),
-              params.RoomNumber.c_str(), params.RoomName.c_str(), params.LogPath.c_str(),
-              params.OutputFolder.c_str(), tree.c_str(), message.c_str(),
-              static_cast<char*>(nullptr));
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(args[0], args.data());
         _exit(127);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        Die("cannot wait for quorvan-convert");
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        Die("cannot wait for " + argv[0]);
     }
+    ChildResult result;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakMib = static_cast<double>(usage.ru_maxrss) / 1024;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr,
-                     "quorvan-bench-run: quorvan-convert under /usr/bin/time failed "
-                     "(status %d)\n",
-                     status);
+        std::string line;
+        for (const std::string& arg : argv) {
+            line += arg + " ";
+        }
+        std::fprintf(stderr, "quorvan-bench-run: failed (status %d): %s\n", status, line.c_str());
         std::exit(1);
     }
-    long kib = -1;
-    std::FILE* report = std::fopen(reportPath.c_str(), "r");
-    if (report == nullptr || std::fscanf(report, "%ld", &kib) != 1) {
-        Die("cannot read " + reportPath);
-    }
-    std::fclose(report);
-    std::remove(reportPath.c_str());
-    return kib;
+    return result;
 }
+
+struct Program {
+    std::string label;
+    std::string path;
+};
 
 struct Result {
     std::size_t files = 0;
     double outputMib = 0;
-    double runSeconds = 0;
-    double floorSeconds = 0;
+    double runSeconds = std::numeric_limits<double>::infinity();
+    double copySeconds = std::numeric_limits<double>::infinity();
     double peakMib = 0;
 };
 
 struct Settings {
     int reps = 5;
-    int rssReps = 1;
     int onlyTree = -1;
     int onlyMessage = -1;
-    bool rssOnly = false;
     std::string dir;
-    std::string reportPath;  // where GNU time leaves its figure
-    std::vector<std::int32_t> postings;
+    std::vector<Program> programs;
+    std::vector<int> postings;
 };
-
-Result Measure(const ConvertParams& params, const Settings& settings, const TextCodec& codec) {
-    CPosixFileSystem fs;
-    CQuietRunUi ui;
-    const auto runOnce = [&] {
-        EmptyFolder(params.OutputFolder);
-        const auto start = std::chrono::steady_clock::now();
-        const RunOutcome outcome = RunConversion(params, fs, ui, codec);
-        const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-        if (outcome != RunOutcome::kWritten) {
-            std::fprintf(stderr, "quorvan-bench-run: the run failed: %s\n", ui.lastMessage.c_str());
-            std::exit(1);
-        }
-        return seconds;
-    };
-
-    Result result;
-    std::vector<double> runs;
-    std::vector<double> floors;
-    if (!settings.rssOnly) {
-        // The first run is untimed: it warms the caches and gives the files the floor writes.
-        runOnce();
-        const std::vector<OutputFile> files = Capture(params.OutputFolder);
-        result.files = files.size();
-        for (const OutputFile& file : files) {
-            result.outputMib += static_cast<double>(file.bytes.size()) / (1 << 20);
-        }
-        for (int i = 0; i < settings.reps; ++i) {
-            runs.push_back(runOnce());
-            EmptyFolder(params.OutputFolder);
-            const auto start = std::chrono::steady_clock::now();
-            WriteFloor(params.OutputFolder, files);
-            floors.push_back(Seconds(std::chrono::steady_clock::now() - start));
-        }
-    }
-    std::vector<double> peaks;
-    for (int i = 0; i < settings.rssReps; ++i) {
-        EmptyFolder(params.OutputFolder);
-        peaks.push_back(static_cast<double>(ConvertPeakKib(params, settings.reportPath)) / 1024);
-    }
-    EmptyFolder(params.OutputFolder);
-    result.runSeconds = runs.empty() ? 0 : Median(runs);
-    result.floorSeconds = floors.empty() ? 0 : Median(floors);
-    result.peakMib = peaks.empty() ? 0 : Median(peaks);
-    return result;
-}
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
     for (int i = 1; i < argc; ++i) {
@@ -251,16 +208,19 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--reps" && hasValue) {
             settings.reps = std::atoi(argv[++i]);
-        } else if (arg == "--rss-reps" && hasValue) {
-            settings.rssReps = std::atoi(argv[++i]);
         } else if (arg == "--tree" && hasValue) {
             settings.onlyTree = std::atoi(argv[++i]);
         } else if (arg == "--message" && hasValue) {
             settings.onlyMessage = std::atoi(argv[++i]);
-        } else if (arg == "--rss-only") {
-            settings.rssOnly = true;
         } else if (arg == "--dir" && hasValue) {
             settings.dir = argv[++i];
+        } else if (arg == "--convert" && hasValue) {
+            const std::string value = argv[++i];
+            const std::size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                return false;
+            }
+            settings.programs.push_back({value.substr(0, equals), value.substr(equals + 1)});
         } else {
             const int postings = std::atoi(arg.c_str());
             if (postings < 1 || postings > kMaxPostings) {
@@ -269,24 +229,19 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
             settings.postings.push_back(postings);
         }
     }
-    return settings.reps >= 1 && settings.rssReps >= 0 && !settings.postings.empty();
+    return settings.reps >= 1 && !settings.postings.empty();
 }
 
 }  // namespace
-}  // namespace quorvan::bench
 
 int main(int argc, char** argv) {
-    using namespace quorvan;
-    using namespace quorvan::bench;
     Settings settings;
     if (!ParseArguments(argc, argv, settings)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const auto codec = CIconvTextCodec::Create();
-    if (!codec) {
-        std::fputs("quorvan-bench-run: the system has no CP932 conversion\n", stderr);
-        return 1;
+    if (settings.programs.empty()) {
+        settings.programs.push_back({"run", QUORVAN_CONVERT_PATH});
     }
     std::string dir = settings.dir;
     if (dir.empty()) {
@@ -297,53 +252,83 @@ int main(int argc, char** argv) {
         dir = pattern;
     }
     const std::string output = dir + "/archive";
-    settings.reportPath = dir + "/peak.txt";
+    const std::string copy = dir + "/copy";
     mkdir(output.c_str(), 0777);
 
-    std::map<std::tuple<int, int, std::int32_t>, Result> results;
-    for (const std::int32_t postings : settings.postings) {
-        LogStats stats;
-        const std::string log = GenerateLog(postings, 1, *codec, &stats);
+    // (tree, message, postings, program) -> result
+    std::map<std::tuple<int, int, int, std::size_t>, Result> results;
+    for (const int postings : settings.postings) {
         const std::string logPath = dir + "/log-" + std::to_string(postings) + ".txt";
-        std::FILE* file = std::fopen(logPath.c_str(), "wb");
-        if (file == nullptr || std::fwrite(log.data(), 1, log.size(), file) != log.size() ||
-            std::fclose(file) != 0) {
-            Die("cannot write " + logPath);
-        }
-        std::fprintf(stderr, "log of %d postings: %lld bytes, %d replies, deepest reply %d\n",
-                     postings, static_cast<long long>(stats.bytes), stats.replies, stats.maxDepth);
+        RunChild({QUORVAN_GENLOG_PATH, std::to_string(postings), logPath});
         for (int tree = 0; tree <= 2; ++tree) {
             for (int message = 0; message <= 3; ++message) {
                 if ((settings.onlyTree >= 0 && tree != settings.onlyTree) ||
                     (settings.onlyMessage >= 0 && message != settings.onlyMessage)) {
                     continue;
                 }
-                ConvertParams params;
-                params.ForumName = "ベンチマーク";
-                params.ForumGoName = "BENCH";
-                params.RoomNumber = "1";
-                params.RoomName = "会議室";
-                params.LogPath = logPath;
-                params.OutputFolder = output;
-                params.TreeMode = static_cast<TreeMode>(tree);
-                params.MessageMode = static_cast<MessageMode>(message);
-                const Result result = Measure(params, settings, *codec);
-                results[{tree, message, postings}] = result;
-                std::fprintf(stderr,
-                             "N=%d tree %d message %d: %zu files, %.1f MiB, run %.3f s, "
-                             "floor %.3f s, peak %.1f MiB\n",
-                             postings, tree, message, result.files, result.outputMib,
-                             result.runSeconds, result.floorSeconds, result.peakMib);
+                const auto convert = [&](const Program& program) {
+                    EmptyFolder(output);
+                    return RunChild({program.path, "--yes", "--", "ベンチマーク", "BENCH", "1",
+                                     "会議室", logPath, output, std::to_string(tree),
+                                     std::to_string(message)});
+                };
+                const auto copyArchive = [&] {
+                    RemoveFolder(copy);
+                    return RunChild({"/bin/cp", "-r", output, copy});
+                };
+                // The untimed first runs warm the caches and show that every program writes
+                // the same archive.
+                std::vector<Result> combination(settings.programs.size());
+                Contents first;
+                for (std::size_t p = 0; p < settings.programs.size(); ++p) {
+                    convert(settings.programs[p]);
+                    const Contents contents = ReadContents(output);
+                    if (p == 0) {
+                        first = contents;
+                    } else if (contents.fingerprint != first.fingerprint ||
+                               contents.files != first.files) {
+                        std::fprintf(stderr,
+                                     "quorvan-bench-run: %s and %s write different archives "
+                                     "(N=%d tree %d message %d)\n",
+                                     settings.programs[0].label.c_str(),
+                                     settings.programs[p].label.c_str(), postings, tree, message);
+                        return 1;
+                    }
+                    combination[p].files = contents.files;
+                    combination[p].outputMib = static_cast<double>(contents.bytes) / (1 << 20);
+                }
+                for (int round = 0; round < settings.reps; ++round) {
+                    for (std::size_t p = 0; p < settings.programs.size(); ++p) {
+                        Result& result = combination[p];
+                        const ChildResult run = convert(settings.programs[p]);
+                        result.runSeconds = std::min(result.runSeconds, run.seconds);
+                        result.peakMib = std::max(result.peakMib, run.peakMib);
+                        const ChildResult copied = copyArchive();
+                        result.copySeconds = std::min(result.copySeconds, copied.seconds);
+                    }
+                }
+                RemoveFolder(copy);
+                for (std::size_t p = 0; p < settings.programs.size(); ++p) {
+                    const Result& result = combination[p];
+                    results[{tree, message, postings, p}] = result;
+                    std::fprintf(stderr,
+                                 "N=%d tree %d message %d %s: %zu files, %.1f MiB, run %.3f s, "
+                                 "cp -r %.3f s, peak %.1f MiB\n",
+                                 postings, tree, message, settings.programs[p].label.c_str(),
+                                 result.files, result.outputMib, result.runSeconds,
+                                 result.copySeconds, result.peakMib);
+                }
             }
         }
         std::remove(logPath.c_str());
     }
+    EmptyFolder(output);
     rmdir(output.c_str());
     if (settings.dir.empty()) {
         rmdir(dir.c_str());
     }
 
-    // Ratios of two measured figures; empty where one of them was not measured.
+    std::printf("the driver's resident memory at a fork, at most: %.1f MiB\n\n", g_residentAtForks);
     const auto ratio = [](double over, double under) {
         char text[32] = "";
         if (over > 0 && under > 0) {
@@ -352,20 +337,20 @@ int main(int argc, char** argv) {
         return std::string(text);
     };
     std::printf(
-        "| postings | tree | message | files | output MiB | run s | floor s | run/floor "
-        "| run growth | peak RSS MiB | RSS growth |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    const std::int32_t smallest = settings.postings.front();
+        "| postings | tree | message | program | files | output MiB | run s | cp -r s | run/cp "
+        "| run growth | peak RSS MiB |\n");
+    std::printf("|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    const int smallest = settings.postings.front();
     for (const auto& [key, result] : results) {
-        const auto [tree, message, postings] = key;
-        const auto base = results.find({tree, message, smallest});
+        const auto [tree, message, postings, program] = key;
+        const auto base = results.find({tree, message, smallest, program});
         const bool grown = postings != smallest && base != results.end();
-        std::printf("| %d | %d | %d | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f | %s |\n", postings,
-                    tree, message, result.files, result.outputMib, result.runSeconds,
-                    result.floorSeconds, ratio(result.runSeconds, result.floorSeconds).c_str(),
+        std::printf("| %d | %d | %d | %s | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f |\n", postings,
+                    tree, message, settings.programs[program].label.c_str(), result.files,
+                    result.outputMib, result.runSeconds, result.copySeconds,
+                    ratio(result.runSeconds, result.copySeconds).c_str(),
                     grown ? ratio(result.runSeconds, base->second.runSeconds).c_str() : "",
-                    result.peakMib,
-                    grown ? ratio(result.peakMib, base->second.peakMib).c_str() : "");
+                    result.peakMib);
     }
     return 0;
 }

@@ -19,6 +19,8 @@
 
 namespace quorvan {
 
+static_assert(RunLimits{}.openMessageFiles == CMessageFiles::kMaxOpenFiles);
+
 namespace {
 
 // The frame page: forum name and room name (the two halves of the title), the tree page and
@@ -106,9 +108,13 @@ class CRun {
     // declines or asks to stop.
     Emptying EmptyOutputFolder(OutputPath& outputPath, File& log);
     // The walk over the postings; kOk when the log has been read to its end, or with `stopped`
-    // set when the user asked to stop between two postings.
+    // set when the user asked to stop between two postings. Every message file is closed after.
     PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
                             OutputPath& outputPath, std::string& lastMessageFile, bool& stopped);
+    // The walk itself, leaving the files of `messageFiles` open.
+    PassStatus WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                            OutputPath& outputPath, CMessageFiles& messageFiles,
+                            std::string& lastMessageFile, bool& stopped);
     // Whether the reader's lines ended before the log's end.
     static bool ReaderFailed(const CLogReader& reader) {
         return reader.OutOfMemory() || reader.ReadFailed();
@@ -182,21 +188,36 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
 
 PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
                               OutputPath& outputPath, std::string& lastMessageFile, bool& stopped) {
+    // The message files stay open across postings, a bounded number of them, and collect whole
+    // blocks. However the walk ends, the whole blocks are written and every file is closed; a
+    // failure in doing so counts when nothing failed before.
+    CMessageFiles messageFiles(m_limits.openMessageFiles);
+    messageFiles.SetBufferLimit(m_limits.bufferLimit);
+    PassStatus status = WalkMessages(reader, firstHeader, table, outputPath, messageFiles,
+                                     lastMessageFile, stopped);
+    std::string failedName;
+    const PassStatus closed = messageFiles.CloseAll(failedName);
+    if (status == PassStatus::kOk && closed != PassStatus::kOk) {
+        outputPath.SetName(failedName);
+        status = closed;
+    }
+    return status;
+}
+
+PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                              OutputPath& outputPath, CMessageFiles& messageFiles,
+                              std::string& lastMessageFile, bool& stopped) {
     // The header line and the body are copied out of the reader, whose next lines overwrite them.
     CByteBuffer headerLine;
     CByteBuffer body;
-    // Consecutive postings of one message file share its opening; it is closed when the next
-    // posting goes elsewhere, after the last posting, or on any way out of the walk.
-    MessageFile messageFile;
     headerLine.SetLimit(m_limits.bufferLimit);
     body.SetLimit(m_limits.bufferLimit);
-    messageFile.block.SetLimit(m_limits.bufferLimit);
     headerLine.Assign(std::string_view(firstHeader, reader.LineLength()));
     while (true) {
         // Between two postings every message file holds whole blocks only.
         if (m_ui.StopRequested()) {
             stopped = true;
-            return CloseMessageFile(messageFile);
+            return PassStatus::kOk;
         }
         if (headerLine.OutOfMemory()) {
             return PassStatus::kOutOfMemory;
@@ -208,11 +229,11 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
         }
         m_report.lastDateTime = header.dateTime;
         PassStatus status = BeginPostingBlock(header, headerLine.View(), table,
-                                              m_params.MessageMode, outputPath, m_fs, messageFile);
+                                              m_params.MessageMode, outputPath, m_fs, messageFiles);
         if (status != PassStatus::kOk) {
             return status;
         }
-        lastMessageFile = messageFile.name;
+        lastMessageFile = messageFiles.CurrentName();
 
         // The body runs up to the next header line whose number is not below this one's.
         body.Clear();
@@ -230,14 +251,11 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
         }
         if (line == nullptr && ReaderFailed(reader)) {
             // The log ended early: this posting's block is left unwritten.
-            return CloseMessageFile(messageFile);
+            return PassStatus::kOk;
         }
-        status = EndPostingBlock(messageFile, body.View());
-        if (status != PassStatus::kOk) {
+        status = EndPostingBlock(messageFiles, body.View());
+        if (status != PassStatus::kOk || line == nullptr) {
             return status;
-        }
-        if (line == nullptr) {
-            return CloseMessageFile(messageFile);
         }
         headerLine.Assign(std::string_view(line, reader.LineLength()));
     }

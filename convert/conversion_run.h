@@ -53,8 +53,9 @@ enum class RunOutcome {
     kInterrupted,
 };
 
-// Limits of the run's memory, lowered by tests to reach the streaming reader and the paths on
-// which memory runs out. The defaults are the run's own.
+// Limits of the run's memory and open files, lowered by tests to reach the streaming reader, the
+// paths on which memory runs out and the reopening of message files. The defaults are the run's
+// own.
 struct RunLimits {
     std::size_t wholeFileLimit = kWholeFileLimit;  // a log's rest below this is read in one piece
     std::size_t readerHeapLimit = SIZE_MAX;
@@ -62,6 +63,8 @@ struct RunLimits {
     // Each buffer that grows with the log besides the reader's and the table's: the header line
     // and the body of the posting in hand, its block, a tree page's rows.
     std::size_t bufferLimit = SIZE_MAX;
+    // The message files kept open at once (at least 1).
+    std::size_t openMessageFiles = 128;
 };
 
 // What a run found out about the log and wrote of it, for front ends that tell it (the dialog

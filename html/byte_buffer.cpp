@@ -17,6 +17,13 @@ CByteBuffer::~CByteBuffer() {
     std::free(m_data);
 }
 
+void CByteBuffer::Release() {
+    std::free(m_data);
+    m_data = nullptr;
+    m_capacity = 0;
+    Clear();
+}
+
 bool CByteBuffer::Grow(std::size_t bytes) {
     if (m_outOfMemory) {
         return false;

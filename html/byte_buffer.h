@@ -62,8 +62,13 @@ class CByteBuffer {
         m_outOfMemory = false;
     }
 
+    // Empties the buffer and clears the mark, giving its memory back to the system.
+    void Release();
+
     [[nodiscard]] std::string_view View() const { return {m_data, m_size}; }
     [[nodiscard]] std::size_t Size() const { return m_size; }
+    // Bytes the buffer holds without growing.
+    [[nodiscard]] std::size_t Capacity() const { return m_capacity; }
     // Whether an append or a reservation found no memory since the last Clear.
     [[nodiscard]] bool OutOfMemory() const { return m_outOfMemory; }
 

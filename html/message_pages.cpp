@@ -1,5 +1,6 @@
 #include "html/message_pages.h"
 
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -48,9 +49,155 @@ std::string MessageFileName(MessageMode messageMode, std::string_view dateTime,
     return name;
 }
 
+struct CMessageFiles::Slot {
+    std::unique_ptr<File> file;  // null while the slot is free
+    std::string name;
+    std::uint64_t lastUse = 0;
+    CByteBuffer blocks;
+    // The bytes at the start of `blocks` that make whole blocks (with the page head before the
+    // first); what follows them is the block of a posting that has begun and not yet ended.
+    std::size_t whole = 0;
+};
+
+CMessageFiles::CMessageFiles(std::size_t maxOpenFiles)
+    : m_slots(new Slot[maxOpenFiles]), m_slotCount(maxOpenFiles) {
+    assert(maxOpenFiles > 0);
+}
+
+CMessageFiles::~CMessageFiles() = default;
+
+void CMessageFiles::SetBufferLimit(std::size_t bytes) {
+    for (std::size_t i = 0; i < m_slotCount; ++i) {
+        m_slots[i].blocks.SetLimit(bytes);
+    }
+}
+
+const std::string& CMessageFiles::CurrentName() const {
+    static const std::string kNone;
+    return m_current != nullptr ? m_current->name : kNone;
+}
+
+CByteBuffer& CMessageFiles::Blocks() {
+    assert(m_current != nullptr);
+    return m_current->blocks;
+}
+
+bool CMessageFiles::WriteWhole(Slot& slot, bool keepMemory) {
+    const bool written =
+        slot.whole == 0 || slot.file->Write(slot.blocks.View().substr(0, slot.whole));
+    m_heldBytes -= slot.whole;
+    slot.whole = 0;
+    if (keepMemory) {
+        slot.blocks.Clear();
+    } else {
+        slot.blocks.Release();
+    }
+    return written;
+}
+
+bool CMessageFiles::Close(Slot& slot) {
+    const bool written = WriteWhole(slot, false);
+    const bool closed = slot.file->Close();
+    slot.file.reset();
+    slot.lastUse = 0;
+    return written && closed;
+}
+
+PassStatus CMessageFiles::Select(std::string_view name, OutputPath& outputPath, FileSystem& fs) {
+    // Files that are seldom current would otherwise hold their blocks, and the memory for them,
+    // until the end.
+    if (m_heldBytes > kHeldBytes) {
+        for (std::size_t i = 0; i < m_slotCount; ++i) {
+            Slot& slot = m_slots[i];
+            if (slot.file && !WriteWhole(slot, false)) {
+                outputPath.SetName(slot.name);
+                (void)Close(slot);
+                m_current = nullptr;
+                return PassStatus::kWriteFailed;
+            }
+        }
+    }
+    // Consecutive postings mostly go to the same file.
+    if (m_current != nullptr && m_current->name == name) {
+        m_current->lastUse = ++m_uses;
+        return PassStatus::kOk;
+    }
+    m_current = nullptr;
+    Slot* oldest = &m_slots[0];
+    for (std::size_t i = 0; i < m_slotCount; ++i) {
+        Slot& slot = m_slots[i];
+        if (slot.file && slot.name == name) {
+            slot.lastUse = ++m_uses;
+            m_current = &slot;
+            outputPath.SetName(name);
+            return PassStatus::kOk;
+        }
+        if (slot.lastUse < oldest->lastUse) {
+            oldest = &slot;  // a free slot has never been used, or its file failed
+        }
+    }
+
+    Slot& slot = *oldest;
+    if (slot.file) {
+        outputPath.SetName(slot.name);
+        if (!Close(slot)) {
+            return PassStatus::kWriteFailed;
+        }
+    }
+    slot.name.assign(name);
+    slot.blocks.Clear();
+    slot.file = fs.Open(outputPath.SetName(name), OpenMode::kWriteOpenAlways);
+    if (!slot.file) {
+        return PassStatus::kOpenFailed;
+    }
+    // A file that is empty when it is opened gets the page head first; one that is opened
+    // again after it was closed to make room has its blocks already, and gets none.
+    std::uint64_t end = 0;
+    if (!slot.file->SeekToEnd(end)) {
+        (void)slot.file->Close();
+        slot.file.reset();
+        return PassStatus::kWriteFailed;
+    }
+    if (end == 0) {
+        slot.blocks.Append(html::kMessagePageHead);
+    }
+    slot.lastUse = ++m_uses;
+    m_current = &slot;
+    return PassStatus::kOk;
+}
+
+PassStatus CMessageFiles::EndBlock() {
+    assert(m_current != nullptr);
+    Slot& slot = *m_current;
+    if (slot.blocks.OutOfMemory()) {
+        return PassStatus::kOutOfMemory;
+    }
+    m_heldBytes += slot.blocks.Size() - slot.whole;
+    slot.whole = slot.blocks.Size();
+    if (slot.whole >= kWriteBytes && !WriteWhole(slot, true)) {
+        (void)Close(slot);
+        m_current = nullptr;
+        return PassStatus::kWriteFailed;
+    }
+    return PassStatus::kOk;
+}
+
+PassStatus CMessageFiles::CloseAll(std::string& failedName) {
+    PassStatus status = PassStatus::kOk;
+    for (std::size_t i = 0; i < m_slotCount; ++i) {
+        Slot& slot = m_slots[i];
+        if (slot.file && !Close(slot) && status == PassStatus::kOk) {
+            status = PassStatus::kWriteFailed;
+            failedName = slot.name;
+        }
+    }
+    m_current = nullptr;
+    return status;
+}
+
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
                              CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
-                             FileSystem& fs, MessageFile& file) {
+                             FileSystem& fs, CMessageFiles& files) {
     // A reply goes into the file of the posting it answers, asked before it is registered
     // itself; a reply to a posting the table does not hold is filed under the missing number.
     std::int32_t threadNumber = 0;
@@ -58,33 +205,15 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
         threadNumber = header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
     }
     if (!table.Insert(header.number, header.replyTo, rawHeaderLine, threadNumber)) {
-        (void)CloseMessageFile(file);
         return PassStatus::kOutOfMemory;
     }
-
-    file.block.Clear();
-    std::string name = MessageFileName(messageMode, header.dateTime, threadNumber);
-    if (!file.file || file.name != name) {
-        if (PassStatus status = CloseMessageFile(file); status != PassStatus::kOk) {
-            return status;
-        }
-        file.name = std::move(name);
-        file.file = fs.Open(outputPath.SetName(file.name), OpenMode::kWriteOpenAlways);
-        if (!file.file) {
-            return PassStatus::kOpenFailed;
-        }
-        // A file that is empty when it is opened gets the page head first.
-        std::uint64_t end = 0;
-        if (!file.file->SeekToEnd(end)) {
-            (void)CloseMessageFile(file);
-            return PassStatus::kWriteFailed;
-        }
-        if (end == 0) {
-            file.block.Append(html::kMessagePageHead);
-        }
+    const PassStatus status =
+        files.Select(MessageFileName(messageMode, header.dateTime, threadNumber), outputPath, fs);
+    if (status != PassStatus::kOk) {
+        return status;
     }
 
-    CByteBuffer& block = file.block;
+    CByteBuffer& block = files.Blocks();
     block.Append(html::kBlockHeadAnchor);
     AppendDecimal(block, static_cast<std::uint32_t>(header.number), 1);
     block.Append(html::kBlockHeadAfterAnchor);
@@ -100,27 +229,11 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
     return PassStatus::kOk;
 }
 
-PassStatus EndPostingBlock(MessageFile& file, std::string_view body) {
-    TextToHtml(body, kBodyMode, file.block);
-    file.block.Append(html::kBlockTail);
-    if (file.block.OutOfMemory()) {
-        (void)CloseMessageFile(file);
-        return PassStatus::kOutOfMemory;
-    }
-    if (!file.file->Write(file.block.View())) {
-        (void)CloseMessageFile(file);
-        return PassStatus::kWriteFailed;
-    }
-    return PassStatus::kOk;
-}
-
-PassStatus CloseMessageFile(MessageFile& file) {
-    if (!file.file) {
-        return PassStatus::kOk;
-    }
-    const bool closed = file.file->Close();
-    file.file.reset();
-    return closed ? PassStatus::kOk : PassStatus::kWriteFailed;
+PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body) {
+    CByteBuffer& block = files.Blocks();
+    TextToHtml(body, kBodyMode, block);
+    block.Append(html::kBlockTail);
+    return files.EndBlock();
 }
 
 PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,

@@ -17,12 +17,67 @@ namespace quorvan {
 
 class CThreadTable;
 
-// The message file of the postings being written. It stays open while consecutive postings go
-// to the same file; `block` collects a posting's block so that it is written with one write.
-struct MessageFile {
-    std::unique_ptr<File> file;
-    std::string name;   // the file's name within the output folder
-    CByteBuffer block;  // the posting's block, written by EndPostingBlock
+// The message files of the pass, open for appending: up to a fixed number at a time, the most
+// recently used, so that postings that alternate between a few files (threads, in message mode
+// 3) do not reopen them for every posting. Each open file collects whole blocks and writes them
+// together once kWriteBytes have gathered, when it is closed to make room for another file, when
+// the files together hold more than kHeldBytes (then every file writes its blocks), and when
+// CloseAll ends the pass. Destroying the set closes every file without writing what it
+// still holds (a run that failed). One owner; neither copied nor moved.
+class CMessageFiles {
+  public:
+    // Open message files at most: far below any system's limit of open files.
+    static constexpr std::size_t kMaxOpenFiles = 128;
+    // The bytes a file collects before they are written.
+    static constexpr std::size_t kWriteBytes = 64 * 1024;
+    // The bytes all files together hold before every file writes its own (before a posting).
+    static constexpr std::size_t kHeldBytes = 1024 * 1024;
+
+    explicit CMessageFiles(std::size_t maxOpenFiles = kMaxOpenFiles);
+    ~CMessageFiles();
+    CMessageFiles(const CMessageFiles&) = delete;
+    CMessageFiles& operator=(const CMessageFiles&) = delete;
+
+    // A seam for tests: no file's collected blocks may grow past `bytes` (see CByteBuffer).
+    void SetBufferLimit(std::size_t bytes);
+
+    // The name of the file of the posting being written, within the output folder; empty
+    // before the first posting.
+    [[nodiscard]] const std::string& CurrentName() const;
+
+    // Makes the file `name` the current one: the open file of that name, or else the file
+    // opened for appending in the slot used least recently, whose file is written and closed
+    // first. Every file writes its blocks first when they together pass kHeldBytes. A file that is
+    // empty when it is opened gets the page head first. Afterwards outputPath names the current
+    // file; after kOpenFailed or kWriteFailed, the file that failed.
+    [[nodiscard]] PassStatus Select(std::string_view name, OutputPath& outputPath, FileSystem& fs);
+    // The current file's blocks, to which a posting's block is added. Only after Select.
+    [[nodiscard]] CByteBuffer& Blocks();
+    // The posting's block added to Blocks() is whole: it will be written. The file's blocks are
+    // written once kWriteBytes have gathered; kWriteFailed if that fails (the file is closed).
+    // kOutOfMemory, the block not whole, when the blocks ran out of memory.
+    [[nodiscard]] PassStatus EndBlock();
+
+    // Writes every file's whole blocks and closes it; a block begun and not ended is dropped.
+    // Every file is closed, also after a failure; the first failure is returned (kWriteFailed)
+    // with its file's name in `failedName`.
+    [[nodiscard]] PassStatus CloseAll(std::string& failedName);
+
+  private:
+    struct Slot;
+    // Writes the slot's whole blocks and forgets them, giving their memory back unless
+    // `keepMemory`; false if the write fails.
+    [[nodiscard]] bool WriteWhole(Slot& slot, bool keepMemory);
+    // Writes the slot's whole blocks and closes its file; false if either fails. The slot is
+    // free afterwards in any case.
+    [[nodiscard]] bool Close(Slot& slot);
+
+    std::unique_ptr<Slot[]> m_slots;
+    std::size_t m_slotCount;
+    Slot* m_current = nullptr;
+    std::uint64_t m_uses = 0;     // counts selections; a slot keeps the count of its last one
+    std::size_t m_heldBytes = 0;  // the whole blocks of all slots
+    std::size_t m_bufferLimit = SIZE_MAX;
 };
 
 // The message file of a posting: "mes.html" (mode 0), "mYY.html" (1), "mYYMM.html" (2) from
@@ -32,28 +87,25 @@ std::string MessageFileName(MessageMode messageMode, std::string_view dateTime,
                             std::int32_t threadNumber);
 
 // The message pass composes every path in the run's `outputPath` and names no other file there
-// meanwhile: after kOpenFailed or kWriteFailed from any function below, outputPath.Path() is the
-// file that failed (for EndPostingBlock and CloseMessageFile, the message file being written).
+// meanwhile: after kOpenFailed or kWriteFailed from BeginPostingBlock, outputPath.Path() is the
+// file that failed.
 
-// Registers the posting in `table` (in message mode 3 after asking it for the thread number)
-// and chooses its message file. When `file` holds another file, that one is closed; the chosen
-// one is opened for appending unless `file` already holds it. Then the page head (when the file
-// was empty when opened), the block head and the block middle are put into file.block. On
-// kOpenFailed nothing was written for this posting; on any failure `file` is closed. The table
-// running out of memory gives kOutOfMemory; the block running out is found by EndPostingBlock.
+// Registers the posting in `table` (in message mode 3 after asking it for the thread number),
+// chooses its message file and makes it the current one of `files` (opening it, and closing the
+// least recently used file to make room, as needed). Then the page head (when the file was empty
+// when opened), the block head and the block middle are added to the file's blocks. On
+// kOpenFailed nothing was added for this posting. The table running out of memory gives
+// kOutOfMemory; the blocks running out are found by EndPostingBlock.
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
                              CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
-                             FileSystem& fs, MessageFile& file);
+                             FileSystem& fs, CMessageFiles& files);
 
-// Converts `body` (every body line followed by one LF) into file.block, adds the block tail and
-// writes the whole block with one write. The file stays open for the next posting. When the
-// block ran out of memory, here or in BeginPostingBlock, nothing is written and kOutOfMemory
-// comes back; then, as on a failed write, the file is closed.
-PassStatus EndPostingBlock(MessageFile& file, std::string_view body);
-
-// Closes the message file, if one is open. kWriteFailed if closing reports that written data
-// may be lost.
-PassStatus CloseMessageFile(MessageFile& file);
+// Converts `body` (every body line followed by one LF) into the current file's blocks and adds
+// the block tail; the posting's block is whole from then on. Writes the file's blocks when
+// enough have gathered (kWriteFailed if that fails; outputPath, unchanged since BeginPostingBlock,
+// names the file). When the blocks ran out of memory, here or in BeginPostingBlock, kOutOfMemory
+// comes back and this posting's block is not whole.
+PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
 // is passed over; a failed write is reported. `stopRequested`, when given, is asked before each

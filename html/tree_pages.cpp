@@ -102,6 +102,11 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     TreePage previous;
     TreePage current;
     TreePage next = count > 0 ? TreePageName(treeMode, table.At(0)) : TreePage{};
+    // Pages of a period show the threads with a posting in it, found through the index.
+    CPeriodIndex index;
+    if (treeMode != TreeMode::kOnePage && !index.Build(table, treeMode, rowsLimit)) {
+        return PassStatus::kOutOfMemory;
+    }
     CByteBuffer rows;
     rows.SetLimit(rowsLimit);
     std::string path(folderPrefix);
@@ -112,7 +117,8 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         next = end < count ? TreePageName(treeMode, table.At(end)) : TreePage{};
 
         rows.Clear();
-        WriteTreeRows(rows, table, treeMode, messageMode, CThreadTable::DateTime(table.At(start)));
+        WriteTreeRows(rows, table, treeMode, messageMode, CThreadTable::DateTime(table.At(start)),
+                      &index);
         if (rows.OutOfMemory()) {
             return PassStatus::kOutOfMemory;
         }

@@ -1,5 +1,6 @@
 #include "html/tree_rows.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "html/decimal.h"
@@ -99,39 +100,132 @@ void AppendRow(CByteBuffer& out, const CThreadTable& table, const ThreadEntry& e
     out.Append(html::kRowClose);
 }
 
+// The index after the thread that begins at `start`: its root's next root, or the table's end.
+std::int32_t ThreadEnd(const CThreadTable& table, std::int32_t start) {
+    const std::int32_t count = table.Count();
+    std::int32_t end = start + 1;
+    while (end < count && table.At(end).parent >= 0) {
+        ++end;
+    }
+    return end;
+}
+
+// The rows of one tree page, appended thread by thread.
+class CRowWriter {
+  public:
+    CRowWriter(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
+               MessageMode messageMode, std::string_view period)
+        : m_out(out),
+          m_table(table),
+          m_treeMode(treeMode),
+          m_messageMode(messageMode),
+          m_period(period) {}
+
+    void AppendThread(std::int32_t start, std::int32_t end) {
+        for (std::int32_t i = start; i < end; ++i) {
+            const ThreadEntry& entry = m_table.At(i);
+            // A table is split only before a root, so a thread never spans two tables.
+            if (entry.depth == 0 && m_rowsInTable >= 100) {
+                m_out.Append(html::kRowTableSplit);
+                m_rowsInTable = 0;
+            }
+            AppendRow(m_out, m_table, entry, m_treeMode, m_messageMode, m_period, m_rowIndex);
+            ++m_rowIndex;
+            ++m_rowsInTable;
+        }
+    }
+
+  private:
+    CByteBuffer& m_out;
+    const CThreadTable& m_table;
+    TreeMode m_treeMode;
+    MessageMode m_messageMode;
+    std::string_view m_period;
+    std::uint32_t m_rowIndex = 0;
+    std::uint32_t m_rowsInTable = 0;
+};
+
 }  // namespace
 
-void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
-                   MessageMode messageMode, std::string_view period) {
-    out.Append(html::kRowTableOpen);
-    std::uint32_t rowIndex = 0;
-    std::uint32_t rowsInTable = 0;
-    const std::int32_t count = table.Count();
-    std::int32_t index = 0;
-    while (index < count) {
-        // A thread runs from its root to the next root; it is shown whole or not at all.
-        std::int32_t end = index + 1;
-        while (end < count && table.At(end).parent >= 0) {
-            ++end;
-        }
-        bool shown = treeMode == TreeMode::kOnePage;
-        for (std::int32_t i = index; !shown && i < end; ++i) {
-            shown = InPeriod(table.At(i), treeMode, period);
-        }
-        if (shown) {
-            for (std::int32_t i = index; i < end; ++i) {
-                const ThreadEntry& entry = table.At(i);
-                // A table is split only before a root, so a thread never spans two tables.
-                if (entry.depth == 0 && rowsInTable >= 100) {
-                    out.Append(html::kRowTableSplit);
-                    rowsInTable = 0;
-                }
-                AppendRow(out, table, entry, treeMode, messageMode, period, rowIndex);
-                ++rowIndex;
-                ++rowsInTable;
+std::uint64_t CPeriodIndex::Key(std::string_view dateTime) const {
+    // The period's bytes after its length: equal keys, equal periods (a period is at most five
+    // bytes).
+    const std::string_view period = dateTime.substr(0, m_periodLength);
+    std::uint64_t key = period.size();
+    for (const char byte : period) {
+        key = key << 8 | static_cast<unsigned char>(byte);
+    }
+    return key;
+}
+
+bool CPeriodIndex::Build(const CThreadTable& table, TreeMode treeMode, std::size_t byteLimit) {
+    m_periodLength = PeriodLength(treeMode);
+    m_count = 0;
+    // A thread is listed once for each period of its postings: at most once per entry.
+    const auto count = static_cast<std::size_t>(table.Count());
+    if (!m_threads.Resize(count, byteLimit)) {
+        return false;
+    }
+    for (std::int32_t start = 0; start < table.Count();) {
+        const std::int32_t end = ThreadEnd(table, start);
+        const std::size_t first = m_count;
+        for (std::int32_t i = start; i < end; ++i) {
+            const std::uint64_t key = Key(CThreadTable::DateTime(table.At(i)));
+            // Postings of a thread mostly share their period with the one before.
+            if (m_count == first || m_threads[m_count - 1].period != key) {
+                m_threads[m_count++] = {key, start};
             }
         }
-        index = end;
+        start = end;
+    }
+    Thread* const threads = m_threads.Data();
+    std::sort(threads, threads + m_count, [](const Thread& a, const Thread& b) {
+        return a.period != b.period ? a.period < b.period : a.start < b.start;
+    });
+    m_count =
+        static_cast<std::size_t>(std::unique(threads, threads + m_count,
+                                             [](const Thread& a, const Thread& b) {
+                                                 return a.period == b.period && a.start == b.start;
+                                             }) -
+                                 threads);
+    return true;
+}
+
+void CPeriodIndex::Find(std::string_view dateTime, const Thread*& first,
+                        const Thread*& last) const {
+    const std::uint64_t key = Key(dateTime);
+    const Thread* const threads = m_threads.Data();
+    first = std::lower_bound(threads, threads + m_count, key,
+                             [](const Thread& t, std::uint64_t k) { return t.period < k; });
+    last = std::upper_bound(first, threads + m_count, key,
+                            [](std::uint64_t k, const Thread& t) { return k < t.period; });
+}
+
+void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
+                   MessageMode messageMode, std::string_view period, const CPeriodIndex* index) {
+    out.Append(html::kRowTableOpen);
+    CRowWriter rows(out, table, treeMode, messageMode, period);
+    if (index != nullptr && treeMode != TreeMode::kOnePage) {
+        const CPeriodIndex::Thread* first = nullptr;
+        const CPeriodIndex::Thread* last = nullptr;
+        index->Find(period, first, last);
+        for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
+            rows.AppendThread(thread->start, ThreadEnd(table, thread->start));
+        }
+    } else {
+        // A thread runs from its root to the next root; it is shown whole or not at all.
+        const std::int32_t count = table.Count();
+        for (std::int32_t start = 0; start < count;) {
+            const std::int32_t end = ThreadEnd(table, start);
+            bool shown = treeMode == TreeMode::kOnePage;
+            for (std::int32_t i = start; !shown && i < end; ++i) {
+                shown = InPeriod(table.At(i), treeMode, period);
+            }
+            if (shown) {
+                rows.AppendThread(start, end);
+            }
+            start = end;
+        }
     }
     out.Append(html::kRowTablesEnd);
 }

@@ -1,7 +1,9 @@
 #include "log/log_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,9 +11,29 @@ namespace quorvan {
 
 namespace {
 
-// Whether the byte ends a line or the data: CR, LF or the NUL after the data.
-inline bool IsLineStop(unsigned char c) {
-    return c <= '\r' && (c == '\r' || c == '\n' || c == '\0');
+// The first CR or LF in [p, end), or end. The line scans' hot loop: eight bytes at a time, a
+// byte equal to CR or LF being a zero byte of the word XORed with that byte repeated. Of the
+// bytes such a test marks, the lowest-addressed one is always a true match.
+char* FindLineStop(char* p, char* const end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101U;
+        constexpr std::uint64_t kHighs = 0x8080808080808080U;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t marked = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+            if (marked != 0) {
+                return p + std::countr_zero(marked) / 8;
+            }
+            p += 8;
+        }
+    }
+    while (p != end && *p != '\r' && *p != '\n') {
+        ++p;
+    }
+    return p;
 }
 
 }  // namespace
@@ -99,9 +121,8 @@ char* CLogReader::NextWholeFileLine() {
         return nullptr;
     }
     m_lineStart = p;
-    while (!IsLineStop(static_cast<unsigned char>(*p))) {
-        ++p;
-    }
+    // Every NUL of the file became a space: the line ends at a CR, an LF or the data's end.
+    p = FindLineStop(p, m_dataEnd);
     m_savedByte = *p;
     *p = '\0';
     m_cursor = p;
@@ -149,9 +170,7 @@ char* CLogReader::ScanStreamingLine() {
         char* const dataEnd = m_buffer + m_dataLength;
         char* p = m_cursor;
         // The data hold no NUL (each read's NULs became spaces), only CR and LF stop the scan.
-        while (p != dataEnd && *p != '\r' && *p != '\n') {
-            ++p;
-        }
+        p = FindLineStop(p, dataEnd);
         m_cursor = p;
         if (p != dataEnd) {
             m_savedByte = *p;

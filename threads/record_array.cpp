@@ -1,8 +1,6 @@
 #include "threads/record_array.h"
 
 #include <cassert>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace quorvan {
@@ -11,36 +9,15 @@ CRecordArray::CRecordArray(std::int32_t recordSize) : m_recordSize(recordSize) {
     assert(recordSize > 0);
 }
 
-CRecordArray::~CRecordArray() {
-    std::free(m_records);
-}
-
 bool CRecordArray::SetCapacity(std::int32_t records) {
     if (records < 0) {
         return false;
     }
     const auto recordBytes = static_cast<std::size_t>(m_recordSize);
     const auto newCount = static_cast<std::size_t>(records);
-    if (newCount > std::numeric_limits<std::size_t>::max() / recordBytes) {
+    if (newCount > std::numeric_limits<std::size_t>::max() / recordBytes ||
+        !m_records.Resize(newCount * recordBytes, m_byteLimit)) {
         return false;
-    }
-    const std::size_t newBytes = newCount * recordBytes;
-    if (newBytes > m_byteLimit) {
-        return false;
-    }
-    if (newBytes == 0) {
-        std::free(m_records);
-        m_records = nullptr;
-    } else {
-        void* grown = std::realloc(m_records, newBytes);
-        if (grown == nullptr) {
-            return false;
-        }
-        m_records = static_cast<unsigned char*>(grown);
-    }
-    const std::size_t oldBytes = static_cast<std::size_t>(m_capacity) * recordBytes;
-    if (newBytes > oldBytes) {
-        std::memset(m_records + oldBytes, 0, newBytes - oldBytes);
     }
     m_capacity = records;
     if (m_count > records) {

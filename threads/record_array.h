@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "threads/fallible_array.h"
+
 namespace quorvan {
 
 // A growable array of fixed-size records in one contiguous heap block. The block grows in steps
@@ -16,8 +18,7 @@ class CRecordArray {
 
     // An empty array of records of `recordSize` bytes (above 0); nothing is allocated yet.
     explicit CRecordArray(std::int32_t recordSize);
-    // Frees the block.
-    virtual ~CRecordArray();
+    virtual ~CRecordArray() = default;
     CRecordArray(const CRecordArray&) = delete;
     CRecordArray& operator=(const CRecordArray&) = delete;
 
@@ -47,14 +48,14 @@ class CRecordArray {
     [[nodiscard]] bool AddSlot();
 
     // The block: Capacity() records of RecordSize() bytes; null before the first growth.
-    unsigned char* Records() { return m_records; }
-    const unsigned char* Records() const { return m_records; }
+    unsigned char* Records() { return m_records.Data(); }
+    const unsigned char* Records() const { return m_records.Data(); }
 
   private:
     std::int32_t m_recordSize;
     std::int32_t m_count = 0;
     std::int32_t m_capacity = 0;
-    unsigned char* m_records = nullptr;
+    CFallibleArray<unsigned char> m_records;
     std::size_t m_byteLimit = SIZE_MAX;
 };
 

@@ -53,32 +53,9 @@ std::string_view FieldText(const char (&field)[N]) {
             end == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(end) - field)};
 }
 
-// Grows a malloc'ed buffer to `bytes`, refusing sizes over `limit`. On failure the buffer is
-// left as it was.
-template <typename T>
-bool Regrow(T*& buffer, std::size_t bytes, std::size_t limit) {
-    if (bytes > limit) {
-        return false;
-    }
-    void* grown = std::realloc(buffer, bytes);
-    if (grown == nullptr) {
-        return false;
-    }
-    buffer = static_cast<T*>(grown);
-    return true;
-}
-
 }  // namespace
 
 CThreadTable::CThreadTable() : CRecordArray(static_cast<std::int32_t>(sizeof(ThreadEntry))) {}
-
-CThreadTable::~CThreadTable() {
-    std::free(m_text);
-    std::free(m_stack);
-    std::free(m_idAt);
-    std::free(m_indexOfId);
-    std::free(m_numbers);
-}
 
 void CThreadTable::SetMemoryLimit(std::size_t bytes) {
     m_memoryLimit = bytes;
@@ -104,7 +81,7 @@ std::string_view CThreadTable::Title(const ThreadEntry& entry) const {
     if (entry.title.length == 0) {
         return {};
     }
-    return {m_text + entry.title.offset, entry.title.length};
+    return {m_text.Data() + entry.title.offset, entry.title.length};
 }
 
 std::string_view CThreadTable::ReplyText(const ThreadEntry& entry) const {
@@ -129,7 +106,8 @@ std::string_view CThreadTable::Mark(const ThreadEntry& entry) {
 }
 
 bool CThreadTable::ReserveText(std::size_t bytes) {
-    if (bytes <= m_textCapacity - m_textSize) {
+    const std::size_t capacity = m_text.Capacity();
+    if (bytes <= capacity - m_textSize) {
         return true;
     }
     if (bytes > std::numeric_limits<std::size_t>::max() - m_textSize) {
@@ -137,62 +115,43 @@ bool CThreadTable::ReserveText(std::size_t bytes) {
     }
     const std::size_t needed = m_textSize + bytes;
     std::size_t wanted = std::max<std::size_t>(needed, 4096);
-    if (m_textCapacity <= std::numeric_limits<std::size_t>::max() / 2) {
-        wanted = std::max(wanted, m_textCapacity * 2);
+    if (capacity <= std::numeric_limits<std::size_t>::max() / 2) {
+        wanted = std::max(wanted, capacity * 2);
     }
     // Near the limit, take no more than is needed.
     if (wanted > m_memoryLimit) {
         wanted = needed;
     }
-    if (!Regrow(m_text, wanted, m_memoryLimit)) {
-        return false;
-    }
-    m_textCapacity = wanted;
-    return true;
+    return m_text.Resize(wanted, m_memoryLimit);
 }
 
 bool CThreadTable::ReserveStack(std::int32_t frames) {
-    if (frames <= m_stackCapacity) {
-        return true;
-    }
-    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(std::int32_t);
-    if (!Regrow(m_stack, bytes, m_memoryLimit)) {
-        return false;
-    }
-    m_stackCapacity = frames;
-    return true;
+    const auto wanted = static_cast<std::size_t>(frames);
+    return wanted <= m_stack.Capacity() || m_stack.Resize(wanted, m_memoryLimit);
 }
 
 bool CThreadTable::ReserveIndex(std::int32_t entries) {
-    if (entries <= m_indexCapacity) {
-        return true;
-    }
-    const std::size_t bytes = static_cast<std::size_t>(entries) * sizeof(std::int32_t);
-    if (!Regrow(m_idAt, bytes, m_memoryLimit) || !Regrow(m_indexOfId, bytes, m_memoryLimit)) {
-        return false;
-    }
-    m_indexCapacity = entries;
-    return true;
+    const auto wanted = static_cast<std::size_t>(entries);
+    return (wanted <= m_idAt.Capacity() || m_idAt.Resize(wanted, m_memoryLimit)) &&
+           (wanted <= m_indexOfId.Capacity() || m_indexOfId.Resize(wanted, m_memoryLimit));
 }
 
 bool CThreadTable::ReserveNumbers(std::int32_t number) {
-    if (number < m_numberCapacity || number < 0 || number >= kNumberLimit) {
+    const auto capacity = static_cast<std::int32_t>(m_numbers.Capacity());
+    if (number < capacity || number < 0 || number >= kNumberLimit) {
         return true;
     }
-    const std::int32_t wanted = std::min(kNumberLimit, std::max(number + 1, m_numberCapacity * 2));
-    if (!Regrow(m_numbers, static_cast<std::size_t>(wanted) * sizeof(NumberInfo), m_memoryLimit)) {
-        return false;
-    }
-    std::fill(m_numbers + m_numberCapacity, m_numbers + wanted, NumberInfo{});
-    m_numberCapacity = wanted;
-    return true;
+    // Added entries are zero bytes: NumberInfo{}, no entry with the number.
+    const std::int32_t wanted = std::min(kNumberLimit, std::max(number + 1, capacity * 2));
+    return m_numbers.Resize(static_cast<std::size_t>(wanted), m_memoryLimit);
 }
 
 CThreadTable::NumberInfo CThreadTable::Lookup(std::int32_t number) const {
     if (number < 0 || number >= kNumberLimit) {
         return {-1, 0};
     }
-    return number < m_numberCapacity ? m_numbers[number] : NumberInfo{};
+    const auto index = static_cast<std::size_t>(number);
+    return index < m_numbers.Capacity() ? m_numbers[index] : NumberInfo{};
 }
 
 std::int32_t CThreadTable::FirstIndexOf(std::int32_t number) const {
@@ -235,7 +194,7 @@ std::int32_t CThreadTable::MarkSubtree(std::int32_t index, std::int32_t column) 
         } else if (entry.parent == At(a - 1).number) {
             // Every frame marks the entry that opened it, so frames never outnumber the entries
             // after `index`, and the stack was reserved for that many.
-            assert(frames < m_stackCapacity);
+            assert(static_cast<std::size_t>(frames) < m_stack.Capacity());
             m_stack[frames++] = entry.parent;
         } else if (--frames == 0) {
             break;
@@ -293,7 +252,7 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     if (place < oldCount) {
         std::memmove(&Entry(place + 1), &Entry(place),
                      static_cast<std::size_t>(oldCount - place) * sizeof(ThreadEntry));
-        std::memmove(m_idAt + place + 1, m_idAt + place,
+        std::memmove(&m_idAt[place + 1], &m_idAt[place],
                      static_cast<std::size_t>(oldCount - place) * sizeof(std::int32_t));
     }
     // The new entry's id is its registration order; every entry from its place on has moved.
@@ -332,7 +291,7 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     entry.title.length = fields.title.size();
     entry.title.split = split;
     if (!fields.title.empty()) {
-        std::memcpy(m_text + m_textSize, fields.title.data(), fields.title.size());
+        std::memcpy(&m_text[m_textSize], fields.title.data(), fields.title.size());
         m_textSize += fields.title.size();
     }
     Entry(place) = entry;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "threads/fallible_array.h"
 #include "threads/record_array.h"
 
 namespace quorvan {
@@ -43,7 +44,6 @@ struct ThreadEntry {
 class CThreadTable : public CRecordArray {
   public:
     CThreadTable();
-    ~CThreadTable() override;
 
     // Registers a posting. `number` and `replyTo` come from its PostingHeader (replyTo -1 when
     // the title has no reply reference); `headerLine` is its raw header line, read only for the
@@ -101,25 +101,21 @@ class CThreadTable : public CRecordArray {
     };
     NumberInfo Lookup(std::int32_t number) const;
 
-    // The text store: every title, appended in registration order.
-    char* m_text = nullptr;
+    // The text store: every title, appended in registration order, m_textSize bytes in use.
+    CFallibleArray<char> m_text;
     std::size_t m_textSize = 0;
-    std::size_t m_textCapacity = 0;
     // MarkSubtree's pending parent numbers; as many frames as the table has entries.
-    std::int32_t* m_stack = nullptr;
-    std::int32_t m_stackCapacity = 0;
+    CFallibleArray<std::int32_t> m_stack;
     std::size_t m_memoryLimit = SIZE_MAX;
 
     // Indexes that spare Insert and ThreadNumberOf their scans in the common case; where a
     // number occurs more than once, they fall back to the scans, so every answer is the scans'.
     // Each entry has a registration id (0, 1, 2, ...): m_idAt maps table index to id and
     // m_indexOfId id to table index, both kept up to date as entries move.
-    std::int32_t* m_idAt = nullptr;
-    std::int32_t* m_indexOfId = nullptr;
-    std::int32_t m_indexCapacity = 0;
-    // NumberInfo of every posting number 0 to m_numberCapacity - 1.
-    NumberInfo* m_numbers = nullptr;
-    std::int32_t m_numberCapacity = 0;
+    CFallibleArray<std::int32_t> m_idAt;
+    CFallibleArray<std::int32_t> m_indexOfId;
+    // NumberInfo of every posting number 0 to m_numbers.Capacity() - 1.
+    CFallibleArray<NumberInfo> m_numbers;
     // The highest number of a root, or -1 before the first root: a new root numbered at least
     // this goes to the end of the table.
     std::int32_t m_highestRoot = -1;

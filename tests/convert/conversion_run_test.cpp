@@ -419,6 +419,74 @@ TEST_F(ConversionRunTest, FailedWriteOrCloseIsReportedNotTakenForSuccess) {
     }
 }
 
+TEST_F(ConversionRunTest, FailedWriteOfGatheredBlocksEndsTheWalkThere) {
+    // Message files gather blocks and write them when enough have gathered in one file, when the
+    // file is closed to make room for another, or when all files together hold too much; a
+    // failure then ends the walk at once, naming the file.
+    std::string threads;
+    for (int i = 1; i <= 200; ++i) {
+        // Threads 1, 2 and 3 in turn, so that with two files open each change closes one.
+        const std::string title = i <= 3 ? "t" : "RE:0000" + std::to_string((i - 1) % 3 + 1) + " t";
+        threads +=
+            Header(i, "03/01/05 12:00", "A", title.c_str()) + "\n" + std::string(600, 'b') + "\n";
+    }
+    // Forty months of 40 KiB each: no month's file gathers enough alone.
+    std::string months;
+    for (int i = 1; i <= 1200; ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/05 12:00", 3 + (i - 1) / 360,
+                      (i - 1) / 30 % 12 + 1);
+        months += Header(i, date, "A", "t") + "\n" + std::string(1000, 'b') + "\n";
+    }
+    struct Case {
+        const char* name;
+        const std::string& log;
+        int messageMode;
+        std::size_t openFiles;
+        const char* path;               // the file whose write fails
+        std::size_t writeSize;          // the least size of the failing write
+        std::vector<std::string> left;  // when given: the files the run leaves
+    };
+    const Case cases[] = {
+        {"enough gathered", threads, 0, 128, "/out/mes.html", 64 * 1024, {"mes.html"}},
+        {"closed for room", threads, 3, 2, "/out/x00001.html", 0, {"x00001.html", "x00002.html"}},
+        {"too much held", months, 2, 128, "/out/m0301.html", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/in/"));
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile("/in/log.txt", c.log));
+        const std::string path = c.path;
+        const std::size_t size = c.writeSize;
+        fresh.FailWriteWhen([path, size](const CMemoryFileSystem::FileOperation& op) {
+            return op.path == path && op.size >= size;
+        });
+        ConvertParams caseParams = params;
+        caseParams.MessageMode = static_cast<MessageMode>(c.messageMode);
+        RunLimits limits;
+        limits.openMessageFiles = c.openFiles;
+        CFakeRunUi freshUi;
+        EXPECT_EQ(RunConversion(caseParams, fresh, freshUi, codec, limits), RunOutcome::kFailed);
+        ASSERT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_EQ(freshUi.messages[0].text, kOutputWriteFailed);
+        EXPECT_EQ(freshUi.messages[0].detail, path + ": injected fault");
+        // The walk stopped at the failure: no file of a later posting, no footer, no tree page.
+        const std::vector<std::string> left = fresh.FilesIn("/out/");
+        if (!c.left.empty()) {
+            EXPECT_EQ(left, c.left);
+        }
+        EXPECT_LT(left.size(), 40u);
+        for (const std::string& name : left) {
+            EXPECT_EQ(name[0], c.path[5]) << name;
+            EXPECT_FALSE(fresh.FileBytes("/out/" + name)->ends_with("</HTML>\n")) << name;
+        }
+        EXPECT_EQ(fresh.OpenFileCount(), 0);
+        EXPECT_EQ(freshUi.waitDepth, 0);
+    }
+}
+
 TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
     struct Case {
         const char* name;

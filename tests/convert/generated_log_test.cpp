@@ -79,5 +79,39 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
     }
 }
 
+TEST(GeneratedLog, MessageFilesClosedToMakeRoomAndOpenedAgainGiveTheSameArchive) {
+    // Tree mode 0; message modes 1 to 3, whose postings move between files. With one or two
+    // files open at a time nearly every change of file closes one and opens one again later.
+    constexpr std::uint64_t kExpected[4] = {0, 0xD08A999C8377C948ULL, 0x69C88607D6C933E7ULL,
+                                            0xE799261566F2EE4CULL};
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::string log = bench::GenerateLog(3000, 1, *codec);
+    for (const std::size_t openFiles : {1U, 2U}) {
+        for (int message = 1; message < 4; ++message) {
+            SCOPED_TRACE(::testing::Message() << openFiles << " open, message " << message);
+            CMemoryFileSystem files;
+            ASSERT_TRUE(files.AddFolder("/in/"));
+            ASSERT_TRUE(files.AddFolder("/out/"));
+            ASSERT_TRUE(files.AddFile("/in/log.txt", log));
+            ConvertParams params;
+            params.ForumName = "趣味のフォーラム";
+            params.RoomName = "雑談";
+            params.LogPath = "/in/log.txt";
+            params.OutputFolder = "/out";
+            params.MessageMode = static_cast<MessageMode>(message);
+            RunLimits limits;
+            limits.openMessageFiles = openFiles;
+            CFakeRunUi ui;
+            ui.answers = {MessageAnswer::kCancel};
+            ASSERT_EQ(RunConversion(params, files, ui, *codec, limits), RunOutcome::kWritten);
+            EXPECT_EQ(Fingerprint(files, "/out/"), kExpected[message]);
+            // The log and the message files; nothing left open.
+            EXPECT_LE(files.MaxOpenFileCount(), static_cast<int>(openFiles) + 1);
+            EXPECT_EQ(files.OpenFileCount(), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -28,6 +28,12 @@ void Insert(CThreadTable& table, const std::string& line) {
     ASSERT_TRUE(table.Insert(header.number, header.replyTo, line, thread));
 }
 
+// Writes the whole blocks of every message file and closes them all.
+PassStatus CloseAll(CMessageFiles& files) {
+    std::string failedName;
+    return files.CloseAll(failedName);
+}
+
 // The seven postings of the thread example, in registration order.
 void FillExampleTable(CThreadTable& table) {
     Insert(table, HeaderLine(10, "03/01/05 12:00", "ABC01234", "Hello world"));
@@ -85,13 +91,14 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     OutputPath path("/out/");
     CThreadTable table;
     const std::string line = HeaderLine(123, "03/05/17 12:34", "ABC01234", "A&B");
-    MessageFile file;
+    CMessageFiles files;
     ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kOneFile, path, fs,
-                                file),
+                                files),
               PassStatus::kOk);
-    EXPECT_EQ(file.name, "mes.html");
-    ASSERT_EQ(EndPostingBlock(file, "Hello\n> quote\n"), PassStatus::kOk);
+    EXPECT_EQ(files.CurrentName(), "mes.html");
+    ASSERT_EQ(EndPostingBlock(files, "Hello\n> quote\n"), PassStatus::kOk);
     EXPECT_EQ(table.Count(), 1);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
 
     const std::string expected =
         std::string(html::kMessagePageHead) +
@@ -107,10 +114,10 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     // The next posting joins the same file without a second head; the foot comes once.
     const std::string next = HeaderLine(124, "03/05/18 00:00", "X", "t");
     ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(next), next, table, MessageMode::kOneFile, path, fs,
-                                file),
+                                files),
               PassStatus::kOk);
-    ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
-    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    ASSERT_EQ(EndPostingBlock(files, ""), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
     ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find(html::kMessagePageHead, 1), std::string::npos);
@@ -148,17 +155,17 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
         ASSERT_TRUE(fs.AddFolder("/out/"));
         OutputPath path("/out/");
         CThreadTable table;
-        MessageFile file;
+        CMessageFiles files;
         for (std::size_t i = 0; i < std::size(postings); ++i) {
             const std::string line =
                 HeaderLine(postings[i].number, postings[i].dateTime, "S", postings[i].title);
             ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table,
-                                        static_cast<MessageMode>(c.mode), path, fs, file),
+                                        static_cast<MessageMode>(c.mode), path, fs, files),
                       PassStatus::kOk);
-            EXPECT_EQ(file.name, c.names[i]);
-            ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
+            EXPECT_EQ(files.CurrentName(), c.names[i]);
+            ASSERT_EQ(EndPostingBlock(files, "b\n"), PassStatus::kOk);
         }
-        ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+        ASSERT_EQ(CloseAll(files), PassStatus::kOk);
         ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
         // Every file got exactly one head and one foot; blocks stand in log order.
         for (const std::string& name : fs.FilesIn("/out/")) {
@@ -169,31 +176,32 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
     }
 }
 
-TEST(MessagePass, ConsecutivePostingsShareOneOpeningAndEachBlockIsOneWrite) {
+TEST(MessagePass, FilesStayOpenAndTheirBlocksAreWrittenTogether) {
     CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     OutputPath path("/out/");
     CThreadTable table;
-    MessageFile file;
-    // Years 02, 02, 03, 02: the file changes twice, and m02.html is opened again (no new head).
+    CMessageFiles files;
+    // Years 02, 02, 03, 02: the file changes twice, and m02.html is still open (no new head).
     const char* dates[] = {"02/12/01 00:00", "02/12/02 00:00", "03/01/01 00:00", "02/12/03 00:00"};
     int number = 1;
     for (const char* date : dates) {
         const std::string line = HeaderLine(number++, date, "S", "t");
         ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kPerYear, path,
-                                    fs, file),
+                                    fs, files),
                   PassStatus::kOk);
-        ASSERT_EQ(EndPostingBlock(file, "b\n"), PassStatus::kOk);
-        EXPECT_EQ(fs.OpenFileCount(), 1);
+        ASSERT_EQ(EndPostingBlock(files, "b\n"), PassStatus::kOk);
     }
-    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    EXPECT_EQ(fs.OpenFileCount(), 2);
+    EXPECT_EQ(fs.WriteCount(), 0);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
     EXPECT_EQ(fs.OpenFileCount(), 0);
-    EXPECT_EQ(fs.OpenCount(), 3);
-    EXPECT_EQ(fs.WriteCount(), 4);
+    EXPECT_EQ(fs.OpenCount(), 2);
+    EXPECT_EQ(fs.WriteCount(), 2);
     const std::string year02 = *fs.FileBytes("/out/m02.html");
     EXPECT_EQ(year02.find(html::kMessagePageHead), 0u);
     EXPECT_EQ(year02.find(html::kMessagePageHead, 1), std::string::npos);
-    EXPECT_NE(year02.find("<A NAME=\"4\">"), std::string::npos);
+    EXPECT_LT(year02.find("<A NAME=\"2\">"), year02.find("<A NAME=\"4\">"));
 }
 
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
@@ -206,12 +214,12 @@ TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     OutputPath path("/out/");
     CThreadTable table;
     const std::string line = HeaderLine(1, "03/01/01 00:00", "S", "t");
-    MessageFile file;
+    CMessageFiles files;
     ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(line), line, table, MessageMode::kOneFile, path, fs,
-                                file),
+                                files),
               PassStatus::kOk);
-    ASSERT_EQ(EndPostingBlock(file, ""), PassStatus::kOk);
-    ASSERT_EQ(CloseMessageFile(file), PassStatus::kOk);
+    ASSERT_EQ(EndPostingBlock(files, ""), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
     ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find("earlier\n<A NAME=\"1\">"), 0u);
@@ -274,6 +282,41 @@ TEST(TreeRows, ThreadsOfThePeriodAreShownWholeWithTheirIcons) {
     std::string april;
     WriteTreeRows(april, table, 2, 0, "03/04/01 00:00");
     EXPECT_EQ(april, std::string(html::kRowTableOpen) + std::string(html::kRowTablesEnd));
+}
+
+TEST(TreeRows, ThePeriodIndexFindsTheRowsTheWalkFinds) {
+    CThreadTable table;
+    // Threads over several months and years, a root dated after its replies' months, a root
+    // numbered out of order, a month only replies were posted in, and a thread of 150 rows.
+    Insert(table, HeaderLine(10, "03/01/10 00:00", "S", "January root"));
+    Insert(table, HeaderLine(11, "03/02/10 00:00", "S", "RE:00010 February"));
+    Insert(table, HeaderLine(12, "04/01/10 00:00", "S", "RE:00011 a year later"));
+    Insert(table, HeaderLine(13, "03/03/10 00:00", "S", "March root"));
+    Insert(table, HeaderLine(14, "03/01/11 00:00", "S", "RE:00013 dated January"));
+    Insert(table, HeaderLine(5, "03/02/12 00:00", "S", "earlier number"));
+    Insert(table, HeaderLine(20, "03/05/01 00:00", "S", "RE:00005 May reply only"));
+    Insert(table, HeaderLine(30, "03/03/15 00:00", "S", "long thread"));
+    for (int number = 31; number < 180; ++number) {
+        Insert(table, HeaderLine(number, "03/03/16 00:00", "S", "RE:00030 x"));
+    }
+    Insert(table, HeaderLine(180, "03/01/31 00:00", "S", "January again"));
+    for (const int treeMode : {1, 2}) {
+        CPeriodIndex index;
+        ASSERT_TRUE(index.Build(table, static_cast<TreeMode>(treeMode), SIZE_MAX));
+        for (const char* period : {"03/01/01 00:00", "03/02/01 00:00", "03/03/01 00:00",
+                                   "03/04/01 00:00", "03/05/01 00:00", "04/01/01 00:00"}) {
+            SCOPED_TRACE(::testing::Message() << "tree mode " << treeMode << ", " << period);
+            std::string walked;
+            WriteTreeRows(walked, table, treeMode, 3, period);
+            CByteBuffer indexed;
+            quorvan::WriteTreeRows(indexed, table, static_cast<TreeMode>(treeMode),
+                                   MessageMode::kPerThread, period, &index);
+            EXPECT_EQ(indexed.View(), walked);
+        }
+    }
+    // The index is held to the limit it is given, as the rows are.
+    CPeriodIndex small;
+    EXPECT_FALSE(small.Build(table, TreeMode::kPerMonth, 100));
 }
 
 TEST(TreeRows, TablesSplitOnlyBeforeARootOnceTheyHoldAHundredRows) {

@@ -149,6 +149,36 @@ TEST(LogReaderTest, SplitsLinesInEveryMode) {
     }
 }
 
+TEST(LogReaderTest, LineEndsAreFoundWhereverTheyFallInAWordOfEightBytes) {
+    // Lines of 0 to 19 bytes with line ends of every kind, so that the ends fall at every
+    // position of an eight-byte word; the line bytes are neighbours of CR and LF in value and
+    // bytes with the high bit set, which a word-wise search must not take for a line end.
+    const char kFill[] = {'\x0b', '\x0c', '\x0e', '\x8a', '\x8d', '\x09', '\xff', 'a', '\x01'};
+    const std::string_view kEnds[] = {"\r\n", "\n", "\r"};
+    std::string bytes;
+    std::vector<std::string> expected;
+    std::size_t k = 0;
+    for (std::size_t length = 0; length < 20; ++length) {
+        for (const std::string_view end : kEnds) {
+            std::string line;
+            for (std::size_t i = 0; i < length; ++i) {
+                line += kFill[k++ % std::size(kFill)];
+            }
+            bytes += line;
+            bytes += end;
+            expected.push_back(line);
+        }
+    }
+    // The whole-file mode steps over the empty first line's end; no line here starts empty.
+    bytes.insert(0, "x");
+    expected[0].insert(0, "x");
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        CMemoryFile file(bytes);
+        EXPECT_EQ(ReadAll(file, mode.options), expected);
+    }
+}
+
 TEST(LogReaderTest, LineEndAcrossReadBoundaryIsOneLineEnd) {
     // The first read takes 8192 bytes: a line of 8191 and the byte after it.
     const std::string line(8191, 'a');
