@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/archive_icons.h"
+#include "cli/log_encoding_note.h"
 #include "cli/site_main.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_run_ui.h"
@@ -152,22 +153,6 @@ void ReportCutNames(const DialogControls& controls, const ConvertParams& params)
     }
 }
 
-// Says which encoding a log that is not Shift-JIS was read in, and how many of its characters
-// have no Shift-JIS form and were written as 〓.
-void ReportLogEncoding(const std::string& logPath, const RunReport& report) {
-    if (report.logEncoding == LogEncoding::kShiftJis) {
-        return;
-    }
-    std::fprintf(stderr, "%s: note: %s was read as %s and converted to Shift-JIS\n", kProgramName,
-                 logPath.c_str(), LogEncodingName(report.logEncoding));
-    if (report.replacedCharacters > 0) {
-        const auto count = static_cast<unsigned long long>(report.replacedCharacters);
-        std::fprintf(stderr, "%s: note: %llu %s no Shift-JIS form and %s written as 〓\n",
-                     kProgramName, count, count == 1 ? "character has" : "characters have",
-                     count == 1 ? "was" : "were");
-    }
-}
-
 int Main(int argc, char** argv) {
     if (IsSiteCommandLine(argc, argv)) {
         return SiteMain(kProgramName, argc, argv);
@@ -284,7 +269,7 @@ int Main(int argc, char** argv) {
         // now, which releases whatever an engine built without exceptions still holds.
         ShowOutOfMemory(ui, *codec);
     }
-    ReportLogEncoding(params.LogPath, report);
+    ReportLogEncoding(kProgramName, params.LogPath, report);
     const std::string prefix = FolderPrefix(params.OutputFolder, kNativePathStyle);
     const int signal = CaughtStopSignal();
     switch (outcome) {

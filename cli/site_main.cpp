@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/archive_icons.h"
+#include "cli/log_encoding_note.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_run_ui.h"
 #include "convert/site_run.h"
@@ -229,6 +230,7 @@ int SiteMain(const char* programName, int argc, char** argv) {
     }
     for (std::size_t i = 0; i < rooms.size(); ++i) {
         if (results[i].outcome == RunOutcome::kWritten) {
+            ReportLogEncoding(programName, rooms[i].params.LogPath, results[i].report);
             std::fprintf(stderr, "%s: line %d: %zu postings written into %s\n", programName,
                          rooms[i].line, results[i].report.postings,
                          rooms[i].params.OutputFolder.c_str());

@@ -11,8 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/posix/iconv_text_codec.h"
+#include "tests/support/files.h"
 
 namespace quorvan {
 namespace {
@@ -27,31 +31,8 @@ struct Result {
     std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The bytes around `offset`, printable ASCII as it is and every other byte as \xNN.
-std::string Around(const std::string& bytes, std::size_t offset) {
-    const std::size_t from = offset > 40 ? offset - 40 : 0;
-    const std::size_t to = std::min(bytes.size(), offset + 40);
-    std::string shown;
-    for (std::size_t i = from; i < to; ++i) {
-        if (i == offset) {
-            shown += "[HERE]";
-        }
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            shown += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
+using test::Around;
+using test::ReadFile;
 
 // Every file below `folder`, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const fs::path& folder) {
@@ -243,6 +224,25 @@ TEST_F(SiteCliTest, AnIconThatIsThereIsKeptAndADifferentOneIsNoted) {
     EXPECT_EQ(Count(result.err, "icon kept"), 1u) << result.err;
     EXPECT_NE(result.err.find("leafmes4.gif"), std::string::npos);
     EXPECT_EQ(FilesBelow(site / "_image").size(), 6u);
+}
+
+TEST_F(SiteCliTest, ARoomLogReSavedAsUtf8GivesTheArchiveOfItsOriginalAndSaysSo) {
+    const fs::path golden = kGoldenSite / ".." / "golden" / "per-year";
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const fs::path resaved = root / "utf8.log";
+    std::ofstream(resaved, std::ios::binary) << codec->ToNative(ReadFile(golden / "input.log"));
+    const Result result =
+        Run({"--site", site.string(), "--yes", List("F\tG\t1\tR\tutf8.log\n"), "1", "1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("quorvan-convert: note: " + resaved.string() +
+                              " was read as UTF-8 and converted to Shift-JIS\n"),
+              std::string::npos)
+        << result.err;
+    for (const char* name : {"m03.html", "m02.html"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(site / "G" / "1" / name), ReadFile(golden / "expected" / name));
+    }
 }
 
 }  // namespace

@@ -29,28 +29,8 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenRoot = fs::path(QUORVAN_SOURCE_DIR) / "tests" / "golden";
 
+using test::Around;
 using test::ReadFile;
-
-// The bytes around `offset`, printable ASCII as it is and every other byte as \xNN.
-std::string Around(const std::string& bytes, std::size_t offset) {
-    const std::size_t from = offset > 40 ? offset - 40 : 0;
-    const std::size_t to = std::min(bytes.size(), offset + 40);
-    std::string shown;
-    for (std::size_t i = from; i < to; ++i) {
-        if (i == offset) {
-            shown += "[HERE]";
-        }
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            shown += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
 
 std::vector<std::string> Cases() {
     std::vector<std::string> names;

@@ -1,5 +1,7 @@
 #include "tests/support/files.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +17,26 @@ std::optional<std::string> ReadPathBytes(const std::filesystem::path& path) {
 
 std::string ReadFile(const std::filesystem::path& path) {
     return ReadPathBytes(path).value_or(std::string());
+}
+
+std::string Around(const std::string& bytes, std::size_t offset) {
+    const std::size_t from = offset > 40 ? offset - 40 : 0;
+    const std::size_t to = std::min(bytes.size(), offset + 40);
+    std::string shown;
+    for (std::size_t i = from; i < to; ++i) {
+        if (i == offset) {
+            shown += "[HERE]";
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 }  // namespace quorvan::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,5 +13,9 @@ std::optional<std::string> ReadPathBytes(const std::filesystem::path& path);
 
 // The same, empty when the file cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+
+// The bytes around `offset`, printable ASCII as it is and every other byte as \xNN, with
+// "[HERE]" before the byte at `offset`: for the report of a comparison that failed.
+std::string Around(const std::string& bytes, std::size_t offset);
 
 }  // namespace quorvan::test
