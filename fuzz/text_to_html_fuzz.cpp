@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(text == input);
         }
         Check(text.size() + 1 <= quorvan::TextToHtmlBound(input, mode));
+        Check(quorvan::TextToHtmlBound(input, mode) <= quorvan::TextToHtmlLengthBound(size));
         Check(inputHasNul || text.find('\0') == std::string::npos);
 
         std::string appended = "<";
@@ -44,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         buffer.Append('<');
         quorvan::TextToHtml(input, mode, buffer);
         Check(!buffer.OutOfMemory() && buffer.View() == appended);
+
+        // With room for the bound by length already there, the exact bound is not counted.
+        quorvan::CByteBuffer roomy;
+        roomy.Append('<');
+        Check(roomy.Reserve(quorvan::TextToHtmlLengthBound(size)));
+        quorvan::TextToHtml(input, mode, roomy);
+        Check(!roomy.OutOfMemory() && roomy.View() == appended);
     }
     return 0;
 }

@@ -306,15 +306,29 @@ std::size_t TextToHtmlBound(std::string_view text, int mode) {
     return s + 6 * a + kBoundConstant;
 }
 
+std::size_t TextToHtmlLengthBound(std::size_t length) {
+    // Every term of TextToHtmlBound at its largest: each byte special (6), each byte an LF that
+    // opens a quote (20) and a space pair for every second byte (3 each), one line more than
+    // there are LFs (20), the closing tag at the end (7) and the 1 of A (6).
+    constexpr std::size_t kPerByte = 1 + 5 + 20 + 3;
+    constexpr std::size_t kFixed = 20 + 7 + 6 + kBoundConstant;
+    return length <= (SIZE_MAX - kFixed) / kPerByte ? kPerByte * length + kFixed : SIZE_MAX;
+}
+
 void TextToHtml(std::string_view in, int mode, CByteBuffer& out) {
     assert(mode == kFieldMode || mode == kBodyMode);
     if (!HasSpecialByte(in)) {
         out.Append(in);
         return;
     }
-    const std::size_t bound = TextToHtmlBound(in, mode);
-    if (!out.Reserve(bound)) {
-        return;
+    // The buffer mostly has room for the most a text of this length can need; only when it has
+    // not is the text's own bound counted, and reserved.
+    std::size_t bound = TextToHtmlLengthBound(in.size());
+    if (bound > out.Capacity() - out.Size()) {
+        bound = TextToHtmlBound(in, mode);
+        if (!out.Reserve(bound)) {
+            return;
+        }
     }
     char* const start = out.Spare();
     out.Commit(static_cast<std::size_t>(Convert(in, mode == kBodyMode, start, bound) - start));

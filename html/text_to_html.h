@@ -25,8 +25,9 @@ void TextToHtml(std::string& text, int mode);
 // into `out`. Lets a writer compose a block without an extra copy of the text.
 void TextToHtml(std::string_view in, int mode, std::string& out);
 
-// The same conversion appended to `out`, which first reserves TextToHtmlBound bytes for it, so
-// the conversion itself never allocates. When that room cannot be had, nothing is appended and
+// The same conversion appended to `out`, which first makes room for it, so the conversion
+// itself never allocates: room already there for TextToHtmlLengthBound, or else TextToHtmlBound
+// bytes reserved. When that room cannot be had, nothing is appended and
 // `out` is marked out of memory (CByteBuffer::OutOfMemory), which the writer reports.
 void TextToHtml(std::string_view in, int mode, CByteBuffer& out);
 
@@ -35,5 +36,9 @@ void TextToHtml(std::string_view in, int mode, CByteBuffer& out);
 // mode the colour tags that the lines' quote marks could need, and A counts 1 plus the
 // "other byte, then space" pairs that could each become "&nbsp;". Output never exceeds it.
 std::size_t TextToHtmlBound(std::string_view text, int mode);
+
+// TextToHtmlBound's largest value for any text of `length` bytes in either mode, found without
+// reading the text: 29 * length + 806 (SIZE_MAX when that does not fit).
+std::size_t TextToHtmlLengthBound(std::size_t length);
 
 }  // namespace quorvan

@@ -116,13 +116,6 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         const std::int32_t end = PageEnd(table, treeMode, start);
         next = end < count ? TreePageName(treeMode, table.At(end)) : TreePage{};
 
-        rows.Clear();
-        WriteTreeRows(rows, table, treeMode, messageMode, CThreadTable::DateTime(table.At(start)),
-                      &index);
-        if (rows.OutOfMemory()) {
-            return PassStatus::kOutOfMemory;
-        }
-
         lastPageName = current.name;
         path.resize(folderPrefix.size());
         path += current.name;
@@ -130,10 +123,21 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         if (!file) {
             return PassStatus::kOpenFailed;
         }
-        const bool written = file->Write(html::kTreePageHead) && file->Write(titleLine) &&
-                             file->Write(NavigationRow(treeMode, previous, current, next)) &&
-                             file->Write(rows.View());
+        // The rows are written as they gather, a large page in pieces.
+        bool written = file->Write(html::kTreePageHead) && file->Write(titleLine) &&
+                       file->Write(NavigationRow(treeMode, previous, current, next));
+        rows.Clear();
+        if (written) {
+            WriteTreeRows(rows, table, treeMode, messageMode,
+                          CThreadTable::DateTime(table.At(start)), &index,
+                          [&](std::string_view part) { return written = file->Write(part); });
+        }
+        const bool outOfMemory = written && rows.OutOfMemory();
+        written = written && !outOfMemory && file->Write(rows.View());
         const bool closed = file->Close();
+        if (outOfMemory) {
+            return PassStatus::kOutOfMemory;
+        }
         if (!written || !closed) {
             return PassStatus::kWriteFailed;
         }

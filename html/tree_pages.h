@@ -27,10 +27,10 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry);
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
 // `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
 // `lastPageName` is the name of the last page written; on a failure, of the page that failed.
-// A page's rows are composed in memory before the page is created; when they do not fit, that
-// page is not created and kOutOfMemory comes back; so it does when the index of the threads by
-// period (tree modes 1 and 2) does not fit. `rowsLimit` is a seam for tests: rows, or an index,
-// of more bytes do not fit either.
+// A page's rows are written as they are composed, some threads' rows at a time; when they do
+// not fit in memory, kOutOfMemory comes back with that page incomplete; so it does, before any
+// page is created, when the index of the threads by period (tree modes 1 and 2) does not fit.
+// `rowsLimit` is a seam for tests: rows, or an index, of more bytes do not fit either.
 PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,

@@ -202,15 +202,28 @@ void CPeriodIndex::Find(std::string_view dateTime, const Thread*& first,
 }
 
 void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
-                   MessageMode messageMode, std::string_view period, const CPeriodIndex* index) {
+                   MessageMode messageMode, std::string_view period, const CPeriodIndex* index,
+                   const std::function<bool(std::string_view rows)>& handOver) {
     out.Append(html::kRowTableOpen);
     CRowWriter rows(out, table, treeMode, messageMode, period);
+    // After a thread: whether composing goes on.
+    const auto threadEnded = [&]() {
+        if (!handOver || out.Size() < kRowsHandOverBytes || out.OutOfMemory()) {
+            return true;
+        }
+        const bool taken = handOver(out.View());
+        out.Clear();
+        return taken;
+    };
     if (index != nullptr && treeMode != TreeMode::kOnePage) {
         const CPeriodIndex::Thread* first = nullptr;
         const CPeriodIndex::Thread* last = nullptr;
         index->Find(period, first, last);
         for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
             rows.AppendThread(thread->start, ThreadEnd(table, thread->start));
+            if (!threadEnded()) {
+                return;
+            }
         }
     } else {
         // A thread runs from its root to the next root; it is shown whole or not at all.
@@ -223,6 +236,9 @@ void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMod
             }
             if (shown) {
                 rows.AppendThread(start, end);
+                if (!threadEnded()) {
+                    return;
+                }
             }
             start = end;
         }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "html/archive_modes.h"
@@ -44,8 +45,15 @@ class CPeriodIndex {
 // mode 1) or 5 bytes (tree mode 2) count. Reads the table, changes nothing. When `out` cannot
 // grow, it is marked out of memory (CByteBuffer::OutOfMemory) and its rows are incomplete.
 // `index`, when given, is the table's CPeriodIndex: the rows are the same, found through it.
+// `handOver`, when given, takes the rows composed so far whenever a thread's rows end and at
+// least kRowsHandOverBytes have gathered, and `out` is emptied; once it answers false no more
+// rows are composed. `out` then ends with the rest of the page.
 void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
                    MessageMode messageMode, std::string_view period,
-                   const CPeriodIndex* index = nullptr);
+                   const CPeriodIndex* index = nullptr,
+                   const std::function<bool(std::string_view rows)>& handOver = {});
+
+// The rows WriteTreeRows gathers before it hands them over.
+inline constexpr std::size_t kRowsHandOverBytes = 64 * 1024;
 
 }  // namespace quorvan

@@ -447,6 +447,58 @@ TEST(TreePages, NamesAndNavigationByTreeMode) {
     }
 }
 
+TEST(TreePages, LargePagesAreWrittenInPiecesWithTheSameBytes) {
+    // 3,000 postings over three months: a thread every ten postings, its replies chained, so the
+    // page of tree mode 0 holds about 900 KB of rows.
+    CThreadTable table;
+    for (int n = 1; n <= 3000; ++n) {
+        char date[16];
+        std::snprintf(date, sizeof date, "03/%02d/05 00:00", 1 + (n - 1) / 1000);
+        char title[32];
+        std::snprintf(title, sizeof title, n % 10 == 1 ? "Topic <%d>" : "RE:%05d & so on",
+                      n % 10 == 1 ? n : n - 1);
+        Insert(table, HeaderLine(n, date, "SENDER", title));
+    }
+    for (const TreeMode mode : {TreeMode::kOnePage, TreeMode::kPerMonth}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        CMemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        std::string last;
+        ASSERT_EQ(WriteTreePages(table, mode, MessageMode::kOneFile, "F", "R", "/out/", fs, last),
+                  PassStatus::kOk);
+        const std::string page = *fs.FileBytes("/out/" + last);
+        const std::int32_t start = mode == TreeMode::kOnePage ? 0 : 2000;
+        std::string rows;
+        WriteTreeRows(rows, table, static_cast<int>(mode), 0,
+                      CThreadTable::DateTime(table.At(start)));
+        ASSERT_GT(rows.size(), 2 * kRowsHandOverBytes);
+        ASSERT_GE(page.size(), rows.size());
+        EXPECT_TRUE(page.compare(page.size() - rows.size(), rows.size(), rows) == 0);
+        EXPECT_GT(fs.WriteCount(), 5);  // the rows in more than one piece
+    }
+    // A piece that cannot be written, and rows that do not fit: the page ends there, closed.
+    {
+        CMemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        fs.FailNthWrite(5);
+        std::string last;
+        EXPECT_EQ(WriteTreePages(table, TreeMode::kOnePage, MessageMode::kOneFile, "", "", "/out/",
+                                 fs, last),
+                  PassStatus::kWriteFailed);
+        EXPECT_EQ(fs.WriteCount(), 5);
+        EXPECT_EQ(fs.OpenFileCount(), 0);
+    }
+    {
+        CMemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        std::string last;
+        EXPECT_EQ(WriteTreePages(table, TreeMode::kOnePage, MessageMode::kOneFile, "", "", "/out/",
+                                 fs, last, 32 * 1024),
+                  PassStatus::kOutOfMemory);
+        EXPECT_EQ(fs.OpenFileCount(), 0);
+    }
+}
+
 TEST(TreePages, FailuresAreReported) {
     CThreadTable table;
     Insert(table, HeaderLine(1, "03/01/05 00:00", "S", "January"));

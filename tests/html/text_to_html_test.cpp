@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ std::string Html(std::string_view in, int mode) {
     TextToHtml(in, mode, buffer);
     EXPECT_EQ(buffer.View(), "kept" + inPlace) << "the buffer form differs";
     EXPECT_LE(inPlace.size() + 1, TextToHtmlBound(in, mode)) << "output exceeds its bound";
+    EXPECT_LE(TextToHtmlBound(in, mode), TextToHtmlLengthBound(in.size()))
+        << "the bound exceeds the one by length";
     return inPlace;
 }
 
@@ -313,6 +316,47 @@ TEST(TextToHtmlBound, CountsEscapesTagsAndSpacePairs) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\" mode " << c.mode);
         EXPECT_EQ(TextToHtmlBound(c.text, c.mode), c.bound);
     }
+}
+
+TEST(TextToHtmlBound, NeverExceedsTheBoundByLength) {
+    // Texts that push each term of the bound towards its largest: every byte special, quotes
+    // opened and closed on every line, a space pair for every second byte.
+    const std::string texts[] = {
+        std::string(999, '\n'),
+        std::string(999, '"'),
+        std::string(999, ' '),
+        [] {
+            std::string t;
+            for (int i = 0; i < 300; ++i) {
+                t += i % 2 == 0 ? ">\n" : "a\n";
+            }
+            return t;
+        }(),
+        [] {
+            std::string t;
+            for (int i = 0; i < 300; ++i) {
+                t += "\n \x82\xa0 ";
+            }
+            return t;
+        }(),
+    };
+    for (const std::string& text : texts) {
+        for (const int mode : {kFieldMode, kBodyMode}) {
+            EXPECT_LE(TextToHtmlBound(text, mode), TextToHtmlLengthBound(text.size()));
+            // Converted with room for the bound by length already there, and with room for the
+            // exact bound only: the same bytes.
+            CByteBuffer roomy;
+            ASSERT_TRUE(roomy.Reserve(TextToHtmlLengthBound(text.size())));
+            TextToHtml(text, mode, roomy);
+            CByteBuffer tight;
+            tight.SetLimit(TextToHtmlBound(text, mode));
+            TextToHtml(text, mode, tight);
+            ASSERT_FALSE(tight.OutOfMemory());
+            EXPECT_EQ(roomy.View(), tight.View());
+        }
+    }
+    EXPECT_EQ(TextToHtmlLengthBound(0), 806u);
+    EXPECT_EQ(TextToHtmlLengthBound(SIZE_MAX), SIZE_MAX);
 }
 
 TEST(TextToHtml, BufferThatCannotHoldTheBoundGetsNothing) {
