@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace quorvan {
 
@@ -64,6 +65,14 @@ class CByteBuffer {
 
     // Empties the buffer and clears the mark, giving its memory back to the system.
     void Release();
+
+    // Exchanges the contents, the memory and the marks of two buffers; each keeps its limit.
+    void Swap(CByteBuffer& other) {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_outOfMemory, other.m_outOfMemory);
+    }
 
     [[nodiscard]] std::string_view View() const { return {m_data, m_size}; }
     [[nodiscard]] std::size_t Size() const { return m_size; }

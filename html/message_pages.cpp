@@ -87,9 +87,12 @@ bool CMessageFiles::WriteWhole(Slot& slot, bool keepMemory) {
         slot.whole == 0 || slot.file->Write(slot.blocks.View().substr(0, slot.whole));
     m_heldBytes -= slot.whole;
     slot.whole = 0;
-    if (keepMemory) {
-        slot.blocks.Clear();
-    } else {
+    slot.blocks.Clear();
+    if (!keepMemory) {
+        // The largest block given back is kept for the next file that opens.
+        if (slot.blocks.Capacity() > m_spare.Capacity()) {
+            slot.blocks.Swap(m_spare);
+        }
         slot.blocks.Release();
     }
     return written;
@@ -122,6 +125,15 @@ PassStatus CMessageFiles::Select(std::string_view name, OutputPath& outputPath, 
         m_current->lastUse = ++m_uses;
         return PassStatus::kOk;
     }
+    // A file left with many blocks is mostly done with (its year or month is over): it writes
+    // them and gives its memory back, for the next file to take up.
+    if (m_current != nullptr && m_current->whole >= kWriteBytes / 4 &&
+        !WriteWhole(*m_current, false)) {
+        outputPath.SetName(m_current->name);
+        (void)Close(*m_current);
+        m_current = nullptr;
+        return PassStatus::kWriteFailed;
+    }
     m_current = nullptr;
     Slot* oldest = &m_slots[0];
     for (std::size_t i = 0; i < m_slotCount; ++i) {
@@ -146,6 +158,9 @@ PassStatus CMessageFiles::Select(std::string_view name, OutputPath& outputPath, 
     }
     slot.name.assign(name);
     slot.blocks.Clear();
+    if (slot.blocks.Capacity() == 0) {
+        slot.blocks.Swap(m_spare);
+    }
     slot.file = fs.Open(outputPath.SetName(name), OpenMode::kWriteOpenAlways);
     if (!slot.file) {
         return PassStatus::kOpenFailed;

@@ -77,7 +77,9 @@ class CMessageFiles {
     Slot* m_current = nullptr;
     std::uint64_t m_uses = 0;     // counts selections; a slot keeps the count of its last one
     std::size_t m_heldBytes = 0;  // the whole blocks of all slots
-    std::size_t m_bufferLimit = SIZE_MAX;
+    // Memory a file gave back, for the next file that opens: a new file does not fault in
+    // fresh pages while the last one's lie idle.
+    CByteBuffer m_spare;
 };
 
 // The message file of a posting: "mes.html" (mode 0), "mYY.html" (1), "mYYMM.html" (2) from

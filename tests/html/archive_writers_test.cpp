@@ -204,6 +204,43 @@ TEST(MessagePass, FilesStayOpenAndTheirBlocksAreWrittenTogether) {
     EXPECT_LT(year02.find("<A NAME=\"2\">"), year02.find("<A NAME=\"4\">"));
 }
 
+TEST(MessagePass, AFileLeftWithManyBlocksWritesThemWhenAnotherTakesOver) {
+    // Year 02 gathers a posting of 20,000 bytes; when year 03 takes over, m02.html writes them.
+    const std::string first = HeaderLine(1, "02/12/01 00:00", "S", "t");
+    const std::string second = HeaderLine(2, "03/01/01 00:00", "S", "t");
+    const std::string body = std::string(20000, 'b') + "\n";
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        CMemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        if (failing) {
+            fs.FailNthWrite(1);
+        }
+        OutputPath path("/out/");
+        CThreadTable table;
+        CMessageFiles files;
+        ASSERT_EQ(BeginPostingBlock(ParseHeaderLine(first), first, table, MessageMode::kPerYear,
+                                    path, fs, files),
+                  PassStatus::kOk);
+        ASSERT_EQ(EndPostingBlock(files, body), PassStatus::kOk);
+        EXPECT_EQ(fs.WriteCount(), 0);
+        const PassStatus status = BeginPostingBlock(ParseHeaderLine(second), second, table,
+                                                    MessageMode::kPerYear, path, fs, files);
+        EXPECT_EQ(fs.WriteCount(), 1);
+        if (failing) {
+            EXPECT_EQ(status, PassStatus::kWriteFailed);
+            EXPECT_EQ(path.Path(), "/out/m02.html");
+            EXPECT_EQ(fs.OpenFileCount(), 0);
+        } else {
+            EXPECT_EQ(status, PassStatus::kOk);
+            EXPECT_NE(fs.FileBytes("/out/m02.html")->find(body.substr(0, 20000) + "<br>\n"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(CloseAll(files), PassStatus::kOk);
+        EXPECT_EQ(fs.OpenFileCount(), 0);
+    }
+}
+
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
