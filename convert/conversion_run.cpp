@@ -10,6 +10,7 @@
 #include "html/byte_buffer.h"
 #include "html/html_templates.h"
 #include "html/message_pages.h"
+#include "html/message_writer.h"
 #include "html/output_path.h"
 #include "html/pass_status.h"
 #include "html/tree_pages.h"
@@ -82,19 +83,25 @@ class CRun {
         return RunOutcome::kFailed;
     }
     // A failed operation on `path`: the path and the file system's reason for the failure.
-    std::string FileDetail(const std::string& path) const {
-        const std::string reason = m_fs.LastError();
+    static std::string FileDetail(const std::string& path, const std::string& reason) {
         return reason.empty() ? path : path + ": " + reason;
     }
-    // Reports a pass's failure; `path` is the file it failed on.
+    std::string FileDetail(const std::string& path) const {
+        return FileDetail(path, m_fs.LastError());
+    }
+    // Reports a pass's failure; `path` is the file it failed on, `reason` the file system's
+    // reason as it gave it where the failure happened.
     RunOutcome FailPass(PassStatus status, const std::string& path) {
+        return FailPass(status, path, m_fs.LastError());
+    }
+    RunOutcome FailPass(PassStatus status, const std::string& path, const std::string& reason) {
         switch (status) {
             case PassStatus::kOpenFailed:
-                return Fail(messages::kOutputOpenFailed, FileDetail(path));
+                return Fail(messages::kOutputOpenFailed, FileDetail(path, reason));
             case PassStatus::kWriteFailed:
-                return Fail(messages::kOutputWriteFailed, FileDetail(path));
+                return Fail(messages::kOutputWriteFailed, FileDetail(path, reason));
             case PassStatus::kReadFailed:
-                return Fail(messages::kInputReadFailed, FileDetail(path));
+                return Fail(messages::kInputReadFailed, FileDetail(path, reason));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -109,12 +116,14 @@ class CRun {
     Emptying EmptyOutputFolder(OutputPath& outputPath, File& log);
     // The walk over the postings; kOk when the log has been read to its end, or with `stopped`
     // set when the user asked to stop between two postings. Every message file is closed after.
+    // On a failure outputPath names the file concerned, and `failureReason` holds the file
+    // system's reason.
     PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                            OutputPath& outputPath, std::string& lastMessageFile, bool& stopped);
-    // The walk itself, leaving the files of `messageFiles` open.
+                            OutputPath& outputPath, std::string& lastMessageFile, bool& stopped,
+                            std::string& failureReason);
+    // The walk itself, handing every posting to `writer`.
     PassStatus WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                            OutputPath& outputPath, CMessageFiles& messageFiles,
-                            std::string& lastMessageFile, bool& stopped);
+                            CMessageWriter& writer, std::string& lastMessageFile, bool& stopped);
     // Whether the reader's lines ended before the log's end.
     static bool ReaderFailed(const CLogReader& reader) {
         return reader.OutOfMemory() || reader.ReadFailed();
@@ -187,65 +196,64 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
 }
 
 PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                              OutputPath& outputPath, std::string& lastMessageFile, bool& stopped) {
-    // The message files stay open across postings, a bounded number of them, and collect whole
-    // blocks. However the walk ends, the whole blocks are written and every file is closed; a
-    // failure in doing so counts when nothing failed before.
-    CMessageFiles messageFiles(m_limits.openMessageFiles);
-    messageFiles.SetBufferLimit(m_limits.bufferLimit);
-    PassStatus status = WalkMessages(reader, firstHeader, table, outputPath, messageFiles,
-                                     lastMessageFile, stopped);
-    std::string failedName;
-    const PassStatus closed = messageFiles.CloseAll(failedName);
-    if (status == PassStatus::kOk && closed != PassStatus::kOk) {
-        outputPath.SetName(failedName);
-        status = closed;
+                              OutputPath& outputPath, std::string& lastMessageFile, bool& stopped,
+                              std::string& failureReason) {
+    // The writer composes and writes the postings the walk hands it, behind the walk. However
+    // the walk ends, the writer writes every whole posting handed to it and closes every file.
+    // A failure of the writer came first in the log, as it lags behind the walk.
+    CMessageWriter::Options options;
+    options.messageMode = m_params.MessageMode;
+    options.openFiles = m_limits.openMessageFiles;
+    options.bufferLimit = m_limits.bufferLimit;
+    options.ownThread = m_limits.messageThread;
+    CMessageWriter writer(options, outputPath.Prefix(), m_fs);
+    const PassStatus walked =
+        WalkMessages(reader, firstHeader, table, writer, lastMessageFile, stopped);
+    std::string failedPath;
+    const PassStatus written = writer.Finish(failedPath, failureReason);
+    if (written != PassStatus::kOk) {
+        outputPath.SetName(std::string_view(failedPath).substr(outputPath.Prefix().size()));
+        return written;
     }
-    return status;
+    failureReason = m_fs.LastError();
+    return walked;
 }
 
 PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                              OutputPath& outputPath, CMessageFiles& messageFiles,
-                              std::string& lastMessageFile, bool& stopped) {
-    // The header line and the body are copied out of the reader, whose next lines overwrite them.
-    CByteBuffer headerLine;
-    CByteBuffer body;
-    headerLine.SetLimit(m_limits.bufferLimit);
-    body.SetLimit(m_limits.bufferLimit);
-    headerLine.Assign(std::string_view(firstHeader, reader.LineLength()));
+                              CMessageWriter& writer, std::string& lastMessageFile, bool& stopped) {
+    // The header line is read where the reader holds it, before the reader's next line.
+    std::string_view headerLine(firstHeader, reader.LineLength());
     while (true) {
-        // Between two postings every message file holds whole blocks only.
+        // Between two postings every posting handed over is whole.
         if (m_ui.StopRequested()) {
             stopped = true;
             return PassStatus::kOk;
         }
-        if (headerLine.OutOfMemory()) {
-            return PassStatus::kOutOfMemory;
-        }
         m_folderChanged = true;
-        const PostingHeader header = ParseHeaderLine(headerLine.View());
+        const PostingHeader header = ParseHeaderLine(headerLine);
         if (m_report.postings++ == 0) {
             m_report.firstDateTime = header.dateTime;
         }
         m_report.lastDateTime = header.dateTime;
-        PassStatus status = BeginPostingBlock(header, headerLine.View(), table,
-                                              m_params.MessageMode, outputPath, m_fs, messageFiles);
+        std::int32_t threadNumber = 0;
+        const PassStatus status =
+            RegisterPosting(header, headerLine, table, m_params.MessageMode, threadNumber);
         if (status != PassStatus::kOk) {
             return status;
         }
-        lastMessageFile = messageFiles.CurrentName();
+        lastMessageFile = MessageFileName(m_params.MessageMode, header.dateTime, threadNumber);
+        writer.BeginPosting(headerLine, threadNumber);
+        const std::int32_t number = header.number;
 
         // The body runs up to the next header line whose number is not below this one's.
-        body.Clear();
         char* line = nullptr;
         while ((line = reader.NextLine()) != nullptr) {
             const std::string_view text(line, reader.LineLength());
-            if (EndsBody(text, header.number)) {
+            if (EndsBody(text, number)) {
                 break;
             }
-            body.Append(text);
-            body.Append('\n');
-            if (body.OutOfMemory()) {
+            writer.AddBodyLine(text);
+            if (writer.PostingOutOfMemory()) {
                 return PassStatus::kOutOfMemory;
             }
         }
@@ -253,11 +261,11 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
             // The log ended early: this posting's block is left unwritten.
             return PassStatus::kOk;
         }
-        status = EndPostingBlock(messageFiles, body.View());
-        if (status != PassStatus::kOk || line == nullptr) {
-            return status;
+        const PassStatus ended = writer.EndPosting();
+        if (ended != PassStatus::kOk || line == nullptr) {
+            return ended;
         }
-        headerLine.Assign(std::string_view(line, reader.LineLength()));
+        headerLine = std::string_view(line, reader.LineLength());
     }
 }
 
@@ -361,10 +369,12 @@ RunOutcome CRun::Run() {
     // The message pass leaves the path of the file it failed on in outputPath.
     std::string lastMessageFile;
     bool stopped = false;
-    PassStatus status = WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped);
+    std::string failureReason;
+    PassStatus status =
+        WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped, failureReason);
     countReplaced();
     if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path());
+        return FailPass(status, outputPath.Path(), failureReason);
     }
     if (ReaderFailed(reader)) {
         return FailReader(reader);

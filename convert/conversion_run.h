@@ -65,6 +65,9 @@ struct RunLimits {
     std::size_t bufferLimit = SIZE_MAX;
     // The message files kept open at once (at least 1).
     std::size_t openMessageFiles = 128;
+    // Whether the message files are composed and written on a thread of their own while the log
+    // is read on (the run's bytes are the same either way).
+    bool messageThread = true;
 };
 
 // What a run found out about the log and wrote of it, for front ends that tell it (the dialog

@@ -74,7 +74,17 @@ class CByteBuffer {
         std::swap(m_outOfMemory, other.m_outOfMemory);
     }
 
+    // Keeps the first `size` bytes (no more than the buffer holds) and clears the mark: what was
+    // composed before a part that ran out of memory stays good.
+    void Cut(std::size_t size) {
+        assert(size <= m_size);
+        m_size = size;
+        m_outOfMemory = false;
+    }
+
     [[nodiscard]] std::string_view View() const { return {m_data, m_size}; }
+    // The contents, to be changed in place.
+    [[nodiscard]] char* Data() { return m_data; }
     [[nodiscard]] std::size_t Size() const { return m_size; }
     // Bytes the buffer holds without growing.
     [[nodiscard]] std::size_t Capacity() const { return m_capacity; }

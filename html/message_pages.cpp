@@ -210,18 +210,35 @@ PassStatus CMessageFiles::CloseAll(std::string& failedName) {
     return status;
 }
 
-PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
-                             CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
-                             FileSystem& fs, CMessageFiles& files) {
-    // A reply goes into the file of the posting it answers, asked before it is registered
-    // itself; a reply to a posting the table does not hold is filed under the missing number.
-    std::int32_t threadNumber = 0;
+PassStatus RegisterPosting(const PostingHeader& header, std::string_view rawHeaderLine,
+                           CThreadTable& table, MessageMode messageMode,
+                           std::int32_t& threadNumber) {
+    // Asked before the posting is registered itself.
+    threadNumber = 0;
     if (messageMode == MessageMode::kPerThread) {
         threadNumber = header.replyTo == -1 ? header.number : table.ThreadNumberOf(header.replyTo);
     }
     if (!table.Insert(header.number, header.replyTo, rawHeaderLine, threadNumber)) {
         return PassStatus::kOutOfMemory;
     }
+    return PassStatus::kOk;
+}
+
+PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
+                             CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
+                             FileSystem& fs, CMessageFiles& files) {
+    std::int32_t threadNumber = 0;
+    const PassStatus status =
+        RegisterPosting(header, rawHeaderLine, table, messageMode, threadNumber);
+    if (status != PassStatus::kOk) {
+        return status;
+    }
+    return BeginPostingBlock(header, threadNumber, messageMode, outputPath, fs, files);
+}
+
+PassStatus BeginPostingBlock(const PostingHeader& header, std::int32_t threadNumber,
+                             MessageMode messageMode, OutputPath& outputPath, FileSystem& fs,
+                             CMessageFiles& files) {
     const PassStatus status =
         files.Select(MessageFileName(messageMode, header.dateTime, threadNumber), outputPath, fs);
     if (status != PassStatus::kOk) {

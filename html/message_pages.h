@@ -92,12 +92,24 @@ std::string MessageFileName(MessageMode messageMode, std::string_view dateTime,
 // meanwhile: after kOpenFailed or kWriteFailed from BeginPostingBlock, outputPath.Path() is the
 // file that failed.
 
-// Registers the posting in `table` (in message mode 3 after asking it for the thread number),
-// chooses its message file and makes it the current one of `files` (opening it, and closing the
-// least recently used file to make room, as needed). Then the page head (when the file was empty
-// when opened), the block head and the block middle are added to the file's blocks. On
-// kOpenFailed nothing was added for this posting. The table running out of memory gives
-// kOutOfMemory; the blocks running out are found by EndPostingBlock.
+// Registers the posting in `table`, in message mode 3 after asking it for the thread number,
+// which comes back in `threadNumber` (0 in the other modes): a reply goes into the file of the
+// posting it answers, and a reply to a posting the table does not hold is filed under the
+// missing number. kOutOfMemory when the table runs out of memory.
+PassStatus RegisterPosting(const PostingHeader& header, std::string_view rawHeaderLine,
+                           CThreadTable& table, MessageMode messageMode,
+                           std::int32_t& threadNumber);
+
+// Chooses the posting's message file by the mode (and `threadNumber` from RegisterPosting) and
+// makes it the current one of `files` (opening it, and closing the least recently used file to
+// make room, as needed). Then the page head (when the file was empty when opened), the block head
+// and the block middle are added to the file's blocks. On kOpenFailed nothing was added for this
+// posting. The blocks running out of memory are found by EndPostingBlock.
+PassStatus BeginPostingBlock(const PostingHeader& header, std::int32_t threadNumber,
+                             MessageMode messageMode, OutputPath& outputPath, FileSystem& fs,
+                             CMessageFiles& files);
+
+// RegisterPosting, then BeginPostingBlock: the posting's block begun on one thread.
 PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHeaderLine,
                              CThreadTable& table, MessageMode messageMode, OutputPath& outputPath,
                              FileSystem& fs, CMessageFiles& files);

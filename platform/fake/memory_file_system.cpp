@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -41,7 +42,10 @@ constexpr const char* kNotOpen = "Bad file descriptor";
 
 }  // namespace
 
+// Every operation holds the state's lock: a run may write on one thread while it reads on
+// another, as it does on the real file systems.
 struct CMemoryFileSystem::State {
+    std::recursive_mutex mutex;
     Flavour flavour = Flavour::kPosix;
     std::map<std::string, std::shared_ptr<Node>> files;
     std::map<std::string, Folder> folders;
@@ -120,6 +124,7 @@ class CMemoryFile final : public File {
         m_state->maxOpenFiles = std::max(m_state->maxOpenFiles, m_state->openFiles);
     }
     ~CMemoryFile() override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (m_open) {
             --m_state->openFiles;
             --m_node->openHandles;
@@ -131,6 +136,7 @@ class CMemoryFile final : public File {
     using File::Write;
 
     bool Size(std::uint64_t& size) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (!m_open) {
             return m_state->Failed(kNotOpen);
         }
@@ -139,6 +145,7 @@ class CMemoryFile final : public File {
     }
 
     bool Position(std::uint64_t& position) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (!m_open) {
             return m_state->Failed(kNotOpen);
         }
@@ -147,6 +154,7 @@ class CMemoryFile final : public File {
     }
 
     bool SeekToEnd(std::uint64_t& position) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (!m_open) {
             return m_state->Failed(kNotOpen);
         }
@@ -156,6 +164,7 @@ class CMemoryFile final : public File {
     }
 
     bool Seek(std::uint64_t position) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (!m_open) {
             return m_state->Failed(kNotOpen);
         }
@@ -164,6 +173,7 @@ class CMemoryFile final : public File {
     }
 
     bool Read(void* buffer, std::size_t size, std::size_t& got) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         got = 0;
         const CMemoryFileSystem::FileOperation op{m_path, ++m_state->reads, size};
         if (!m_open || m_writable) {
@@ -184,6 +194,7 @@ class CMemoryFile final : public File {
     }
 
     bool Write(const void* data, std::size_t size) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         const CMemoryFileSystem::FileOperation op{m_path, ++m_state->writes, size};
         if (!m_open || !m_writable) {
             return m_state->Failed(kNotOpen);
@@ -199,6 +210,7 @@ class CMemoryFile final : public File {
     }
 
     bool Close() override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (!m_open) {
             return true;
         }
@@ -211,6 +223,7 @@ class CMemoryFile final : public File {
     }
 
     bool Identity(FileIdentity& identity) override {
+        const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
         if (!m_open) {
             return false;
         }
@@ -256,6 +269,7 @@ class CMemoryFolderLock final : public FolderLock {
 };
 
 CMemoryFolderLock::~CMemoryFolderLock() {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->lockedFolders.erase(m_prefix);
 }
 
@@ -267,10 +281,12 @@ CMemoryFileSystem::CMemoryFileSystem(Flavour flavour) : m_state(std::make_shared
 }
 
 CMemoryFileSystem::Flavour CMemoryFileSystem::GetFlavour() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->flavour;
 }
 
 bool CMemoryFileSystem::AddFolder(const std::string& prefix) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     if (prefix.empty() || prefix.back() != '/') {
         return false;
     }
@@ -295,6 +311,7 @@ bool CMemoryFileSystem::AddFolder(const std::string& prefix) {
 }
 
 bool CMemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool readOnly) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     const auto [folder, name] = SplitPath(path);
     if (name.empty() || m_state->folders.count(folder) == 0 ||
         m_state->folders.count(path + '/') != 0) {
@@ -311,6 +328,7 @@ bool CMemoryFileSystem::AddFile(const std::string& path, std::string bytes, bool
 }
 
 bool CMemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     const auto found = m_state->files.find(path);
     if (found == m_state->files.end()) {
         return false;
@@ -321,6 +339,7 @@ bool CMemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
 
 bool CMemoryFileSystem::SetListingOrder(const std::string& prefix,
                                         const std::vector<std::string>& names) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     const auto found = m_state->folders.find(prefix);
     if (found == m_state->folders.end()) {
         return false;
@@ -340,6 +359,7 @@ bool CMemoryFileSystem::SetListingOrder(const std::string& prefix,
 }
 
 std::optional<std::string> CMemoryFileSystem::FileBytes(const std::string& path) const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     const auto found = m_state->files.find(path);
     if (found == m_state->files.end()) {
         return std::nullopt;
@@ -348,10 +368,12 @@ std::optional<std::string> CMemoryFileSystem::FileBytes(const std::string& path)
 }
 
 bool CMemoryFileSystem::HasFolder(const std::string& prefix) const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->folders.count(prefix) != 0;
 }
 
 std::vector<std::string> CMemoryFileSystem::FilesIn(const std::string& prefix) const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     std::vector<std::string> names;
     const auto found = m_state->folders.find(prefix);
     if (found == m_state->folders.end()) {
@@ -366,6 +388,7 @@ std::vector<std::string> CMemoryFileSystem::FilesIn(const std::string& prefix) c
 }
 
 std::vector<std::string> CMemoryFileSystem::AllFiles() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     std::vector<std::string> paths;
     for (const auto& entry : m_state->files) {
         paths.push_back(entry.first);
@@ -374,90 +397,113 @@ std::vector<std::string> CMemoryFileSystem::AllFiles() const {
 }
 
 void CMemoryFileSystem::FailOpenWhen(OpenFault fault) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->openFaults.push_back(std::move(fault));
 }
 
 void CMemoryFileSystem::FailNthOpen(int n) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailOpenWhen([n](const OpenAttempt& open) { return open.index == n; });
 }
 
 void CMemoryFileSystem::FailNthOpenInMode(OpenMode mode, int n) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailOpenWhen(
         [mode, n](const OpenAttempt& open) { return open.mode == mode && open.indexInMode == n; });
 }
 
 void CMemoryFileSystem::FailFirstOpenOf(const std::string& path) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailOpenWhen(
         [path](const OpenAttempt& open) { return open.path == path && open.indexOfPath == 1; });
 }
 
 void CMemoryFileSystem::FailReadWhen(OperationFault fault) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->readFaults.push_back(std::move(fault));
 }
 
 void CMemoryFileSystem::FailWriteWhen(OperationFault fault, std::size_t keepBytes) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->writeFaults.emplace_back(std::move(fault), keepBytes);
 }
 
 void CMemoryFileSystem::FailNthWrite(int n, std::size_t keepBytes) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailWriteWhen([n](const FileOperation& op) { return op.index == n; }, keepBytes);
 }
 
 void CMemoryFileSystem::FailCloseWhen(OperationFault fault) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->closeFaults.push_back(std::move(fault));
 }
 
 void CMemoryFileSystem::FailNthClose(int n) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailCloseWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
 void CMemoryFileSystem::FailDeleteWhen(OperationFault fault) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->deleteFaults.push_back(std::move(fault));
 }
 
 void CMemoryFileSystem::FailNthDelete(int n) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailDeleteWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
 void CMemoryFileSystem::FailRenameWhen(OperationFault fault) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->renameFaults.push_back(std::move(fault));
 }
 
 void CMemoryFileSystem::FailNthRename(int n) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     FailRenameWhen([n](const FileOperation& op) { return op.index == n; });
 }
 
 void CMemoryFileSystem::FailCreateFolder(const std::string& path) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->uncreatable.insert(path);
 }
 
 void CMemoryFileSystem::FailListFolder(const std::string& prefix) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     m_state->unlistable.insert(prefix);
 }
 
 int CMemoryFileSystem::OpenCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->opens;
 }
 int CMemoryFileSystem::WriteCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->writes;
 }
 int CMemoryFileSystem::CloseCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->closeCount;
 }
 int CMemoryFileSystem::DeleteCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->deletes;
 }
 int CMemoryFileSystem::RenameCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->renames;
 }
 int CMemoryFileSystem::OpenFileCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->openFiles;
 }
 int CMemoryFileSystem::MaxOpenFileCount() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->maxOpenFiles;
 }
 
 std::unique_ptr<File> CMemoryFileSystem::Open(const std::string& path, OpenMode mode) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     State& state = *m_state;
     const OpenAttempt attempt{path, mode, ++state.opens, ++state.opensInMode[mode],
                               ++state.opensOfPath[path]};
@@ -511,6 +557,7 @@ std::unique_ptr<File> CMemoryFileSystem::Open(const std::string& path, OpenMode 
 
 bool CMemoryFileSystem::ListFolder(const std::string& folderPrefix,
                                    std::vector<FolderEntry>& entries) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     entries.clear();
     const auto found = m_state->folders.find(folderPrefix);
     if (found == m_state->folders.end()) {
@@ -528,6 +575,7 @@ bool CMemoryFileSystem::ListFolder(const std::string& folderPrefix,
 }
 
 bool CMemoryFileSystem::Delete(const std::string& path) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     State& state = *m_state;
     const FileOperation op{path, ++state.deletes, 0};
     const auto found = state.files.find(path);
@@ -547,6 +595,7 @@ bool CMemoryFileSystem::Delete(const std::string& path) {
 }
 
 bool CMemoryFileSystem::CreateFolder(const std::string& path) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     State& state = *m_state;
     if (state.folders.count(path + '/') != 0) {
         return true;
@@ -565,6 +614,7 @@ bool CMemoryFileSystem::CreateFolder(const std::string& path) {
 }
 
 bool CMemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     const auto found = m_state->files.find(path);
     if (found == m_state->files.end()) {
         return false;
@@ -575,6 +625,7 @@ bool CMemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identi
 
 FolderLockStatus CMemoryFileSystem::LockFolder(const std::string& folderPrefix,
                                                std::unique_ptr<FolderLock>& lock) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     lock.reset();
     if (m_state->folders.count(folderPrefix) == 0) {
         return FolderLockStatus::kNotLocked;
@@ -588,6 +639,7 @@ FolderLockStatus CMemoryFileSystem::LockFolder(const std::string& folderPrefix,
 
 std::unique_ptr<File> CMemoryFileSystem::CreateTemporaryBeside(const std::string& path,
                                                                std::string& temporaryPath) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     temporaryPath.clear();
     State& state = *m_state;
     const std::string folder = SplitPath(path).first;
@@ -616,6 +668,7 @@ std::unique_ptr<File> CMemoryFileSystem::CreateTemporaryBeside(const std::string
 }
 
 bool CMemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     State& state = *m_state;
     const FileOperation op{to, ++state.renames, 0};
     const auto source = state.files.find(from);
@@ -643,6 +696,7 @@ bool CMemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 std::string CMemoryFileSystem::LastError() const {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
     return m_state->lastError;
 }
 

@@ -42,7 +42,9 @@ namespace quorvan {
 // from 1 over the names not taken.
 //
 // File objects share the file system's state: they stay valid while the test inspects or
-// changes the file system, and even after it is destroyed.
+// changes the file system, and even after it is destroyed. Every operation, of the file system
+// and of its files, holds one lock: a run may use it from two threads at once, as it uses the
+// platform's.
 class CMemoryFileSystem final : public FileSystem {
   public:
     // One open, write, close or delete, as a fault predicate sees it. Indexes count from 1.

@@ -540,10 +540,9 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
         {"header line",
          Header(1, "03/01/05 12:00", "A", std::string(5000, 'x').c_str()) + "\nb\n",
          {}},
+        // The posting is never handed to the message files: none is opened.
+        {"body", Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n", {}},
         // The posting's file was opened for it; its block is never written.
-        {"body",
-         Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n",
-         {"mes.html"}},
         {"block head",
          Header(1, "03/01/05 12:00", "A", std::string(700, '<').c_str()) + "\nb\n",
          {"mes.html"}},
@@ -624,7 +623,11 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
     const Predicate firstDeleted = [](const CMemoryFileSystem& files) {
         return !files.HasFile("/out/a.txt");
     };
-    const Predicate firstBlock = has("/out/m0301.html");
+    // The walk asks before each posting; the postings reach their files behind it. Once the
+    // folder is emptied, the second question is the walk's before posting 2.
+    const Predicate secondPosting = [asked = 0](const CMemoryFileSystem& files) mutable {
+        return !files.HasFile("/out/a.txt") && !files.HasFile("/out/b.txt") && ++asked == 2;
+    };
     const Predicate lastBlock = holds("/out/mes.html", "<A NAME=\"3\">");
     const Predicate mesFooted = holds("/out/mes.html", pageFoot);
     const Predicate oneFoot = holds("/out/m0301.html", pageFoot);
@@ -642,7 +645,7 @@ TEST_F(ConversionRunTest, StopAskedForEndsTheRunBetweenStepsWithEveryFileWholeAn
         // Before anything was deleted or written, the run says nothing changed.
         {"at once", 0, RunOutcome::kDeclined, {"a.txt", "b.txt"}, 0, 0, atOnce},
         {"mid-emptying", 0, RunOutcome::kInterrupted, {"b.txt"}, 0, 0, firstDeleted},
-        {"mid-walk", 2, RunOutcome::kInterrupted, {"m0301.html"}, 1, 0, firstBlock},
+        {"mid-walk", 2, RunOutcome::kInterrupted, {"m0301.html"}, 1, 0, secondPosting},
         {"before the footers", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, 0, lastBlock},
         {"mid-footers", 2, RunOutcome::kInterrupted, {"m0301.html", "m0302.html"}, 2, 1, oneFoot},
         {"before the tree", 0, RunOutcome::kInterrupted, {"mes.html"}, 3, 1, mesFooted},

@@ -82,6 +82,7 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
 TEST(GeneratedLog, MessageFilesClosedToMakeRoomAndOpenedAgainGiveTheSameArchive) {
     // Tree mode 0; message modes 1 to 3, whose postings move between files. With one or two
     // files open at a time nearly every change of file closes one and opens one again later.
+    // With one, the message files are written on the walk's thread.
     constexpr std::uint64_t kExpected[4] = {0, 0xD08A999C8377C948ULL, 0x69C88607D6C933E7ULL,
                                             0xE799261566F2EE4CULL};
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
@@ -102,6 +103,7 @@ TEST(GeneratedLog, MessageFilesClosedToMakeRoomAndOpenedAgainGiveTheSameArchive)
             params.MessageMode = static_cast<MessageMode>(message);
             RunLimits limits;
             limits.openMessageFiles = openFiles;
+            limits.messageThread = openFiles == 2;
             CFakeRunUi ui;
             ui.answers = {MessageAnswer::kCancel};
             ASSERT_EQ(RunConversion(params, files, ui, *codec, limits), RunOutcome::kWritten);

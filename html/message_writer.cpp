@@ -1,0 +1,205 @@
+#include "html/message_writer.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(__cpp_exceptions)
+#include <system_error>
+#endif
+
+#include "log/log_format.h"
+
+namespace quorvan {
+
+namespace {
+
+// What precedes each posting in a batch: the lengths of its header line and body, which follow
+// in that order, and its thread number. The body's length is filled in when the posting ends.
+struct PostingHead {
+    std::size_t headerLength;
+    std::size_t bodyLength;
+    std::int32_t threadNumber;
+};
+
+}  // namespace
+
+CMessageWriter::CMessageWriter(const Options& options, std::string folderPrefix, FileSystem& fs)
+    : m_options(options),
+      m_fs(fs),
+      m_outputPath(std::move(folderPrefix)),
+      m_files(options.openFiles) {
+    m_files.SetBufferLimit(options.bufferLimit);
+    if (!options.ownThread) {
+        return;
+    }
+#if defined(__cpp_exceptions)
+    try {
+        m_thread = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: every batch is written on the walk's thread.
+    }
+#else
+    m_thread = std::thread([this] { Work(); });
+#endif
+}
+
+CMessageWriter::~CMessageWriter() {
+    if (!m_finished) {
+        std::string path;
+        std::string reason;
+        (void)Finish(path, reason);
+    }
+}
+
+void CMessageWriter::BeginPosting(std::string_view headerLine, std::int32_t threadNumber) {
+    CByteBuffer& batch = Filling();
+    m_postingStart = batch.Size();
+    m_postingOpen = true;
+    const PostingHead head{headerLine.size(), 0, threadNumber};
+    batch.Append(std::string_view(reinterpret_cast<const char*>(&head), sizeof head));
+    batch.Append(headerLine);
+}
+
+void CMessageWriter::AddBodyLine(std::string_view line) {
+    CByteBuffer& batch = Filling();
+    batch.Append(line);
+    batch.Append('\n');
+}
+
+bool CMessageWriter::PostingOutOfMemory() const {
+    const CByteBuffer& batch = Filling();
+    return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.bufferLimit;
+}
+
+PassStatus CMessageWriter::EndPosting() {
+    if (PostingOutOfMemory()) {
+        return PassStatus::kOutOfMemory;
+    }
+    CByteBuffer& batch = Filling();
+    PostingHead head{};
+    std::memcpy(&head, batch.Data() + m_postingStart, sizeof head);
+    head.bodyLength = batch.Size() - m_postingStart - sizeof head - head.headerLength;
+    std::memcpy(batch.Data() + m_postingStart, &head, sizeof head);
+    m_postingOpen = false;
+    if (batch.Size() >= kBatchBytes) {
+        HandOver();
+    }
+    if (m_failed.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_status;
+    }
+    return PassStatus::kOk;
+}
+
+void CMessageWriter::HandOver() {
+    if (!m_thread.joinable()) {
+        if (!m_failed.load(std::memory_order_relaxed)) {
+            WriteBatch(Filling());
+        }
+        Filling().Clear();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_handedOver;
+    m_changed.notify_all();
+    // The next batch is free once the writer is done with the one handed over kBatches ago.
+    m_changed.wait(lock, [this] { return m_handedOver - m_written < kBatches; });
+    lock.unlock();
+    Filling().Clear();
+}
+
+PassStatus CMessageWriter::Finish(std::string& failedPath, std::string& failedReason) {
+    if (!m_finished) {
+        m_finished = true;
+        CByteBuffer& batch = Filling();
+        if (m_postingOpen) {
+            batch.Cut(m_postingStart);
+            m_postingOpen = false;
+        }
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (batch.Size() > 0) {
+                    ++m_handedOver;
+                }
+                m_finishing = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        } else {
+            if (batch.Size() > 0 && !m_failed.load(std::memory_order_relaxed)) {
+                WriteBatch(batch);
+            }
+            CloseFiles();
+        }
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    failedPath = m_failedPath;
+    failedReason = m_failedReason;
+    return m_status;
+}
+
+void CMessageWriter::Work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        m_changed.wait(lock, [this] { return m_written < m_handedOver || m_finishing; });
+        if (m_written == m_handedOver) {
+            break;  // finishing, and every batch is written
+        }
+        const CByteBuffer& batch = m_batches[m_written % kBatches];
+        lock.unlock();
+        if (!m_failed.load(std::memory_order_relaxed)) {
+            WriteBatch(batch);
+        }
+        lock.lock();
+        ++m_written;
+        m_changed.notify_all();
+    }
+    lock.unlock();
+    CloseFiles();
+}
+
+void CMessageWriter::WriteBatch(const CByteBuffer& batch) {
+    const std::string_view bytes = batch.View();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        PostingHead head{};
+        std::memcpy(&head, bytes.data() + at, sizeof head);
+        at += sizeof head;
+        const std::string_view headerLine = bytes.substr(at, head.headerLength);
+        at += head.headerLength;
+        const std::string_view body = bytes.substr(at, head.bodyLength);
+        at += head.bodyLength;
+        const PostingHeader header = ParseHeaderLine(headerLine);
+        PassStatus status = BeginPostingBlock(header, head.threadNumber, m_options.messageMode,
+                                              m_outputPath, m_fs, m_files);
+        if (status == PassStatus::kOk) {
+            status = EndPostingBlock(m_files, body);
+        }
+        if (status != PassStatus::kOk) {
+            RecordFailure(status, m_outputPath.Path());
+            return;
+        }
+    }
+}
+
+void CMessageWriter::CloseFiles() {
+    std::string failedName;
+    if (m_files.CloseAll(failedName) != PassStatus::kOk) {
+        RecordFailure(PassStatus::kWriteFailed, m_outputPath.SetName(failedName));
+    }
+}
+
+void CMessageWriter::RecordFailure(PassStatus status, const std::string& path) {
+    // The reason is the file system's for the operation that just failed, on this thread.
+    std::string reason = m_fs.LastError();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_status == PassStatus::kOk) {
+        m_status = status;
+        m_failedPath = path;
+        m_failedReason = std::move(reason);
+        m_failed.store(true, std::memory_order_release);
+    }
+}
+
+}  // namespace quorvan
