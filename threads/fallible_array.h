@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +25,12 @@ class CFallibleArray {
     CFallibleArray(const CFallibleArray&) = delete;
     CFallibleArray& operator=(const CFallibleArray&) = delete;
 
-    // Makes the block hold `count` elements: the first ones keep their values, added ones are
-    // zero bytes; 0 frees the block. False, with nothing changed, when the block would be larger
-    // than `byteLimit` bytes or the system has no memory for it.
+    // Makes the array hold `count` elements: the first ones keep their values, added ones are
+    // zero bytes; 0 frees the block. False, with nothing changed, when the elements would take
+    // more than `byteLimit` bytes or the system has no memory for them. The block itself grows
+    // by half again or more at a time (within the limit), so that an array resized in small
+    // steps seldom moves: in a process with a second thread every move costs every processor a
+    // flush of its address translations.
     [[nodiscard]] bool Resize(std::size_t count, std::size_t byteLimit = SIZE_MAX) {
         if (count > SIZE_MAX / sizeof(T) || count * sizeof(T) > byteLimit) {
             return false;
@@ -35,14 +39,12 @@ class CFallibleArray {
             std::free(m_data);
             m_data = nullptr;
             m_capacity = 0;
+            m_allocated = 0;
             return true;
         }
-        // Memory from realloc gives plain elements their life.
-        void* grown = std::realloc(m_data, count * sizeof(T));
-        if (grown == nullptr) {
+        if (count > m_allocated && !Allocate(count, byteLimit / sizeof(T))) {
             return false;
         }
-        m_data = static_cast<T*>(grown);
         if (count > m_capacity) {
             std::memset(static_cast<void*>(m_data + m_capacity), 0,
                         (count - m_capacity) * sizeof(T));
@@ -67,8 +69,30 @@ class CFallibleArray {
     }
 
   private:
+    // Grows the block for at least `count` elements, at most `most` (not below `count`).
+    [[nodiscard]] bool Allocate(std::size_t count, std::size_t most) {
+        std::size_t wanted = count;
+        if (m_allocated <= SIZE_MAX / sizeof(T) / 2) {
+            wanted = std::max(wanted, m_allocated + m_allocated / 2);
+        }
+        wanted = std::max(count, std::min(wanted, most));
+        // Memory from realloc gives plain elements their life.
+        void* grown = std::realloc(m_data, wanted * sizeof(T));
+        if (grown == nullptr && wanted > count) {
+            wanted = count;
+            grown = std::realloc(m_data, wanted * sizeof(T));
+        }
+        if (grown == nullptr) {
+            return false;
+        }
+        m_data = static_cast<T*>(grown);
+        m_allocated = wanted;
+        return true;
+    }
+
     T* m_data = nullptr;
-    std::size_t m_capacity = 0;
+    std::size_t m_capacity = 0;   // the elements the array holds
+    std::size_t m_allocated = 0;  // the elements the block has room for
 };
 
 }  // namespace quorvan
