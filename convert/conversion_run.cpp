@@ -384,9 +384,10 @@ RunOutcome CRun::Run() {
     }
 
     // One message file per thread makes this pass long enough to be worth a stop between files.
-    status = AppendMessageFooters(outputPath, m_fs, [this] { return m_ui.StopRequested(); });
+    status = AppendMessageFooters(
+        outputPath, m_fs, [this] { return m_ui.StopRequested(); }, &failureReason);
     if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path());
+        return FailPass(status, outputPath.Path(), failureReason);
     }
     reader.Close();
     transcoder.reset();

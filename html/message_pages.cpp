@@ -1,11 +1,15 @@
 #include "html/message_pages.h"
 
+#include <atomic>
 #include <cassert>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "html/decimal.h"
 #include "html/html_templates.h"
+#include "html/start_thread.h"
 #include "html/text_to_html.h"
 #include "threads/thread_table.h"
 
@@ -268,30 +272,124 @@ PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body) {
     return files.EndBlock();
 }
 
+namespace {
+
+// Appends the page foot to message file `path`. kOk also when the file cannot be opened (a
+// read-only file, say): it is passed over.
+PassStatus AppendFoot(const std::string& path, FileSystem& fs) {
+    std::unique_ptr<File> file = fs.Open(path, OpenMode::kWriteOpenAlways);
+    if (!file) {
+        return PassStatus::kOk;
+    }
+    std::uint64_t end = 0;
+    const bool written = file->SeekToEnd(end) && file->Write(html::kMessagePageFoot);
+    const bool closed = file->Close();
+    return written && closed ? PassStatus::kOk : PassStatus::kWriteFailed;
+}
+
+// The feet of many message files (one per thread) appended by two threads, each taking the
+// next file not taken yet: opening and closing tens of thousands of files is most of the pass.
+class CFootAppender {
+  public:
+    CFootAppender(const std::vector<std::string>& names, const std::string& prefix, FileSystem& fs)
+        : m_names(names), m_prefix(prefix), m_fs(fs) {}
+
+    // Appends the feet; the helper thread's first failure is kept as this thread's.
+    PassStatus Run(const std::function<bool()>& stopRequested, std::string& failedName,
+                   std::string& failedReason) {
+        // The first question comes before there is a second thread to stop.
+        if (stopRequested && stopRequested()) {
+            return PassStatus::kOk;
+        }
+        std::thread helper;
+        const bool helped = StartThread(helper, [this] { Append({}); });
+        Append(stopRequested);
+        if (helped) {
+            helper.join();
+        }
+        failedName = m_failedName;
+        failedReason = m_failedReason;
+        return m_status;
+    }
+
+  private:
+    void Append(const std::function<bool()>& stopRequested) {
+        std::string path = m_prefix;
+        while (!m_over.load(std::memory_order_relaxed)) {
+            // Only the calling thread may ask; its answer ends both.
+            if (stopRequested && stopRequested()) {
+                m_over.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const std::size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
+            if (next >= m_names.size()) {
+                return;
+            }
+            path.resize(m_prefix.size());
+            path += m_names[next];
+            if (AppendFoot(path, m_fs) != PassStatus::kOk) {
+                std::string reason = m_fs.LastError();
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_status == PassStatus::kOk) {
+                    m_status = PassStatus::kWriteFailed;
+                    m_failedName = m_names[next];
+                    m_failedReason = std::move(reason);
+                }
+                m_over.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    }
+
+    const std::vector<std::string>& m_names;
+    const std::string& m_prefix;
+    FileSystem& m_fs;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_over{false};  // a stop asked for or a failure: no more files are taken
+    std::mutex m_mutex;
+    PassStatus m_status = PassStatus::kOk;
+    std::string m_failedName;
+    std::string m_failedReason;
+};
+
+}  // namespace
+
 PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
-                                const std::function<bool()>& stopRequested) {
+                                const std::function<bool()>& stopRequested,
+                                std::string* failureReason) {
     std::vector<FolderEntry> entries;
     if (!fs.ListFolder(outputPath.Prefix(), entries)) {
         return PassStatus::kOk;  // a folder that cannot be searched gets nothing
     }
-    for (const FolderEntry& entry : entries) {
+    std::vector<std::string> names;
+    for (FolderEntry& entry : entries) {
         // Message files begin with "m" or "x"; tree pages and index.html do not.
-        if (entry.isDirectory || entry.name.empty() ||
-            (entry.name[0] != 'm' && entry.name[0] != 'x')) {
-            continue;
+        if (!entry.isDirectory && !entry.name.empty() &&
+            (entry.name[0] == 'm' || entry.name[0] == 'x')) {
+            names.push_back(std::move(entry.name));
         }
+    }
+    if (names.size() >= kFootThreadFiles) {
+        std::string failedName;
+        std::string reason;
+        CFootAppender appender(names, outputPath.Prefix(), fs);
+        const PassStatus status = appender.Run(stopRequested, failedName, reason);
+        if (status != PassStatus::kOk) {
+            outputPath.SetName(failedName);
+            if (failureReason != nullptr) {
+                *failureReason = std::move(reason);
+            }
+        }
+        return status;
+    }
+    for (const std::string& name : names) {
         if (stopRequested && stopRequested()) {
             return PassStatus::kOk;
         }
-        std::unique_ptr<File> file =
-            fs.Open(outputPath.SetName(entry.name), OpenMode::kWriteOpenAlways);
-        if (!file) {
-            continue;  // a file that cannot be opened (read-only, say) is passed over
-        }
-        std::uint64_t end = 0;
-        const bool written = file->SeekToEnd(end) && file->Write(html::kMessagePageFoot);
-        const bool closed = file->Close();
-        if (!written || !closed) {
+        if (AppendFoot(outputPath.SetName(name), fs) != PassStatus::kOk) {
+            if (failureReason != nullptr) {
+                *failureReason = fs.LastError();
+            }
             return PassStatus::kWriteFailed;
         }
     }

@@ -122,10 +122,16 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
 PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
-// is passed over; a failed write is reported. `stopRequested`, when given, is asked before each
-// file; once it answers true the pass ends there with kOk, the files not reached yet left without
-// their foot (the caller, which asked for the stop, knows it).
+// is passed over; a failed write is reported, with the file system's reason in `failureReason`
+// when it is given. `stopRequested`, when given, is asked before each file; once it answers true
+// the pass ends there with kOk, the files not reached yet left without their foot (the caller,
+// which asked for the stop, knows it). A folder of kFootThreadFiles message files or more has
+// them footed by two threads at once, `stopRequested` asked on the calling thread only.
 PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
-                                const std::function<bool()>& stopRequested = {});
+                                const std::function<bool()>& stopRequested = {},
+                                std::string* failureReason = nullptr);
+
+// The message files from which the footer pass works on two threads.
+inline constexpr std::size_t kFootThreadFiles = 256;
 
 }  // namespace quorvan

@@ -3,10 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__cpp_exceptions)
-#include <system_error>
-#endif
-
+#include "html/start_thread.h"
 #include "log/log_format.h"
 
 namespace quorvan {
@@ -29,18 +26,10 @@ CMessageWriter::CMessageWriter(const Options& options, std::string folderPrefix,
       m_outputPath(std::move(folderPrefix)),
       m_files(options.openFiles) {
     m_files.SetBufferLimit(options.bufferLimit);
-    if (!options.ownThread) {
-        return;
+    // Without a thread of its own every batch is written on the walk's thread.
+    if (options.ownThread) {
+        (void)StartThread(m_thread, [this] { Work(); });
     }
-#if defined(__cpp_exceptions)
-    try {
-        m_thread = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: every batch is written on the walk's thread.
-    }
-#else
-    m_thread = std::thread([this] { Work(); });
-#endif
 }
 
 CMessageWriter::~CMessageWriter() {

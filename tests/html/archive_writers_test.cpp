@@ -241,6 +241,71 @@ TEST(MessagePass, AFileLeftWithManyBlocksWritesThemWhenAnotherTakesOver) {
     }
 }
 
+TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
+    const auto fill = [](CMemoryFileSystem& fs) {
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        ASSERT_TRUE(fs.AddFile("/out/tree.html", "tree"));
+        for (std::size_t n = 1; n <= kFootThreadFiles + 50; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "x%05zu.html", n);
+            ASSERT_TRUE(fs.AddFile(std::string("/out/") + name, "blocks"));
+        }
+    };
+    const std::string footed = "blocks" + std::string(html::kMessagePageFoot);
+    const auto count = [&](const CMemoryFileSystem& fs) {
+        int feet = 0;
+        for (const std::string& name : fs.FilesIn("/out/")) {
+            const std::string bytes = *fs.FileBytes("/out/" + name);
+            if (name[0] == 'x') {
+                EXPECT_TRUE(bytes == "blocks" || bytes == footed) << name;
+                feet += bytes == footed ? 1 : 0;
+            }
+        }
+        return feet;
+    };
+    {
+        CMemoryFileSystem fs;
+        fill(fs);
+        OutputPath path("/out/");
+        ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+        EXPECT_EQ(count(fs), static_cast<int>(kFootThreadFiles + 50));
+        EXPECT_EQ(fs.FileBytes("/out/tree.html"), "tree");
+        EXPECT_EQ(fs.OpenFileCount(), 0);
+    }
+    {
+        // A failed write ends the pass on both threads, naming its file and its reason.
+        CMemoryFileSystem fs;
+        fill(fs);
+        fs.FailWriteWhen([](const CMemoryFileSystem::FileOperation& op) {
+            return op.path == "/out/x00100.html";
+        });
+        OutputPath path("/out/");
+        std::string reason;
+        EXPECT_EQ(AppendMessageFooters(path, fs, {}, &reason), PassStatus::kWriteFailed);
+        EXPECT_EQ(path.Path(), "/out/x00100.html");
+        EXPECT_EQ(reason, "injected fault");
+        EXPECT_LT(count(fs), static_cast<int>(kFootThreadFiles + 50));
+        EXPECT_EQ(fs.OpenFileCount(), 0);
+    }
+    {
+        // A stop asked for on the calling thread ends both; every file is whole and closed.
+        for (const int before : {0, 10}) {
+            CMemoryFileSystem fs;
+            fill(fs);
+            OutputPath path("/out/");
+            int asked = 0;
+            EXPECT_EQ(AppendMessageFooters(path, fs, [&] { return ++asked > before; }),
+                      PassStatus::kOk);
+            if (before == 0) {
+                EXPECT_EQ(count(fs), 0);
+            } else {
+                EXPECT_GE(count(fs), before);
+            }
+            EXPECT_EQ(fs.OpenFileCount(), 0);
+        }
+    }
+}
+
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
     CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
