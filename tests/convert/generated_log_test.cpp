@@ -108,8 +108,10 @@ TEST(GeneratedLog, MessageFilesClosedToMakeRoomAndOpenedAgainGiveTheSameArchive)
             ui.answers = {MessageAnswer::kCancel};
             ASSERT_EQ(RunConversion(params, files, ui, *codec, limits), RunOutcome::kWritten);
             EXPECT_EQ(Fingerprint(files, "/out/"), kExpected[message]);
-            // The log and the message files; nothing left open.
-            EXPECT_LE(files.MaxOpenFileCount(), static_cast<int>(openFiles) + 1);
+            // The log and the message files (the footer pass of thousands has two open at a
+            // time); nothing left open.
+            EXPECT_LE(files.MaxOpenFileCount(),
+                      static_cast<int>(std::max<std::size_t>(openFiles, 2)) + 1);
             EXPECT_EQ(files.OpenFileCount(), 0);
         }
     }

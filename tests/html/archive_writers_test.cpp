@@ -299,7 +299,8 @@ TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
             if (before == 0) {
                 EXPECT_EQ(count(fs), 0);
             } else {
-                EXPECT_GE(count(fs), before);
+                // The calling thread footed a file after each "no" but the first.
+                EXPECT_GE(count(fs), before - 1);
             }
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
