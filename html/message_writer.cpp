@@ -49,17 +49,6 @@ void CMessageWriter::BeginPosting(std::string_view headerLine, std::int32_t thre
     batch.Append(headerLine);
 }
 
-void CMessageWriter::AddBodyLine(std::string_view line) {
-    CByteBuffer& batch = Filling();
-    batch.Append(line);
-    batch.Append('\n');
-}
-
-bool CMessageWriter::PostingOutOfMemory() const {
-    const CByteBuffer& batch = Filling();
-    return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.bufferLimit;
-}
-
 PassStatus CMessageWriter::EndPosting() {
     if (PostingOutOfMemory()) {
         return PassStatus::kOutOfMemory;

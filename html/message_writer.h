@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -55,9 +56,20 @@ class CMessageWriter {
     // with AddBodyLine, then EndPosting.
     void BeginPosting(std::string_view headerLine, std::int32_t threadNumber);
     // Adds a body line and its LF to the posting begun.
-    void AddBodyLine(std::string_view line);
+    void AddBodyLine(std::string_view line) {
+        CByteBuffer& batch = Filling();
+        if (batch.Reserve(line.size() + 1)) {
+            char* const at = batch.Spare();
+            std::memcpy(at, line.data(), line.size());
+            at[line.size()] = '\n';
+            batch.Commit(line.size() + 1);
+        }
+    }
     // Whether the posting begun has run out of memory (then the walk ends with kOutOfMemory).
-    [[nodiscard]] bool PostingOutOfMemory() const;
+    [[nodiscard]] bool PostingOutOfMemory() const {
+        const CByteBuffer& batch = Filling();
+        return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.bufferLimit;
+    }
     // The posting begun is whole and will be written. kOutOfMemory when it ran out of memory;
     // otherwise the writer's first failure so far, if it has failed (then nothing more is
     // written, and the walk ends).
