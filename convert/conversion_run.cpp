@@ -215,7 +215,7 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
         outputPath.SetName(std::string_view(failedPath).substr(outputPath.Prefix().size()));
         return written;
     }
-    failureReason = m_fs.LastError();
+    // The walk itself fails only for memory, which names no file.
     return walked;
 }
 

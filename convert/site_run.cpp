@@ -8,6 +8,7 @@
 
 #include "html/output_path.h"
 #include "html/site_pages.h"
+#include "platform/utf8.h"
 
 namespace quorvan {
 
@@ -22,40 +23,13 @@ constexpr std::string_view kListPageName = "index.html";
 // surrogate, a code point beyond U+10FFFF or a cut sequence).
 bool Utf8ToNative(const TextCodec& codec, std::string_view utf8, std::string& native) {
     std::u16string utf16;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = 1;
-        char32_t c = lead;
-        char32_t least = 0;
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, c = lead & 0x07, least = 0x10000;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, c = lead & 0x0F, least = 0x800;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, c = lead & 0x1F, least = 0x80;
-        } else if (lead >= 0x80) {
+    while (!utf8.empty()) {
+        const Utf8Character decoded = DecodeUtf8Character(utf8);
+        if (decoded.length == 0) {
             return false;
         }
-        if (utf8.size() - i < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        }
-        if (c >= 0x10000) {
-            utf16 += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            utf16 += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            utf16 += static_cast<char16_t>(c);
-        }
-        i += length;
+        AppendUtf16(decoded.codePoint, utf16);
+        utf8.remove_prefix(decoded.length);
     }
     native = codec.FromUtf16(utf16);
     return true;

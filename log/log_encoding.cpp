@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/utf8.h"
+
 namespace quorvan {
 
 namespace {
@@ -278,14 +280,7 @@ bool CLogTranscoder::Refill() {
 }
 
 void CLogTranscoder::PutCodePoint(char32_t codePoint) {
-    codePoint = Canonical(codePoint);
-    if (codePoint >= 0x10000) {
-        const char32_t offset = codePoint - 0x10000;
-        m_units.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-        m_units.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
-    } else {
-        m_units.push_back(static_cast<char16_t>(codePoint));
-    }
+    AppendUtf16(Canonical(codePoint), m_units);
 }
 
 void CLogTranscoder::DecodeUtf8(const unsigned char* bytes, std::size_t length, bool atEnd) {

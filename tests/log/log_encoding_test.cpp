@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/fake/memory_file_system.h"
+#include "platform/utf8.h"
 #ifdef _WIN32
 #include "platform/win32/win32_text_codec.h"
 #else
@@ -38,28 +39,7 @@ std::string Encode(const TextCodec& codec, std::string_view cp932, LogEncoding e
         if (encoding == LogEncoding::kUtf8Bom) {
             bytes = "\xEF\xBB\xBF";
         }
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            char32_t c = units[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
-            }
-            const auto put = [&](char32_t bits) { bytes.push_back(static_cast<char>(bits)); };
-            if (c < 0x80) {
-                put(c);
-            } else if (c < 0x800) {
-                put(0xC0 | (c >> 6));
-                put(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                put(0xE0 | (c >> 12));
-                put(0x80 | ((c >> 6) & 0x3F));
-                put(0x80 | (c & 0x3F));
-            } else {
-                put(0xF0 | (c >> 18));
-                put(0x80 | ((c >> 12) & 0x3F));
-                put(0x80 | ((c >> 6) & 0x3F));
-                put(0x80 | (c & 0x3F));
-            }
-        }
+        bytes += Utf16ToUtf8(units);
         return bytes;
     }
     const bool little = encoding == LogEncoding::kUtf16Le;
