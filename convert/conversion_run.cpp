@@ -399,9 +399,10 @@ RunOutcome CRun::Run() {
 
     std::string lastTreePage;
     status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
-                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferLimit);
+                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferLimit,
+                            &failureReason);
     if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.SetName(lastTreePage));
+        return FailPass(status, outputPath.SetName(lastTreePage), failureReason);
     }
     if (m_ui.StopRequested()) {
         return Stopped();

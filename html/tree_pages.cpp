@@ -1,8 +1,14 @@
 #include "html/tree_pages.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "html/html_templates.h"
+#include "html/start_thread.h"
 #include "html/tree_rows.h"
 #include "threads/thread_table.h"
 
@@ -57,6 +63,155 @@ std::string NavigationRow(TreeMode treeMode, const TreePage& previous, const Tre
     return row;
 }
 
+// A tree page as the pass plans it.
+struct PagePlan {
+    std::string name;
+    // What comes before the rows: the page's head, title line and navigation row, and the
+    // opening of its row tables.
+    std::string head;
+    std::string_view period;  // the date-time text of the page's first entry
+};
+
+// Some threads' rows of one page, composed in one go and written in one go. The pieces of all
+// pages, in order, are the pass's whole output.
+struct PiecePlan {
+    std::size_t page;
+    const CPeriodIndex::Thread* first;
+    const CPeriodIndex::Thread* last;
+    TreeRowsPosition position;  // where the page's rows stand before the piece
+    bool opensPage;
+    bool endsPage;
+};
+
+// Composes the pieces on two threads, each taking the next piece not taken yet, and writes them
+// in order: a piece composed waits for the one before it to be written. Composing is most of the
+// pass; the file system sees one writer, page after page, as if one thread did it all.
+class CTreePageWriter {
+  public:
+    CTreePageWriter(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
+                    std::string_view folderPrefix, FileSystem& fs, std::size_t rowsLimit,
+                    const std::vector<PagePlan>& pages, const std::vector<PiecePlan>& pieces)
+        : m_table(table),
+          m_treeMode(treeMode),
+          m_messageMode(messageMode),
+          m_folderPrefix(folderPrefix),
+          m_fs(fs),
+          m_rowsLimit(rowsLimit),
+          m_pages(pages),
+          m_pieces(pieces) {}
+
+    // Writes every page. On a failure, the name of the page that failed and the file system's
+    // reason, as it was on the thread that met it.
+    PassStatus Run(std::string& failedPage, std::string& failedReason) {
+        std::thread helper;
+        const bool helped = m_pieces.size() > 1 && StartThread(helper, [this] { Work(); });
+        Work();
+        if (helped) {
+            helper.join();
+        }
+        failedPage = m_failedPage;
+        failedReason = m_failedReason;
+        return m_status;
+    }
+
+  private:
+    void Work() {
+        CByteBuffer piece;
+        piece.SetLimit(m_rowsLimit);
+        while (!m_failed.load(std::memory_order_relaxed)) {
+            const std::size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
+            if (next >= m_pieces.size()) {
+                return;
+            }
+            Compose(m_pieces[next], piece);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_turn.wait(lock, [&] { return m_written == next; });
+            lock.unlock();
+            if (!m_failed.load(std::memory_order_relaxed)) {
+                Write(m_pieces[next], piece);
+            }
+            lock.lock();
+            ++m_written;
+            m_turn.notify_all();
+        }
+    }
+
+    void Compose(const PiecePlan& plan, CByteBuffer& piece) const {
+        const PagePlan& page = m_pages[plan.page];
+        piece.Clear();
+        if (plan.opensPage) {
+            piece.Append(page.head);
+        }
+        TreeRowsPosition position = plan.position;
+        AppendTreeRows(piece, m_table, m_treeMode, m_messageMode, page.period, plan.first,
+                       plan.last, position);
+        if (plan.endsPage) {
+            piece.Append(html::kRowTablesEnd);
+        }
+    }
+
+    // Only the piece whose turn it is gets here: the open page's file is its alone.
+    void Write(const PiecePlan& plan, const CByteBuffer& piece) {
+        const std::string& name = m_pages[plan.page].name;
+        if (piece.OutOfMemory()) {
+            Fail(PassStatus::kOutOfMemory, name, {});
+            return;
+        }
+        if (plan.opensPage) {
+            std::string path(m_folderPrefix);
+            path += name;
+            m_file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
+            if (!m_file) {
+                Fail(PassStatus::kOpenFailed, name, m_fs.LastError());
+                return;
+            }
+        }
+        if (!m_file->Write(piece.View())) {
+            Fail(PassStatus::kWriteFailed, name, m_fs.LastError());
+            return;
+        }
+        if (plan.endsPage) {
+            const bool closed = m_file->Close();
+            m_file.reset();
+            if (!closed) {
+                Fail(PassStatus::kWriteFailed, name, m_fs.LastError());
+            }
+        }
+    }
+
+    // Ends the pass: the page that failed is closed as far as it was written.
+    void Fail(PassStatus status, const std::string& page, std::string reason) {
+        if (m_file) {
+            (void)m_file->Close();
+            m_file.reset();
+        }
+        m_status = status;
+        m_failedPage = page;
+        m_failedReason = std::move(reason);
+        m_failed.store(true, std::memory_order_relaxed);
+    }
+
+    const CThreadTable& m_table;
+    TreeMode m_treeMode;
+    MessageMode m_messageMode;
+    std::string_view m_folderPrefix;
+    FileSystem& m_fs;
+    std::size_t m_rowsLimit;
+    const std::vector<PagePlan>& m_pages;
+    const std::vector<PiecePlan>& m_pieces;
+
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_failed{false};
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    std::size_t m_written = 0;  // pieces written (or passed over after a failure), in order
+    // Set only at a piece's turn, which the mutex hands from thread to thread.
+    std::unique_ptr<File> m_file;
+    PassStatus m_status = PassStatus::kOk;
+    std::string m_failedPage;
+    std::string m_failedReason;
+};
+
 }  // namespace
 
 TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry) {
@@ -92,56 +247,68 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry) {
 PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t rowsLimit) {
+                          std::size_t rowsLimit, std::string* failureReason) {
     std::string titleLine(forumName);
     titleLine += html::kTitleLineAfterForum;
     titleLine += roomName;
     titleLine += html::kTitleLineTail;
 
+    // Every page finds its threads through the index, tree mode 0's one page too.
+    CPeriodIndex index;
+    if (!index.Build(table, treeMode, rowsLimit)) {
+        return PassStatus::kOutOfMemory;
+    }
     const std::int32_t count = table.Count();
+    std::vector<PagePlan> pages;
+    std::vector<PiecePlan> pieces;
     TreePage previous;
     TreePage current;
     TreePage next = count > 0 ? TreePageName(treeMode, table.At(0)) : TreePage{};
-    // Pages of a period show the threads with a posting in it, found through the index.
-    CPeriodIndex index;
-    if (treeMode != TreeMode::kOnePage && !index.Build(table, treeMode, rowsLimit)) {
-        return PassStatus::kOutOfMemory;
-    }
-    CByteBuffer rows;
-    rows.SetLimit(rowsLimit);
-    std::string path(folderPrefix);
     for (std::int32_t start = 0; start < count;) {
         previous = std::move(current);
         current = std::move(next);
         const std::int32_t end = PageEnd(table, treeMode, start);
         next = end < count ? TreePageName(treeMode, table.At(end)) : TreePage{};
 
-        lastPageName = current.name;
-        path.resize(folderPrefix.size());
-        path += current.name;
-        std::unique_ptr<File> file = fs.Open(path, OpenMode::kWriteCreateAlways);
-        if (!file) {
-            return PassStatus::kOpenFailed;
+        PagePlan page;
+        page.name = current.name;
+        page.head = html::kTreePageHead;
+        page.head += titleLine;
+        page.head += NavigationRow(treeMode, previous, current, next);
+        page.head += html::kRowTableOpen;
+        page.period = CThreadTable::DateTime(table.At(start));
+        const CPeriodIndex::Thread* first = nullptr;
+        const CPeriodIndex::Thread* last = nullptr;
+        index.Find(page.period, first, last);
+        // The page's threads cut into pieces of about kTreePieceRows rows; a thread is never cut.
+        TreeRowsPosition position;
+        PiecePlan piece{pages.size(), first, first, position, true, false};
+        for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
+            SkipTreeRows(table, thread, thread + 1, position);
+            piece.last = thread + 1;
+            if (position.rowIndex - piece.position.rowIndex >= kTreePieceRows &&
+                thread + 1 != last) {
+                pieces.push_back(piece);
+                piece = PiecePlan{pages.size(), thread + 1, thread + 1, position, false, false};
+            }
         }
-        // The rows are written as they gather, a large page in pieces.
-        bool written = file->Write(html::kTreePageHead) && file->Write(titleLine) &&
-                       file->Write(NavigationRow(treeMode, previous, current, next));
-        rows.Clear();
-        if (written) {
-            WriteTreeRows(rows, table, treeMode, messageMode,
-                          CThreadTable::DateTime(table.At(start)), &index,
-                          [&](std::string_view part) { return written = file->Write(part); });
-        }
-        const bool outOfMemory = written && rows.OutOfMemory();
-        written = written && !outOfMemory && file->Write(rows.View());
-        const bool closed = file->Close();
-        if (outOfMemory) {
-            return PassStatus::kOutOfMemory;
-        }
-        if (!written || !closed) {
-            return PassStatus::kWriteFailed;
-        }
+        piece.endsPage = true;
+        pieces.push_back(piece);
+        pages.push_back(std::move(page));
         start = end;
+    }
+
+    std::string failedPage;
+    std::string reason;
+    CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, rowsLimit, pages,
+                           pieces);
+    const PassStatus status = writer.Run(failedPage, reason);
+    if (status != PassStatus::kOk) {
+        lastPageName = failedPage;
+        if (failureReason != nullptr) {
+            *failureReason = std::move(reason);
+        }
+        return status;
     }
     lastPageName = current.name;
     return PassStatus::kOk;

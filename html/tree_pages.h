@@ -26,14 +26,19 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry);
 
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
 // `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
-// `lastPageName` is the name of the last page written; on a failure, of the page that failed.
-// A page's rows are written as they are composed, some threads' rows at a time; when they do
-// not fit in memory, kOutOfMemory comes back with that page incomplete; so it does, before any
-// page is created, when the index of the threads by period (tree modes 1 and 2) does not fit.
-// `rowsLimit` is a seam for tests: rows, or an index, of more bytes do not fit either.
+// `lastPageName` is the name of the last page written; on a failure, of the page that failed,
+// and `failureReason` (when given) holds the file system's reason. The rows are composed some
+// threads at a time, on two threads where the system gives a second, and written in order as
+// they are composed; when they do not fit in memory, kOutOfMemory comes back with that page
+// incomplete; so it does, before any page is created, when the index of the threads by period
+// does not fit. `rowsLimit` is a seam for tests: rows, or an index, of more bytes do not fit
+// either.
 PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t rowsLimit = SIZE_MAX);
+                          std::size_t rowsLimit = SIZE_MAX, std::string* failureReason = nullptr);
+
+// The rows a tree page's piece gathers before it is cut, at the end of a thread.
+inline constexpr std::uint32_t kTreePieceRows = 256;
 
 }  // namespace quorvan

@@ -16,8 +16,17 @@ namespace {
 // The branch mask has 64 columns; a deeper row draws its corner or tee in the last of them.
 constexpr std::int32_t kMaskColumns = 64;
 
+// The bytes of a date-time that name its period: none in tree mode 0, whose one page is one
+// period.
 std::size_t PeriodLength(TreeMode treeMode) {
-    return treeMode == TreeMode::kPerYear ? 2 : 5;
+    switch (treeMode) {
+        case TreeMode::kOnePage:
+            return 0;
+        case TreeMode::kPerYear:
+            return 2;
+        default:
+            return 5;
+    }
 }
 
 bool InPeriod(const ThreadEntry& entry, TreeMode treeMode, std::string_view period) {
@@ -110,40 +119,17 @@ std::int32_t ThreadEnd(const CThreadTable& table, std::int32_t start) {
     return end;
 }
 
-// The rows of one tree page, appended thread by thread.
-class CRowWriter {
-  public:
-    CRowWriter(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
-               MessageMode messageMode, std::string_view period)
-        : m_out(out),
-          m_table(table),
-          m_treeMode(treeMode),
-          m_messageMode(messageMode),
-          m_period(period) {}
-
-    void AppendThread(std::int32_t start, std::int32_t end) {
-        for (std::int32_t i = start; i < end; ++i) {
-            const ThreadEntry& entry = m_table.At(i);
-            // A table is split only before a root, so a thread never spans two tables.
-            if (entry.depth == 0 && m_rowsInTable >= 100) {
-                m_out.Append(html::kRowTableSplit);
-                m_rowsInTable = 0;
-            }
-            AppendRow(m_out, m_table, entry, m_treeMode, m_messageMode, m_period, m_rowIndex);
-            ++m_rowIndex;
-            ++m_rowsInTable;
-        }
+// Whether the row of `entry` goes into a new row table: a table is split only before a root, so
+// a thread never spans two tables. Moves `position` past the row.
+bool NextRow(const ThreadEntry& entry, TreeRowsPosition& position) {
+    const bool split = entry.depth == 0 && position.rowsInTable >= 100;
+    if (split) {
+        position.rowsInTable = 0;
     }
-
-  private:
-    CByteBuffer& m_out;
-    const CThreadTable& m_table;
-    TreeMode m_treeMode;
-    MessageMode m_messageMode;
-    std::string_view m_period;
-    std::uint32_t m_rowIndex = 0;
-    std::uint32_t m_rowsInTable = 0;
-};
+    ++position.rowIndex;
+    ++position.rowsInTable;
+    return split;
+}
 
 }  // namespace
 
@@ -178,6 +164,9 @@ bool CPeriodIndex::Build(const CThreadTable& table, TreeMode treeMode, std::size
         }
         start = end;
     }
+    if (m_periodLength == 0) {
+        return true;  // one period: every thread once, in table order
+    }
     Thread* const threads = m_threads.Data();
     std::sort(threads, threads + m_count, [](const Thread& a, const Thread& b) {
         return a.period != b.period ? a.period < b.period : a.start < b.start;
@@ -201,30 +190,42 @@ void CPeriodIndex::Find(std::string_view dateTime, const Thread*& first,
                             [](std::uint64_t k, const Thread& t) { return k < t.period; });
 }
 
-void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
-                   MessageMode messageMode, std::string_view period, const CPeriodIndex* index,
-                   const std::function<bool(std::string_view rows)>& handOver) {
-    out.Append(html::kRowTableOpen);
-    CRowWriter rows(out, table, treeMode, messageMode, period);
-    // After a thread: whether composing goes on.
-    const auto threadEnded = [&]() {
-        if (!handOver || out.Size() < kRowsHandOverBytes || out.OutOfMemory()) {
-            return true;
+void AppendTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
+                    MessageMode messageMode, std::string_view period,
+                    const CPeriodIndex::Thread* first, const CPeriodIndex::Thread* last,
+                    TreeRowsPosition& position) {
+    for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
+        const std::int32_t end = ThreadEnd(table, thread->start);
+        for (std::int32_t i = thread->start; i < end; ++i) {
+            const ThreadEntry& entry = table.At(i);
+            const std::uint32_t rowIndex = position.rowIndex;
+            if (NextRow(entry, position)) {
+                out.Append(html::kRowTableSplit);
+            }
+            AppendRow(out, table, entry, treeMode, messageMode, period, rowIndex);
         }
-        const bool taken = handOver(out.View());
-        out.Clear();
-        return taken;
-    };
-    if (index != nullptr && treeMode != TreeMode::kOnePage) {
+    }
+}
+
+void SkipTreeRows(const CThreadTable& table, const CPeriodIndex::Thread* first,
+                  const CPeriodIndex::Thread* last, TreeRowsPosition& position) {
+    for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
+        const std::int32_t end = ThreadEnd(table, thread->start);
+        for (std::int32_t i = thread->start; i < end; ++i) {
+            (void)NextRow(table.At(i), position);
+        }
+    }
+}
+
+void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMode,
+                   MessageMode messageMode, std::string_view period, const CPeriodIndex* index) {
+    out.Append(html::kRowTableOpen);
+    TreeRowsPosition position;
+    if (index != nullptr) {
         const CPeriodIndex::Thread* first = nullptr;
         const CPeriodIndex::Thread* last = nullptr;
         index->Find(period, first, last);
-        for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
-            rows.AppendThread(thread->start, ThreadEnd(table, thread->start));
-            if (!threadEnded()) {
-                return;
-            }
-        }
+        AppendTreeRows(out, table, treeMode, messageMode, period, first, last, position);
     } else {
         // A thread runs from its root to the next root; it is shown whole or not at all.
         const std::int32_t count = table.Count();
@@ -235,10 +236,9 @@ void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMod
                 shown = InPeriod(table.At(i), treeMode, period);
             }
             if (shown) {
-                rows.AppendThread(start, end);
-                if (!threadEnded()) {
-                    return;
-                }
+                const CPeriodIndex::Thread thread{0, start};
+                AppendTreeRows(out, table, treeMode, messageMode, period, &thread, &thread + 1,
+                               position);
             }
             start = end;
         }

@@ -574,7 +574,7 @@ TEST(TreePages, LargePagesAreWrittenInPiecesWithTheSameBytes) {
         std::string rows;
         WriteTreeRows(rows, table, static_cast<int>(mode), 0,
                       CThreadTable::DateTime(table.At(start)));
-        ASSERT_GT(rows.size(), 2 * kRowsHandOverBytes);
+        ASSERT_GT(Rows(rows).size(), 2 * kTreePieceRows);
         ASSERT_GE(page.size(), rows.size());
         EXPECT_TRUE(page.compare(page.size() - rows.size(), rows.size(), rows) == 0);
         EXPECT_GT(fs.WriteCount(), 5);  // the rows in more than one piece
