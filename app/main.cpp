@@ -7,7 +7,9 @@
 
 #include "app/log_app_ui.h"
 #include "dialog/log_app.h"
+#include "platform/posix/posix_block_memory.h"
 #include "quorvan_version.h"
+#include "threads/fallible_array.h"
 
 int main(int argc, char** argv) {
     // "--version" alone is answered before the toolkit starts, so it needs no display. Any other
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     }
     // The arguments are taken as the system gives them, before the toolkit sees them: every
     // argument is one position of the parameter string, whatever the locale.
+    static quorvan::CPosixBlockMemory blockMemory;
+    quorvan::UseBlockMemory(&blockMemory);
     wxApp::SetInstance(new quorvan::CLogApp(quorvan::ReadCommandLine(argc, argv)));
     return wxEntry(argc, argv);
 }

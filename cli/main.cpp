@@ -24,9 +24,11 @@
 #include "params/shortcut_file.h"
 #include "platform/memory_dialog_controls.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_block_memory.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_shell_services.h"
 #include "quorvan_version.h"
+#include "threads/fallible_array.h"
 
 namespace quorvan {
 namespace {
@@ -326,5 +328,7 @@ int main(int argc, char** argv) {
     // the buffer until it is closed, where a failed write is reported with the system's reason.
     static char outputBuffer[65536];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    static quorvan::CPosixBlockMemory blockMemory;
+    quorvan::UseBlockMemory(&blockMemory);
     return quorvan::CloseStandardOutput(quorvan::Main(argc, argv));
 }

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "params/command_line.h"
+#include "platform/win32/win32_block_memory.h"
+#include "threads/fallible_array.h"
 #include "win32/log_app.h"
 
 namespace {
@@ -18,6 +20,8 @@ bool IsAnsiLeadByte(unsigned char byte) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*show*/) {
+    static quorvan::CWin32BlockMemory blockMemory;
+    quorvan::UseBlockMemory(&blockMemory);
     // The start-up code's own command line is not used: it takes every byte of 0x80 or more for
     // a blank, so a Japanese folder or first value would split the program's name or a value.
     const std::string_view arguments =

@@ -16,6 +16,8 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_block_memory.h"
+#include "threads/fallible_array.h"
 
 namespace quorvan {
 namespace {
@@ -54,6 +56,12 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
     const std::string log = bench::GenerateLog(3000, 1, *codec);
+    // As the programs run: the thread table's entries (3,000 of them) grow in a reservation.
+    CPosixBlockMemory blockMemory;
+    UseBlockMemory(&blockMemory);
+    struct Uninstall {
+        ~Uninstall() { UseBlockMemory(nullptr); }
+    } uninstall;
     for (int tree = 0; tree < 3; ++tree) {
         for (int message = 0; message < 4; ++message) {
             SCOPED_TRACE(::testing::Message() << "tree " << tree << ", message " << message);

@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/win32/shell_link_store.h"
+#include "platform/win32/win32_block_memory.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_folder_chooser.h"
 #include "platform/win32/win32_run_ui.h"
@@ -228,6 +230,21 @@ TEST(Win32RunUi, RequestsBecomeMessageBoxTypesAndResultsAnswers) {
     EXPECT_EQ(AnswerFor(MessageButtons::kYesNo, 0), MessageAnswer::kNo);  // the box failed
     EXPECT_EQ(AnswerFor(MessageButtons::kOkCancel, IDCANCEL), MessageAnswer::kCancel);
     EXPECT_EQ(AnswerFor(MessageButtons::kOk, IDCANCEL), MessageAnswer::kOk);
+}
+
+TEST(Win32BlockMemory, CommittedMemoryIsZeroAndKeepsItsBytesAsItGrows) {
+    CWin32BlockMemory memory;
+    constexpr std::size_t kReserved = std::size_t{16} << 20;
+    auto* const block = static_cast<unsigned char*>(memory.Reserve(kReserved));
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(memory.Commit(block, 3 << 20));
+    EXPECT_EQ(block[0], 0);
+    std::memset(block, 0x5A, 3 << 20);
+    ASSERT_TRUE(memory.Commit(block, kReserved));
+    EXPECT_EQ(block[(3 << 20) - 1], 0x5A);
+    EXPECT_EQ(block[kReserved - 1], 0);
+    memory.Release(block, kReserved);
+    EXPECT_EQ(memory.Reserve(0), nullptr);
 }
 
 }  // namespace
