@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/win32/win32_folder_chooser.h"
 #include "platform/win32/win32_run_ui.h"
 #include "platform/win32/win32_text_codec.h"
+#include "tests/support/block_memory_contract.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace quorvan {
@@ -232,19 +232,9 @@ TEST(Win32RunUi, RequestsBecomeMessageBoxTypesAndResultsAnswers) {
     EXPECT_EQ(AnswerFor(MessageButtons::kOk, IDCANCEL), MessageAnswer::kOk);
 }
 
-TEST(Win32BlockMemory, CommittedMemoryIsZeroAndKeepsItsBytesAsItGrows) {
+TEST(Win32BlockMemory, KeepsTheContract) {
     CWin32BlockMemory memory;
-    constexpr std::size_t kReserved = std::size_t{16} << 20;
-    auto* const block = static_cast<unsigned char*>(memory.Reserve(kReserved));
-    ASSERT_NE(block, nullptr);
-    ASSERT_TRUE(memory.Commit(block, 3 << 20));
-    EXPECT_EQ(block[0], 0);
-    std::memset(block, 0x5A, 3 << 20);
-    ASSERT_TRUE(memory.Commit(block, kReserved));
-    EXPECT_EQ(block[(3 << 20) - 1], 0x5A);
-    EXPECT_EQ(block[kReserved - 1], 0);
-    memory.Release(block, kReserved);
-    EXPECT_EQ(memory.Reserve(0), nullptr);
+    test::ExpectBlockMemoryContract(memory);
 }
 
 }  // namespace
