@@ -80,8 +80,9 @@ class CFallibleArray {
         return m_data[index];
     }
 
-    // The smallest block that is reserved rather than taken from the heap, and the least address
-    // room reserved for one: 32 times this, so that a table grows far before it has to move.
+    // The smallest block that is reserved rather than taken from the heap (smaller ones are not
+    // worth a large page of their own), and the least address room reserved for one: enough for
+    // the entries of 99,999 postings several times over, so that a table seldom has to move.
     static constexpr std::size_t kReserveFromBytes = std::size_t{256} << 10;
     static constexpr std::size_t kLeastReservation = std::size_t{64} << 20;
 
