@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cassert>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,8 +26,9 @@ char DateByte(std::string_view dateTime, std::size_t index) {
 
 std::string MessageFileName(MessageMode messageMode, std::string_view dateTime,
                             std::int32_t threadNumber) {
+    // Every name of a five-digit thread fits in the string itself, so the walk, the writer and
+    // every tree row have theirs without an allocation.
     std::string name;
-    name.reserve(16);
     switch (messageMode) {
         case MessageMode::kOneFile:
             name.append("mes");
@@ -301,12 +301,7 @@ class CFootAppender {
         if (stopRequested && stopRequested()) {
             return PassStatus::kOk;
         }
-        std::thread helper;
-        const bool helped = StartThread(helper, [this] { Append({}); });
-        Append(stopRequested);
-        if (helped) {
-            helper.join();
-        }
+        WorkOnTwoThreads([this] { Append({}); }, [&] { Append(stopRequested); });
         failedName = m_failedName;
         failedReason = m_failedReason;
         return m_status;

@@ -26,4 +26,17 @@ bool StartThread(std::thread& thread, Work&& work) {
     return true;
 }
 
+// Runs `helperWork` on a thread of its own, where the system gives one, beside `ownWork` on the
+// calling thread, and returns when both are done. The two share the work between them, each
+// taking what the other has not: `ownWork` alone must be able to do all of it.
+template <typename HelperWork, typename OwnWork>
+void WorkOnTwoThreads(HelperWork&& helperWork, OwnWork&& ownWork) {
+    std::thread helper;
+    const bool helped = StartThread(helper, std::forward<HelperWork>(helperWork));
+    std::forward<OwnWork>(ownWork)();
+    if (helped) {
+        helper.join();
+    }
+}
+
 }  // namespace quorvan

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "html/html_templates.h"
@@ -103,11 +102,10 @@ class CTreePageWriter {
     // Writes every page. On a failure, the name of the page that failed and the file system's
     // reason, as it was on the thread that met it.
     PassStatus Run(std::string& failedPage, std::string& failedReason) {
-        std::thread helper;
-        const bool helped = m_pieces.size() > 1 && StartThread(helper, [this] { Work(); });
-        Work();
-        if (helped) {
-            helper.join();
+        if (m_pieces.size() > 1) {
+            WorkOnTwoThreads([this] { Work(); }, [this] { Work(); });
+        } else {
+            Work();
         }
         failedPage = m_failedPage;
         failedReason = m_failedReason;
@@ -284,7 +282,7 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         TreeRowsPosition position;
         PiecePlan piece{pages.size(), first, first, position, true, false};
         for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
-            SkipTreeRows(table, thread, thread + 1, position);
+            SkipTreeRows(thread, thread + 1, position);
             piece.last = thread + 1;
             if (position.rowIndex - piece.position.rowIndex >= kTreePieceRows &&
                 thread + 1 != last) {

@@ -119,10 +119,13 @@ std::int32_t ThreadEnd(const CThreadTable& table, std::int32_t start) {
     return end;
 }
 
+// The rows a row table holds before the next root starts a new one.
+constexpr std::uint32_t kRowsBeforeSplit = 100;
+
 // Whether the row of `entry` goes into a new row table: a table is split only before a root, so
 // a thread never spans two tables. Moves `position` past the row.
 bool NextRow(const ThreadEntry& entry, TreeRowsPosition& position) {
-    const bool split = entry.depth == 0 && position.rowsInTable >= 100;
+    const bool split = entry.depth == 0 && position.rowsInTable >= kRowsBeforeSplit;
     if (split) {
         position.rowsInTable = 0;
     }
@@ -159,7 +162,7 @@ bool CPeriodIndex::Build(const CThreadTable& table, TreeMode treeMode, std::size
             const std::uint64_t key = Key(CThreadTable::DateTime(table.At(i)));
             // Postings of a thread mostly share their period with the one before.
             if (m_count == first || m_threads[m_count - 1].period != key) {
-                m_threads[m_count++] = {key, start};
+                m_threads[m_count++] = {key, start, end};
             }
         }
         start = end;
@@ -195,8 +198,7 @@ void AppendTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMo
                     const CPeriodIndex::Thread* first, const CPeriodIndex::Thread* last,
                     TreeRowsPosition& position) {
     for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
-        const std::int32_t end = ThreadEnd(table, thread->start);
-        for (std::int32_t i = thread->start; i < end; ++i) {
+        for (std::int32_t i = thread->start; i < thread->end; ++i) {
             const ThreadEntry& entry = table.At(i);
             const std::uint32_t rowIndex = position.rowIndex;
             if (NextRow(entry, position)) {
@@ -207,13 +209,16 @@ void AppendTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMo
     }
 }
 
-void SkipTreeRows(const CThreadTable& table, const CPeriodIndex::Thread* first,
-                  const CPeriodIndex::Thread* last, TreeRowsPosition& position) {
+void SkipTreeRows(const CPeriodIndex::Thread* first, const CPeriodIndex::Thread* last,
+                  TreeRowsPosition& position) {
+    // As NextRow row by row: of a thread's entries only the first, its root, has depth 0.
     for (const CPeriodIndex::Thread* thread = first; thread != last; ++thread) {
-        const std::int32_t end = ThreadEnd(table, thread->start);
-        for (std::int32_t i = thread->start; i < end; ++i) {
-            (void)NextRow(table.At(i), position);
+        if (position.rowsInTable >= kRowsBeforeSplit) {
+            position.rowsInTable = 0;
         }
+        const auto rows = static_cast<std::uint32_t>(thread->end - thread->start);
+        position.rowIndex += rows;
+        position.rowsInTable += rows;
     }
 }
 
@@ -236,7 +241,7 @@ void WriteTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMod
                 shown = InPeriod(table.At(i), treeMode, period);
             }
             if (shown) {
-                const CPeriodIndex::Thread thread{0, start};
+                const CPeriodIndex::Thread thread{0, start, end};
                 AppendTreeRows(out, table, treeMode, messageMode, period, &thread, &thread + 1,
                                position);
             }

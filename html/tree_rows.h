@@ -22,10 +22,12 @@ class CPeriodIndex {
     // more than `byteLimit` bytes or the memory runs out.
     [[nodiscard]] bool Build(const CThreadTable& table, TreeMode treeMode, std::size_t byteLimit);
 
-    // A thread with a posting in a period: the period's key and the index of the thread's root.
+    // A thread with a posting in a period: the period's key, the index of the thread's root and
+    // the index after its last entry.
     struct Thread {
         std::uint64_t period;
         std::int32_t start;
+        std::int32_t end;
     };
     // The threads with a posting in the period of `dateTime`, in table order, as [first, last).
     void Find(std::string_view dateTime, const Thread*& first, const Thread*& last) const;
@@ -59,9 +61,9 @@ void AppendTreeRows(CByteBuffer& out, const CThreadTable& table, TreeMode treeMo
                     TreeRowsPosition& position);
 
 // Moves `position` past the rows of the threads `first` to `last` as AppendTreeRows does,
-// without composing them.
-void SkipTreeRows(const CThreadTable& table, const CPeriodIndex::Thread* first,
-                  const CPeriodIndex::Thread* last, TreeRowsPosition& position);
+// without composing them (or reading the table).
+void SkipTreeRows(const CPeriodIndex::Thread* first, const CPeriodIndex::Thread* last,
+                  TreeRowsPosition& position);
 
 // Appends to `out` the row tables of one whole tree page and the page's end: a row for every
 // posting of every thread that has a posting in the period (every posting in tree mode 0), in

@@ -7,7 +7,7 @@
 
 namespace quorvan {
 
-// A growable array of fixed-size records in one contiguous heap block. The block grows in steps
+// A growable array of fixed-size records in one contiguous block. The block grows in steps
 // of kGrowth records and is always at least two records larger than the records in use, so an
 // insertion never has to move the block between finding its place and writing its record.
 // Records are plain bytes to this class; a derived class gives them their type. Pointers into

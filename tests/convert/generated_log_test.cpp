@@ -43,6 +43,27 @@ std::uint64_t Fingerprint(const CMemoryFileSystem& files, const std::string& fol
     return hash;
 }
 
+// The run of `log` in tree mode `tree` and message mode `message` into the empty folder /out/
+// of `files`, the completion question answered with Cancel.
+RunOutcome ConvertLog(CMemoryFileSystem& files, const std::string& log, int tree, int message,
+                      const TextCodec& codec, const RunLimits& limits = {}) {
+    if (!files.AddFolder("/in/") || !files.AddFolder("/out/") ||
+        !files.AddFile("/in/log.txt", log)) {
+        ADD_FAILURE() << "the folders and the log could not be made";
+        return RunOutcome::kFailed;
+    }
+    ConvertParams params;
+    params.ForumName = "趣味のフォーラム";
+    params.RoomName = "雑談";
+    params.LogPath = "/in/log.txt";
+    params.OutputFolder = "/out";
+    params.TreeMode = static_cast<TreeMode>(tree);
+    params.MessageMode = static_cast<MessageMode>(message);
+    CFakeRunUi ui;
+    ui.answers = {MessageAnswer::kCancel};
+    return RunConversion(params, files, ui, codec, limits);
+}
+
 TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
     // Fingerprints by tree mode (rows) and message mode (columns).
     constexpr std::uint64_t kExpected[3][4] = {
@@ -66,19 +87,7 @@ TEST(GeneratedLog, EveryModeGivesTheArchiveOfTheStraightforwardRun) {
         for (int message = 0; message < 4; ++message) {
             SCOPED_TRACE(::testing::Message() << "tree " << tree << ", message " << message);
             CMemoryFileSystem files;
-            ASSERT_TRUE(files.AddFolder("/in/"));
-            ASSERT_TRUE(files.AddFolder("/out/"));
-            ASSERT_TRUE(files.AddFile("/in/log.txt", log));
-            ConvertParams params;
-            params.ForumName = "趣味のフォーラム";
-            params.RoomName = "雑談";
-            params.LogPath = "/in/log.txt";
-            params.OutputFolder = "/out";
-            params.TreeMode = static_cast<TreeMode>(tree);
-            params.MessageMode = static_cast<MessageMode>(message);
-            CFakeRunUi ui;
-            ui.answers = {MessageAnswer::kCancel};
-            ASSERT_EQ(RunConversion(params, files, ui, *codec), RunOutcome::kWritten);
+            ASSERT_EQ(ConvertLog(files, log, tree, message, *codec), RunOutcome::kWritten);
             char shown[32];
             std::snprintf(shown, sizeof shown, "0x%016llX",
                           static_cast<unsigned long long>(Fingerprint(files, "/out/")));
@@ -99,22 +108,11 @@ TEST(GeneratedLog, MessageFilesClosedToMakeRoomAndOpenedAgainGiveTheSameArchive)
     for (const std::size_t openFiles : {1U, 2U}) {
         for (int message = 1; message < 4; ++message) {
             SCOPED_TRACE(::testing::Message() << openFiles << " open, message " << message);
-            CMemoryFileSystem files;
-            ASSERT_TRUE(files.AddFolder("/in/"));
-            ASSERT_TRUE(files.AddFolder("/out/"));
-            ASSERT_TRUE(files.AddFile("/in/log.txt", log));
-            ConvertParams params;
-            params.ForumName = "趣味のフォーラム";
-            params.RoomName = "雑談";
-            params.LogPath = "/in/log.txt";
-            params.OutputFolder = "/out";
-            params.MessageMode = static_cast<MessageMode>(message);
             RunLimits limits;
             limits.openMessageFiles = openFiles;
             limits.messageThread = openFiles == 2;
-            CFakeRunUi ui;
-            ui.answers = {MessageAnswer::kCancel};
-            ASSERT_EQ(RunConversion(params, files, ui, *codec, limits), RunOutcome::kWritten);
+            CMemoryFileSystem files;
+            ASSERT_EQ(ConvertLog(files, log, 0, message, *codec, limits), RunOutcome::kWritten);
             EXPECT_EQ(Fingerprint(files, "/out/"), kExpected[message]);
             // The log and the message files (the footer pass of thousands has two open at a
             // time); nothing left open.
