@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/messages.h"
+#include "convert/ownership.h"
 #include "html/byte_buffer.h"
 #include "html/html_templates.h"
 #include "html/message_pages.h"
@@ -58,13 +59,14 @@ class CWaitCursor {
 class CRun {
   public:
     CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec,
-         const RunLimits& limits, RunReport& report)
+         const RunLimits& limits, RunReport& report, const std::vector<RunInput>& otherInputs)
         : m_params(params),
           m_fs(fs),
           m_ui(ui),
           m_codec(codec),
           m_limits(limits),
-          m_report(report) {}
+          m_report(report),
+          m_inputs(otherInputs) {}
 
     RunOutcome Run();
 
@@ -111,9 +113,12 @@ class CRun {
     }
     // How the emptying of the output folder ended.
     enum class Emptying { kDone, kDeclined, kStopped };
-    // Empties the output folder after one question, sparing the open log, unless the user
+    // Empties the output folder after one question, sparing every input, unless the user
     // declines or asks to stop.
-    Emptying EmptyOutputFolder(OutputPath& outputPath, File& log);
+    Emptying EmptyOutputFolder(OutputPath& outputPath);
+    // The ownership rule's check of the output folder, before anything is asked or deleted; a
+    // breach is reported and ends the run.
+    bool MayWrite(const OutputPath& outputPath);
     // The walk over the postings; kOk when the log has been read to its end, or with `stopped`
     // set when the user asked to stop between two postings. Every message file is closed after.
     // On a failure outputPath names the file concerned, and `failureReason` holds the file
@@ -152,29 +157,49 @@ class CRun {
     const TextCodec& m_codec;
     const RunLimits& m_limits;
     RunReport& m_report;
+    // Every file the run reads, the log first once it is open; none is deleted or written.
+    std::vector<RunInput> m_inputs;
+    bool m_logKnown = false;  // the log's identity could be taken
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<CWaitCursor> m_waitCursor;
     bool m_folderChanged = false;  // a file of the output folder was deleted or written
 };
 
-CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath, File& log) {
+bool CRun::MayWrite(const OutputPath& outputPath) {
+    FolderClaim claim;
+    claim.prefix = outputPath.Prefix();
+    claim.names.AddArchive(m_params.TreeMode, m_params.MessageMode);
+    claim.emptied = true;
+    std::vector<OwnershipFault> faults;
+    if (CheckOwnership(m_fs, {claim}, m_inputs, faults)) {
+        return true;
+    }
+    const OwnershipFault& fault = faults.front();
+    switch (fault.kind) {
+        case OwnershipFault::Kind::kSystemFolder:
+            ShowFailure(messages::kSystemFolder, fault.path);
+            break;
+        case OwnershipFault::Kind::kOutputIsInput:
+            ShowFailure(messages::kOutputNameIsInput, fault.path + ": " + fault.input);
+            break;
+    }
+    return false;
+}
+
+CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
     std::vector<FolderEntry> entries;
     if (!m_fs.ListFolder(outputPath.Prefix(), entries)) {
         return Emptying::kDone;  // no folder, nothing to delete; the first output file will tell
     }
-    // The log may lie in the folder, under any of its names (a hard or a symbolic link too):
-    // it is never deleted. A log that cannot be identified spares every file.
-    FileIdentity logIdentity;
-    const bool logKnown = log.Identity(logIdentity);
     bool asked = false;
     for (const FolderEntry& entry : entries) {
         if (entry.isDirectory) {
-            continue;  // nothing below the folder is touched
+            continue;  // nothing below the folder is touched, nor a link to a folder
         }
-        FileIdentity identity;
-        if (!logKnown || (m_fs.IdentityOf(outputPath.SetName(entry.name), identity) &&
-                          identity == logIdentity)) {
+        // The inputs may lie in the folder, under any of their names (a hard or a symbolic link
+        // too): they are never deleted. A log that cannot be identified spares every file.
+        if (!m_logKnown || IsInput(m_fs, outputPath.SetName(entry.name), m_inputs)) {
             continue;
         }
         if (!asked) {
@@ -308,6 +333,18 @@ RunOutcome CRun::Run() {
         return Fail(messages::kOutputFolderBusy, outputPath.Prefix());
     }
 
+    // What the run reads is never deleted or written: the log under any of its names, and the
+    // caller's other inputs.
+    RunInput logInput;
+    logInput.what = "the log";
+    m_logKnown = log->Identity(logInput.identity);
+    if (m_logKnown) {
+        m_inputs.insert(m_inputs.begin(), logInput);
+    }
+    if (!MayWrite(outputPath)) {
+        return RunOutcome::kFailed;
+    }
+
     // The encoding is known before anything is asked or deleted: a log that cannot be read
     // through changes nothing.
     switch (DetectLogEncoding(*log, m_report.logEncoding)) {
@@ -319,21 +356,6 @@ RunOutcome CRun::Run() {
             return Fail(messages::kOutOfMemory);
     }
 
-    if (m_ui.StopRequested()) {
-        return Stopped();
-    }
-    switch (EmptyOutputFolder(outputPath, *log)) {
-        case Emptying::kDeclined:
-            return RunOutcome::kDeclined;
-        case Emptying::kStopped:
-            return Stopped();
-        case Emptying::kDone:
-            break;
-    }
-
-    m_waitCursor.emplace(m_ui);
-    m_forumName = m_codec.ToCp932(m_params.ForumName);
-    m_roomName = m_codec.ToCp932(m_params.RoomName);
     CLogReader::Options readerOptions;
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
     readerOptions.heapLimit = m_limits.readerHeapLimit;
@@ -351,9 +373,9 @@ RunOutcome CRun::Run() {
             m_report.replacedCharacters = transcoder->ReplacedCount();
         }
     };
-    CThreadTable table;
-    table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
+    // The first posting is found before anything is asked or deleted: a log without one (a
+    // wrong file, say) would otherwise cost the folder's archive for nothing.
     char* line = nullptr;
     while ((line = reader.NextLine()) != nullptr &&
            !IsHeaderLine(std::string_view(line, reader.LineLength()))) {
@@ -365,6 +387,24 @@ RunOutcome CRun::Run() {
         }
         return Fail(messages::kNoPosting, m_params.LogPath);
     }
+
+    if (m_ui.StopRequested()) {
+        return Stopped();
+    }
+    switch (EmptyOutputFolder(outputPath)) {
+        case Emptying::kDeclined:
+            return RunOutcome::kDeclined;
+        case Emptying::kStopped:
+            return Stopped();
+        case Emptying::kDone:
+            break;
+    }
+
+    m_waitCursor.emplace(m_ui);
+    m_forumName = m_codec.ToCp932(m_params.ForumName);
+    m_roomName = m_codec.ToCp932(m_params.RoomName);
+    CThreadTable table;
+    table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
     // The message pass leaves the path of the file it failed on in outputPath.
     std::string lastMessageFile;
@@ -430,11 +470,12 @@ RunOutcome CRun::Run() {
 }  // namespace
 
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
-                         const TextCodec& codec, const RunLimits& limits, RunReport* report) {
+                         const TextCodec& codec, const RunLimits& limits, RunReport* report,
+                         const std::vector<RunInput>& otherInputs) {
     RunReport ignored;
     RunReport& filled = report != nullptr ? *report : ignored;
     filled = RunReport{};
-    CRun run(params, fs, ui, codec, limits, filled);
+    CRun run(params, fs, ui, codec, limits, filled, otherInputs);
     return run.Run();
 }
 

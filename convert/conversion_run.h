@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/convert_params.h"
+#include "convert/ownership.h"
 #include "log/log_encoding.h"
 #include "log/shift_jis.h"
 #include "platform/file_system.h"
@@ -87,8 +89,12 @@ struct RunReport {
 };
 
 // Runs one conversion of params.LogPath into params.OutputFolder: opens the log, locks the
-// output folder (a folder that another run holds is refused with a message), empties it after
-// one question (the log itself stays, under any of its names), writes the message files, the
+// output folder (a folder that another run holds is refused with a message), checks that it may
+// write every name it may write there (the ownership rule: no output name names the log or one
+// of `otherInputs`, the folder is not the root or the home folder; a breach is refused with a
+// message before anything is asked), finds the log's first posting (a log without one changes
+// nothing), empties the folder after one question (every input stays, under any of its names;
+// folders and links to folders are passed over), writes the message files, the
 // tree pages and index.html, and offers to open index.html. Every message of the run is shown
 // through `ui`, in the native encoding; a failure that concerns a file names it in the message's
 // detail. Before anything is asked or deleted, the run reads the log through once to tell its
@@ -100,7 +106,8 @@ struct RunReport {
 // cursor are released on every path. If `report` is given, it is filled in.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {},
-                         RunReport* report = nullptr);
+                         RunReport* report = nullptr,
+                         const std::vector<RunInput>& otherInputs = {});
 
 // Asks the one deletion question for the folders of `searchPaths` (native; each a folder's
 // prefix followed by "*.*", several on lines of their own), No by default. True only for Yes.

@@ -61,6 +61,9 @@ class File {
     [[nodiscard]] bool Write(std::string_view text) { return Write(text.data(), text.size()); }
 };
 
+// Opening for writing never writes through a link: a symbolic link under the name, or a file
+// that has other names too (hard links), is replaced by a new file of its own. A read-only file
+// (see Delete) is never opened for writing, whatever rights the caller has.
 enum class OpenMode {
     // Read an existing file, others may read and write it meanwhile; sequential access.
     kReadExisting,
@@ -117,6 +120,11 @@ class FileSystem {
         FileIdentity named;
         return file.Identity(open) && IdentityOf(path, named) && open == named;
     }
+
+    // Whether the folder whose prefix is given is one a run must never empty: the root of the
+    // file system or of a drive, or the user's home folder, however the path reaches it (links
+    // and "." or ".." steps resolved). False for a folder that does not exist.
+    [[nodiscard]] virtual bool IsSystemFolder(const std::string& folderPrefix) = 0;
 
     // Creates the folder `path` (no trailing separator), not the folders above it. True if it
     // was created or a folder of that name is already there; false if a file of that name is in

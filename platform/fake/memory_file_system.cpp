@@ -52,6 +52,7 @@ struct CMemoryFileSystem::State {
     std::set<std::string> unlistable;
     std::set<std::string> uncreatable;
     std::set<std::string> lockedFolders;
+    std::set<std::string> systemFolders;
     std::uint64_t lastId = 0;
 
     std::vector<OpenFault> openFaults;
@@ -621,6 +622,17 @@ bool CMemoryFileSystem::IdentityOf(const std::string& path, FileIdentity& identi
     }
     identity = {0, found->second->id};
     return true;
+}
+
+void CMemoryFileSystem::SetSystemFolder(const std::string& prefix) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
+    m_state->systemFolders.insert(prefix);
+}
+
+bool CMemoryFileSystem::IsSystemFolder(const std::string& folderPrefix) {
+    const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
+    return m_state->folders.count(folderPrefix) != 0 &&
+           m_state->systemFolders.count(folderPrefix) != 0;
 }
 
 FolderLockStatus CMemoryFileSystem::LockFolder(const std::string& folderPrefix,

@@ -122,6 +122,8 @@ class CMemoryFileSystem final : public FileSystem {
     void FailCreateFolder(const std::string& path);
     // Makes ListFolder of `prefix` fail, as a folder that cannot be searched.
     void FailListFolder(const std::string& prefix);
+    // Makes the folder `prefix` one that IsSystemFolder names (the root or a home folder).
+    void SetSystemFolder(const std::string& prefix);
 
     // Counters since construction. Closes are explicit Close calls on an open file; a file
     // destroyed without Close is closed too but not counted here.
@@ -141,6 +143,8 @@ class CMemoryFileSystem final : public FileSystem {
     // Makes one folder in a folder that exists, as AddFolder does for one level; fails with
     // "injected fault" when FailCreateFolder named the path.
     [[nodiscard]] bool CreateFolder(const std::string& path) override;
+    // True for a folder that exists and was named by SetSystemFolder.
+    [[nodiscard]] bool IsSystemFolder(const std::string& folderPrefix) override;
     // kNotLocked for a folder that does not exist.
     [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
                                               std::unique_ptr<FolderLock>& lock) override;

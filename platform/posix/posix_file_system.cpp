@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -209,6 +211,13 @@ std::string UniqueSuffix() {
     return suffix;
 }
 
+// Closes a descriptor that will not be given out and records why.
+std::nullptr_t Refuse(int fd, int error) {
+    Failed(error);
+    ::close(fd);
+    return nullptr;
+}
+
 bool ClearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
@@ -217,52 +226,94 @@ bool ClearNonBlocking(int fd) {
 }  // namespace
 
 std::unique_ptr<File> CPosixFileSystem::Open(const std::string& path, OpenMode mode) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; such a file is refused below
-    // anyway, and the flag is cleared before any read or write.
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    switch (mode) {
-        case OpenMode::kReadExisting:
-            flags |= O_RDONLY;
-            break;
-        case OpenMode::kWriteOpenAlways:
-            flags |= O_WRONLY | O_CREAT;
-            break;
-        case OpenMode::kWriteCreateAlways:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
-            break;
+    if (mode != OpenMode::kReadExisting) {
+        return OpenForWriting(path, mode == OpenMode::kWriteCreateAlways);
     }
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags, 0666);
+        // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; such a file is refused
+        // below anyway, and the flag is cleared before any read.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         Failed(errno);
         return nullptr;
     }
-    const auto refuse = [fd](int error) {
-        Failed(error);
-        ::close(fd);
-        return nullptr;
-    };
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        return refuse(errno);
+        return Refuse(fd, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        // A folder opened for reading gets this far: the reason is the one its opening for
-        // writing gives.
-        return refuse(S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+        return Refuse(fd, S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
     }
     if (!ClearNonBlocking(fd)) {
-        return refuse(errno);
+        return Refuse(fd, errno);
     }
 #ifdef POSIX_FADV_SEQUENTIAL
-    if (mode == OpenMode::kReadExisting) {
-        // Only a hint: the file reads the same without it.
-        static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
-    }
+    // Only a hint: the file reads the same without it.
+    static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
 #endif
     return std::make_unique<CPosixFile>(fd);
+}
+
+std::unique_ptr<File> CPosixFileSystem::OpenForWriting(const std::string& path, bool truncate) {
+    // A name is written only as a file of its own: a symbolic link under it (dangling or not)
+    // and a file that has other names (hard links) are replaced by a new file, never written
+    // through. A few attempts: each replacement may race with whoever puts a link back.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = -1;
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                        0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            struct stat link {};
+            if (errno == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                    Failed(errno);
+                    return nullptr;
+                }
+                continue;
+            }
+            Failed(errno);
+            return nullptr;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            return Refuse(fd, errno);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return Refuse(fd, S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+        }
+        // Checked on the open file, before a byte of it changes: the superuser, whom the
+        // permissions let open it, is held back as well.
+        if (IsReadOnly(info)) {
+            return Refuse(fd, EACCES);
+        }
+        if (info.st_nlink > 1) {
+            ::close(fd);
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                Failed(errno);
+                return nullptr;
+            }
+            continue;
+        }
+        if (!ClearNonBlocking(fd)) {
+            return Refuse(fd, errno);
+        }
+        if (truncate) {
+            int truncated = -1;
+            do {
+                truncated = ::ftruncate(fd, 0);
+            } while (truncated != 0 && errno == EINTR);
+            if (truncated != 0) {
+                return Refuse(fd, errno);
+            }
+        }
+        return std::make_unique<CPosixFile>(fd);
+    }
+    Failed(ELOOP);
+    return nullptr;
 }
 
 bool CPosixFileSystem::ListFolder(const std::string& folderPrefix,
@@ -284,17 +335,18 @@ bool CPosixFileSystem::ListFolder(const std::string& folderPrefix,
         FolderEntry found;
         found.name = entry->d_name;
 #ifdef _DIRENT_HAVE_D_TYPE
-        if (entry->d_type != DT_UNKNOWN) {
+        if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) {
             found.isDirectory = entry->d_type == DT_DIR;
             entries.push_back(std::move(found));
             continue;
         }
 #endif
-        // Some file systems leave the type unknown. lstat, not stat: a link is never a
-        // directory here. An entry gone meanwhile is listed as a file; deleting it fails.
+        // Some file systems leave the type unknown. A symbolic link to a folder is a folder to
+        // the user, and is listed as one; any other link is a file. An entry gone meanwhile is
+        // listed as a file; deleting it fails.
         struct stat info {};
         const std::string path = folderPrefix + found.name;
-        found.isDirectory = ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        found.isDirectory = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         entries.push_back(std::move(found));
     }
     ::closedir(dir);
@@ -337,6 +389,42 @@ bool CPosixFileSystem::IdentityOf(const std::string& path, FileIdentity& identit
     }
     identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return true;
+}
+
+namespace {
+
+// The folder `path` names with every link and "." or ".." step resolved; empty if it cannot be.
+std::string ResolvedFolder(const char* path) {
+    char* resolved = ::realpath(path, nullptr);
+    if (resolved == nullptr) {
+        return {};
+    }
+    std::string folder(resolved);
+    ::free(resolved);
+    return folder;
+}
+
+}  // namespace
+
+bool CPosixFileSystem::IsSystemFolder(const std::string& folderPrefix) {
+    const std::string folder = ResolvedFolder(folderPrefix.empty() ? "." : folderPrefix.c_str());
+    if (folder.empty()) {
+        return false;  // no such folder: there is nothing in it to lose
+    }
+    if (folder == "/") {
+        return true;
+    }
+    // The home folder as the environment names it and as the password database does.
+    const char* homes[2] = {::getenv("HOME"), nullptr};
+    if (const passwd* user = ::getpwuid(::getuid())) {
+        homes[1] = user->pw_dir;
+    }
+    for (const char* home : homes) {
+        if (home != nullptr && *home != '\0' && ResolvedFolder(home) == folder) {
+            return true;
+        }
+    }
+    return false;
 }
 
 FolderLockStatus CPosixFileSystem::LockFolder(const std::string& folderPrefix,

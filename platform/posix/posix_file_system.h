@@ -16,9 +16,9 @@ namespace quorvan {
 // blocks the open). Nothing is locked, so others may read and write an open file meanwhile.
 //
 // A folder listing gives every entry readdir returns, "." and ".." included. A symbolic link
-// is listed as a file (isDirectory false) even when it points to a folder: deleting it removes
-// the link only, never what it points to, and nothing below the folder is ever reached through
-// it.
+// to a folder is listed as a folder (isDirectory true): to the user it is one, and whoever
+// passes over folders passes over it. Any other link is listed as a file: deleting it removes
+// the link only, never what it points to.
 //
 // The reason of a failure is kept per thread, as errno is: LastError() gives the system's text
 // for the last operation of any CPosixFileSystem or of its files that failed on the calling
@@ -30,7 +30,11 @@ class CPosixFileSystem final : public FileSystem {
     // Opens a regular file. kReadExisting: read only, with the sequential-access hint.
     // kWriteOpenAlways: write only, created (mode 0666 less the umask) if missing, not
     // truncated, position 0. kWriteCreateAlways: as kWriteOpenAlways, but truncated to empty.
-    // Returns null if the file cannot be opened or is not a regular file. The caller owns it.
+    // For writing, a symbolic link under the name (dangling or not) and a file with other names
+    // (hard links) are unlinked and a new file is created: nothing is written through a link.
+    // A read-only file (see Delete) is refused, the superuser asking too, before it is
+    // truncated. Returns null if the file cannot be opened or is not a regular file. The caller
+    // owns it.
     [[nodiscard]] std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
     // Lists the folder `folderPrefix` (which ends in '/'; an empty prefix is the current
     // folder) into `entries`, in readdir's order. False if the folder cannot be opened or
@@ -60,11 +64,17 @@ class CPosixFileSystem final : public FileSystem {
     // calls fsync first and reports its failure.
     [[nodiscard]] std::unique_ptr<File> CreateTemporaryBeside(const std::string& path,
                                                               std::string& temporaryPath) override;
+    // The folder resolved (realpath) is "/" or the user's home folder ($HOME, or the password
+    // database's).
+    [[nodiscard]] bool IsSystemFolder(const std::string& folderPrefix) override;
     // rename(2), after refusing a read-only file at `to` as Delete does.
     [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
     // strerror of the failure's error number; "Not a regular file" for a FIFO or a device that
     // Open refused (a folder gives "Is a directory" in every mode).
     [[nodiscard]] std::string LastError() const override;
+
+  private:
+    static std::unique_ptr<File> OpenForWriting(const std::string& path, bool truncate);
 };
 
 }  // namespace quorvan

@@ -228,29 +228,54 @@ std::string UniqueSuffix() {
 std::unique_ptr<File> CWin32FileSystem::Open(const std::string& path, OpenMode mode) {
     DWORD access = GENERIC_WRITE;
     DWORD creation = OPEN_ALWAYS;
+    // A name is written only as a file of its own: a symbolic link (any reparse point) under it
+    // and a file with other names (hard links) are opened as themselves, then deleted and made
+    // anew, never written through. A read-only file fails the open for writing.
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT;
     switch (mode) {
         case OpenMode::kReadExisting:
             access = GENERIC_READ;
             creation = OPEN_EXISTING;
+            flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
             break;
         case OpenMode::kWriteOpenAlways:
             creation = OPEN_ALWAYS;
             break;
         case OpenMode::kWriteCreateAlways:
-            creation = CREATE_ALWAYS;
+            // Opened as it is and emptied once it is known to be a file of its own: a hard
+            // link's other names keep their bytes.
+            creation = OPEN_ALWAYS;
             break;
     }
-    const HANDLE handle =
-        ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return nullptr;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const HANDLE handle =
+            ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          creation, flags, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        if (::GetFileType(handle) != FILE_TYPE_DISK) {
+            ::CloseHandle(handle);
+            return nullptr;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (mode != OpenMode::kReadExisting &&
+            (!::GetFileInformationByHandle(handle, &info) ||
+             (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+             info.nNumberOfLinks > 1)) {
+            ::CloseHandle(handle);
+            if (info.nNumberOfLinks == 0 || !::DeleteFileA(path.c_str())) {
+                return nullptr;
+            }
+            continue;
+        }
+        if (mode == OpenMode::kWriteCreateAlways && !::SetEndOfFile(handle)) {
+            ::CloseHandle(handle);
+            return nullptr;
+        }
+        return std::make_unique<CWin32File>(handle);
     }
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        ::CloseHandle(handle);
-        return nullptr;
-    }
-    return std::make_unique<CWin32File>(handle);
+    return nullptr;
 }
 
 bool CWin32FileSystem::ListFolder(const std::string& folderPrefix,
@@ -342,6 +367,41 @@ std::unique_ptr<File> CWin32FileSystem::CreateTemporaryBeside(const std::string&
         }
     }
     return nullptr;
+}
+
+bool CWin32FileSystem::IsSystemFolder(const std::string& folderPrefix) {
+    const std::string folder = folderPrefix.empty() ? std::string(".\\") : folderPrefix;
+    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return false;  // no such folder: there is nothing in it to lose
+    }
+    const auto fullPath = [](const std::string& path) {
+        char full[MAX_PATH * 2] = {};
+        const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+        std::string result = length == 0 || length >= sizeof full ? std::string() : full;
+        while (result.size() > 3 && (result.back() == '\\' || result.back() == '/')) {
+            result.pop_back();
+        }
+        return result;
+    };
+    const std::string full = fullPath(folder);
+    if (full.empty()) {
+        return false;
+    }
+    // A drive's root ("C:\\") or a share's ("\\\\server\\share").
+    if (full.size() <= 3 && full.size() >= 2 && full[1] == ':') {
+        return true;
+    }
+    if (full.size() > 2 && full[0] == '\\' && full[1] == '\\') {
+        const std::size_t server = full.find('\\', 2);
+        if (server == std::string::npos || full.find('\\', server + 1) == std::string::npos) {
+            return true;
+        }
+    }
+    char profile[MAX_PATH * 2] = {};
+    const DWORD length = ::GetEnvironmentVariableA("USERPROFILE", profile, sizeof profile);
+    return length > 0 && length < sizeof profile &&
+           ::lstrcmpiA(fullPath(profile).c_str(), full.c_str()) == 0;
 }
 
 bool CWin32FileSystem::CreateFolder(const std::string& path) {

@@ -42,6 +42,9 @@ class CWin32FileSystem final : public FileSystem {
     // path) is another lock. kNotLocked when the folder does not exist.
     // CreateDirectoryA; an existing folder counts as created.
     [[nodiscard]] bool CreateFolder(const std::string& path) override;
+    // A drive's or a share's root, or the user's profile folder (USERPROFILE), compared as full
+    // paths without regard to letter case.
+    [[nodiscard]] bool IsSystemFolder(const std::string& folderPrefix) override;
     [[nodiscard]] FolderLockStatus LockFolder(const std::string& folderPrefix,
                                               std::unique_ptr<FolderLock>& lock) override;
     // ".quorvan-XXXXXXXXXX.tmp" in the folder of `path` (up to its last '\', '/' or ':',

@@ -320,14 +320,15 @@ TEST_F(ConversionRunTest, RefusalsBeforeAnythingIsAskedOrDeleted) {
     }
 }
 
-TEST_F(ConversionRunTest, LogWithoutPostingsEmptiesTheFolderAndWritesNothing) {
+// A wrong file given as the log must not cost the folder's archive: the run says so before it
+// asks anything, and deletes nothing.
+TEST_F(ConversionRunTest, LogWithoutPostingsIsReportedBeforeTheQuestionAndDeletesNothing) {
     WriteLog({"just text", "00012 03-04-05 06:07 not a header"});
     ASSERT_TRUE(fs.AddFile("/out/old.html", "old"));
     ui.answers = {MessageAnswer::kYes};
     EXPECT_EQ(Run(), RunOutcome::kFailed);
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1].text, "テキスト形式ログファイルの中に発言が１つもありませんでした。");
-    EXPECT_TRUE(fs.FilesIn("/out/").empty());
+    ExpectOnlyMessage("テキスト形式ログファイルの中に発言が１つもありませんでした。");
+    EXPECT_EQ(fs.FileBytes("/out/old.html"), "old");
     ExpectReleased();
 }
 

@@ -49,7 +49,8 @@ TEST_F(PosixFileSystemTest, AFifoIsRefusedWithoutWaitingForAPeer) {
     EXPECT_FALSE(entry->isDirectory);
 }
 
-TEST_F(PosixFileSystemTest, ALinkIsAFileWhoseDeletionSparesItsTarget) {
+TEST_F(PosixFileSystemTest,
+       ALinkToAFolderIsAFolderAndOtherLinksAreFilesWhoseDeletionSparesTheirTarget) {
     m_env.MakeFolder("target");
     m_env.Put("target/keep.html", "keep");
     m_env.Put("real.html", "real");
@@ -58,11 +59,13 @@ TEST_F(PosixFileSystemTest, ALinkIsAFileWhoseDeletionSparesItsTarget) {
     ASSERT_EQ(symlink(At("gone").c_str(), At("dangling").c_str()), 0);
 
     const std::vector<FolderEntry> entries = List(m_env.Root());
-    for (const char* name : {"to-folder", "to-file", "dangling"}) {
+    // To the user a link to a folder is one: whoever passes over folders passes over it.
+    for (const auto& [name, isDirectory] :
+         {std::pair{"to-folder", true}, {"to-file", false}, {"dangling", false}}) {
         SCOPED_TRACE(name);
         const FolderEntry* entry = Find(entries, name);
         ASSERT_NE(entry, nullptr);
-        EXPECT_FALSE(entry->isDirectory);
+        EXPECT_EQ(entry->isDirectory, isDirectory);
     }
     ASSERT_NE(Find(entries, "target"), nullptr);
     EXPECT_TRUE(Find(entries, "target")->isDirectory);
@@ -93,15 +96,63 @@ TEST_F(PosixFileSystemTest, NewFilesTakeTheUmask) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// Whoever runs it, the superuser included (CI runs as root): permissions would let root write.
 TEST_F(PosixFileSystemTest, UnwritableFilesAreNotOpenedForWriting) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write any file";
-    }
     m_env.Put("ro.html", "keep");
     ASSERT_EQ(chmod(At("ro.html").c_str(), 0444), 0);
     EXPECT_EQ(m_fs.Open(At("ro.html"), OpenMode::kWriteOpenAlways), nullptr);
     EXPECT_EQ(m_fs.Open(At("ro.html"), OpenMode::kWriteCreateAlways), nullptr);
     EXPECT_EQ(m_env.Bytes("ro.html"), "keep");
+}
+
+// Writing a name never writes through a link: the link (dangling or not) or the extra hard link
+// is replaced by a new file of its own, and what it pointed to keeps its bytes.
+TEST_F(PosixFileSystemTest, WritingANameReplacesALinkUnderItInsteadOfWritingThroughIt) {
+    for (const OpenMode mode : {OpenMode::kWriteCreateAlways, OpenMode::kWriteOpenAlways}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        m_env.Put("elsewhere.html", "theirs");
+        ASSERT_EQ(symlink(At("elsewhere.html").c_str(), At("sym.html").c_str()), 0);
+        ASSERT_EQ(symlink(At("missing.html").c_str(), At("dangling.html").c_str()), 0);
+        ASSERT_EQ(link(At("elsewhere.html").c_str(), At("hard.html").c_str()), 0);
+        for (const char* name : {"sym.html", "dangling.html", "hard.html"}) {
+            auto file = m_fs.Open(At(name), mode);
+            ASSERT_NE(file, nullptr) << name;
+            EXPECT_TRUE(file->Write(std::string("ours")));
+            EXPECT_TRUE(file->Close());
+            struct stat info {};
+            ASSERT_EQ(lstat(At(name).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+            EXPECT_EQ(info.st_nlink, 1u) << name;
+            EXPECT_EQ(m_env.Bytes(name), "ours") << name;
+        }
+        EXPECT_EQ(m_env.Bytes("elsewhere.html"), "theirs");
+        struct stat missing {};
+        EXPECT_NE(lstat(At("missing.html").c_str(), &missing), 0);
+        for (const char* name : {"sym.html", "dangling.html", "hard.html", "elsewhere.html"}) {
+            ASSERT_EQ(unlink(At(name).c_str()), 0);
+        }
+    }
+}
+
+TEST_F(PosixFileSystemTest, OnlyTheRootAndTheHomeFolderAreSystemFolders) {
+    m_env.MakeFolder("home");
+    m_env.MakeFolder("home/out");
+    ASSERT_EQ(symlink(At("home").c_str(), At("to-home").c_str()), 0);
+    const char* previous = getenv("HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ASSERT_EQ(setenv("HOME", At("home").c_str(), 1), 0);
+    EXPECT_TRUE(m_fs.IsSystemFolder("/"));
+    EXPECT_TRUE(m_fs.IsSystemFolder("/tmp/../"));
+    EXPECT_TRUE(m_fs.IsSystemFolder(At("home/")));
+    EXPECT_TRUE(m_fs.IsSystemFolder(At("to-home/")));
+    EXPECT_TRUE(m_fs.IsSystemFolder(At("home/out/../")));
+    EXPECT_FALSE(m_fs.IsSystemFolder(At("home/out/")));
+    EXPECT_FALSE(m_fs.IsSystemFolder(At("nowhere/")));
+    if (previous != nullptr) {
+        setenv("HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
 }
 
 TEST_F(PosixFileSystemTest, AWriteCutShortByTheSystemFails) {
