@@ -262,10 +262,15 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot catch interrupts; Ctrl-C ends the run at once\n",
                      kProgramName);
     }
+    // The shortcut is read by the run too, in effect: it is never deleted or written over.
+    std::vector<RunInput> inputs;
+    if (shortcutFile != nullptr) {
+        AddInput(fs, shortcutFile, "the shortcut", inputs);
+    }
     RunOutcome outcome = RunOutcome::kFailed;
     RunReport report;
     try {
-        outcome = RunConversion(params, fs, ui, *codec, {}, &report);
+        outcome = RunConversion(params, fs, ui, *codec, {}, &report, inputs);
     } catch (const std::bad_alloc&) {
         // The last line for a small allocation the run could not report itself. The process ends
         // now, which releases whatever an engine built without exceptions still holds.

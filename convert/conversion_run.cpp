@@ -479,6 +479,46 @@ RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
     return run.Run();
 }
 
+LogCheck CheckLog(FileSystem& fs, const TextCodec& codec, const std::string& path,
+                  LogEncoding& encoding, std::string& reason) {
+    std::unique_ptr<File> log = fs.Open(path, OpenMode::kReadExisting);
+    if (!log) {
+        reason = fs.LastError();
+        return LogCheck::kOpenFailed;
+    }
+    switch (DetectLogEncoding(*log, encoding)) {
+        case LogEncodingStatus::kOk:
+            break;
+        case LogEncodingStatus::kReadFailed:
+            reason = fs.LastError();
+            return LogCheck::kReadFailed;
+        case LogEncodingStatus::kOutOfMemory:
+            return LogCheck::kOutOfMemory;
+    }
+    CLogReader reader;
+    std::optional<CLogTranscoder> transcoder;
+    if (encoding == LogEncoding::kShiftJis) {
+        reader.Open(*log);
+    } else {
+        transcoder.emplace(*log, encoding, codec);
+        reader.Open(*transcoder);
+    }
+    char* line = nullptr;
+    while ((line = reader.NextLine()) != nullptr) {
+        if (IsHeaderLine(std::string_view(line, reader.LineLength()))) {
+            return LogCheck::kOk;
+        }
+    }
+    if (reader.OutOfMemory()) {
+        return LogCheck::kOutOfMemory;
+    }
+    if (reader.ReadFailed()) {
+        reason = fs.LastError();
+        return LogCheck::kReadFailed;
+    }
+    return LogCheck::kNoPosting;
+}
+
 bool ConfirmEmptying(RunUi& ui, const TextCodec& codec, std::string_view searchPaths) {
     std::string text = codec.ToNative(messages::kDeleteQuestion);
     text.replace(text.find("%s"), 2, searchPaths);

@@ -109,6 +109,16 @@ RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          RunReport* report = nullptr,
                          const std::vector<RunInput>& otherInputs = {});
 
+// How a log looks before a run reads it: whether it opens, can be read through, and holds a
+// posting.
+enum class LogCheck { kOk, kOpenFailed, kReadFailed, kOutOfMemory, kNoPosting };
+
+// Opens the log `path`, tells its encoding and looks for its first posting, as a run does before
+// it asks anything; changes nothing. `reason` gets the file system's reason of a failed open or
+// read; `encoding` the encoding found.
+[[nodiscard]] LogCheck CheckLog(FileSystem& fs, const TextCodec& codec, const std::string& path,
+                                LogEncoding& encoding, std::string& reason);
+
 // Asks the one deletion question for the folders of `searchPaths` (native; each a folder's
 // prefix followed by "*.*", several on lines of their own), No by default. True only for Yes.
 bool ConfirmEmptying(RunUi& ui, const TextCodec& codec, std::string_view searchPaths);

@@ -6,8 +6,11 @@
 #include <set>
 #include <utility>
 
+#include "convert/messages.h"
+#include "convert/ownership.h"
 #include "html/output_path.h"
 #include "html/site_pages.h"
+#include "html/site_templates.h"
 #include "platform/utf8.h"
 
 namespace quorvan {
@@ -63,6 +66,11 @@ const char* FolderNameFault(std::string_view name) {
     }
     if (name == "." || name == "..") {
         return "is \".\" or \"..\", which names no folder of its own";
+    }
+    // A space at either end is invisible in a list and dropped by some file systems: the folder
+    // would not be the one the list seems to name.
+    if (name.front() == ' ' || name.back() == ' ') {
+        return "begins or ends with a space";
     }
     for (const char byte : name) {
         const auto c = static_cast<unsigned char>(byte);
@@ -299,7 +307,24 @@ class CSite {
         return true;
     }
     bool WritePage(const std::string& path, const std::string& page);
+    // The checks made before anything is asked or changed; each reports what it finds.
+    bool LogsHavePostings();
+    bool FoldersAreTheirOwn();
+    bool MayWrite();
     bool HoldsNoFileTheSiteReads();
+    // The site's list pages that are there and were not written by this program: they are
+    // named in the question, as a room folder's files are.
+    std::vector<std::string> ForeignListPages();
+    std::vector<std::string> ForumFolders() const {
+        std::vector<std::string> folders;
+        for (const SiteRoom& room : m_rooms) {
+            const std::string folder = m_sitePrefix + room.params.ForumGoName;
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                folders.push_back(folder);
+            }
+        }
+        return folders;
+    }
     bool WriteListPages(const std::vector<SiteRoomResult>& results);
 
     const std::vector<SiteRoom>& m_rooms;
@@ -309,7 +334,149 @@ class CSite {
     const TextCodec& m_codec;
     const std::vector<std::string>& m_kept;
     std::set<std::string> m_madeFolders;
+    std::vector<RunInput> m_inputs;  // every log of the list and every file of `kept`
 };
+
+bool CSite::LogsHavePostings() {
+    bool all = true;
+    for (const SiteRoom& room : m_rooms) {
+        LogEncoding encoding = LogEncoding::kShiftJis;
+        std::string reason;
+        const std::string& log = room.params.LogPath;
+        switch (CheckLog(m_fs, m_codec, log, encoding, reason)) {
+            case LogCheck::kOk:
+                continue;
+            case LogCheck::kOpenFailed:
+                Report(Label(room) + ": the log cannot be opened",
+                       reason.empty() ? log : log + ": " + reason);
+                break;
+            case LogCheck::kReadFailed:
+                Report(Label(room) + ": the log cannot be read",
+                       reason.empty() ? log : log + ": " + reason);
+                break;
+            case LogCheck::kOutOfMemory:
+                Report(Label(room) + ": memory ran out while the log was checked", log);
+                break;
+            case LogCheck::kNoPosting:
+                Report(Label(room) + ": " + m_codec.ToNative(messages::kNoPosting), log);
+                break;
+        }
+        all = false;
+    }
+    return all;
+}
+
+bool CSite::FoldersAreTheirOwn() {
+    // Folders are compared as the file system finds them, links followed: a room folder that is
+    // a link to the site folder (or above it), to another room or to a forum's folder would
+    // have the run empty that folder.
+    struct Known {
+        FileIdentity identity;
+        std::string what;
+    };
+    std::vector<Known> known;
+    FileIdentity identity;
+    std::string above = m_sitePrefix;
+    for (int level = 0; level < 256 && above.size() < kPathCapacity; ++level) {
+        if (!m_fs.IdentityOf(above.empty() ? std::string(".") : above, identity)) {
+            break;
+        }
+        if (std::any_of(known.begin(), known.end(),
+                        [&](const Known& k) { return k.identity == identity; })) {
+            break;  // the root: its ".." is itself
+        }
+        known.push_back(
+            {identity, level == 0 ? "the site folder" : "a folder that holds the site"});
+        above += std::string("..") + kSeparator;
+    }
+    bool own = true;
+    for (const std::string& forum : ForumFolders()) {
+        if (!m_fs.IdentityOf(forum, identity)) {
+            continue;
+        }
+        for (const Known& k : known) {
+            if (k.identity == identity) {
+                Report("the forum folder " + forum + " is " + k.what +
+                       " (through a link); the site writes only into folders of its own");
+                own = false;
+            }
+        }
+        known.push_back({identity, "the forum folder " + forum});
+    }
+    for (const SiteRoom& room : m_rooms) {
+        if (!m_fs.IdentityOf(room.params.OutputFolder, identity)) {
+            continue;
+        }
+        const auto found = std::find_if(known.begin(), known.end(),
+                                        [&](const Known& k) { return k.identity == identity; });
+        if (found != known.end()) {
+            Report(Label(room) + ": its folder " + room.params.OutputFolder + " is " + found->what +
+                   " (through a link); emptying it would delete what is not the room's");
+            own = false;
+            continue;
+        }
+        known.push_back({identity, "the folder of " + Label(room)});
+    }
+    return own;
+}
+
+bool CSite::MayWrite() {
+    std::vector<FolderClaim> claims;
+    for (const SiteRoom& room : m_rooms) {
+        FolderClaim claim;
+        claim.prefix = FolderPrefix(room.params.OutputFolder, kNativePathStyle);
+        claim.names.AddArchive(room.params.TreeMode, room.params.MessageMode);
+        claim.emptied = true;
+        claims.push_back(std::move(claim));
+    }
+    std::vector<std::string> listFolders = ForumFolders();
+    listFolders.push_back(m_sitePrefix.substr(0, m_sitePrefix.size() - 1));
+    for (const std::string& folder : listFolders) {
+        FolderClaim claim;
+        claim.prefix = FolderPrefix(folder, kNativePathStyle);
+        claim.names.Add(std::string(kListPageName));
+        claims.push_back(std::move(claim));
+    }
+    std::vector<OwnershipFault> faults;
+    if (CheckOwnership(m_fs, claims, m_inputs, faults)) {
+        return true;
+    }
+    for (const OwnershipFault& fault : faults) {
+        switch (fault.kind) {
+            case OwnershipFault::Kind::kSystemFolder:
+                Report("a room's folder is the root or the home folder, which is never emptied",
+                       fault.path);
+                break;
+            case OwnershipFault::Kind::kOutputIsInput:
+                Report("the site would write over " + fault.input + " (" + fault.path +
+                       "); move it out of the way");
+                break;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> CSite::ForeignListPages() {
+    std::vector<std::string> pages;
+    std::vector<std::string> folders = ForumFolders();
+    folders.insert(folders.begin(), m_sitePrefix.substr(0, m_sitePrefix.size() - 1));
+    for (const std::string& folder : folders) {
+        const std::string path =
+            FolderPrefix(folder, kNativePathStyle) + std::string(kListPageName);
+        std::unique_ptr<File> page = m_fs.Open(path, OpenMode::kReadExisting);
+        if (!page) {
+            continue;  // none there (or none that can be read, which no rename can lose either)
+        }
+        // The program's own pages begin with the list pages' head, byte for byte.
+        std::string head(html::kListPageHead.size(), '\0');
+        std::size_t got = 0;
+        if (!page->Read(head.data(), head.size(), got) || got != head.size() ||
+            head != html::kListPageHead) {
+            pages.push_back(path);
+        }
+    }
+    return pages;
+}
 
 bool CSite::WritePage(const std::string& path, const std::string& page) {
     // Written beside its place and renamed over it, so a reader never finds half a page and a
@@ -434,7 +601,30 @@ bool CSite::HoldsNoFileTheSiteReads() {
 
 SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
     results.assign(m_rooms.size(), {});
-    if (!HoldsNoFileTheSiteReads()) {
+    // One site run at a time per site folder: two would each write forum pages without the
+    // other's rooms. Taken before anything is asked; a site folder made by this run is locked
+    // once it is made.
+    std::unique_ptr<FolderLock> siteLock;
+    const auto lockSite = [&] {
+        if (siteLock || m_fs.LockFolder(m_sitePrefix, siteLock) != FolderLockStatus::kBusy) {
+            return true;
+        }
+        Report("another site run is writing into " + m_sitePrefix + "; try again once it ended");
+        return false;
+    };
+    if (!lockSite()) {
+        return SiteOutcome::kRefused;
+    }
+    for (const SiteRoom& room : m_rooms) {
+        AddInput(m_fs, room.params.LogPath, "the log of " + Label(room), m_inputs);
+    }
+    for (const std::string& path : m_kept) {
+        AddInput(m_fs, path, path, m_inputs);
+    }
+    // Every check before anything is asked or made, each reporting all it finds.
+    const bool logsHavePostings = LogsHavePostings();
+    const bool foldersAreTheirOwn = FoldersAreTheirOwn();
+    if (!logsHavePostings || !foldersAreTheirOwn || !MayWrite() || !HoldsNoFileTheSiteReads()) {
         return SiteOutcome::kRefused;
     }
     // One question for the whole site, before anything is written: the folders that hold files
@@ -447,6 +637,10 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
         if (holdsFiles[i]) {
             searchPaths += (searchPaths.empty() ? "" : "\n") + prefix + "*.*";
         }
+    }
+    // A list page that this program did not write is replaced only after the same question.
+    for (const std::string& page : ForeignListPages()) {
+        searchPaths += (searchPaths.empty() ? "" : "\n") + page;
     }
     if (!searchPaths.empty()) {
         if (!ConfirmEmptying(m_ui, m_codec, searchPaths)) {
@@ -462,6 +656,9 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
     const std::string siteFolder = m_sitePrefix.substr(0, m_sitePrefix.size() - 1);
     if (!siteFolder.empty() && siteFolder.back() != ':' && !EnsureFolder(siteFolder)) {
         Report("cannot create the site folder", FileDetail(siteFolder));
+        return SiteOutcome::kSomeFailed;
+    }
+    if (!lockSite()) {
         return SiteOutcome::kSomeFailed;
     }
     for (std::size_t i = 0; i < m_rooms.size(); ++i) {

@@ -193,22 +193,26 @@ TEST_F(SiteCliTest, AListInsideARoomFolderIsNeverDeleted) {
     EXPECT_FALSE(fs::exists(site / "G" / "1" / "index.html"));
 }
 
-TEST_F(SiteCliTest, AFailingRoomIsReportedAndTheOthersConvert) {
+// The list is checked whole, its logs opened and read through, before any folder is made or
+// anything asked: a wrong folder of logs costs nothing and says every missing one.
+TEST_F(SiteCliTest, AListWithAMissingOrEmptyLogIsRefusedWholeBeforeAnythingIsMade) {
     const std::string log = (kGoldenSite / ".." / "golden" / "per-year" / "input.log").string();
-    const Result result = Run({"--site", site.string(), "--yes",
-                               List("F\tG\t1\tR1\tmissing.log\nF\tG\t2\tR2\t" + log + "\n")});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(
-        result.err.find("quorvan-convert: line 1 (G/1): 入力用のファイルがオープンできません。 (" +
-                        (root / "missing.log").string() + ": No such file or directory)"),
-        std::string::npos)
+    std::ofstream(root / "empty.log", std::ios::binary) << "no posting here\n";
+    const Result result =
+        Run({"--site", site.string(), "--yes",
+             List("F\tG\t1\tR1\tmissing.log\nF\tG\t2\tR2\t" + log + "\nF\tG\t3\tR3\tempty.log\n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("quorvan-convert: line 1 (G/1): the log cannot be opened (" +
+                              (root / "missing.log").string() + ": No such file or directory)"),
+              std::string::npos)
         << result.err;
-    EXPECT_TRUE(fs::exists(site / "G" / "2" / "index.html"));
-    // The forum page lists the room that was written, and only that one.
-    const std::string forumPage = ReadFile(site / "G" / "index.html");
-    EXPECT_NE(forumPage.find("<A HREF=\"2/index.html\">R2</A>"), std::string::npos);
-    EXPECT_EQ(forumPage.find("1/index.html"), std::string::npos);
-    EXPECT_EQ(result.out, (site / "index.html").string() + "\n");
+    EXPECT_NE(result.err.find("quorvan-convert: line 3 (G/3): テキスト形式ログファイルの中に発言が"
+                              "１つもありませんでした。 (" +
+                              (root / "empty.log").string() + ")"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(site));
+    EXPECT_EQ(result.out, "");
 }
 
 TEST_F(SiteCliTest, AnIconThatIsThereIsKeptAndADifferentOneIsNoted) {

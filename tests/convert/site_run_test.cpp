@@ -1,5 +1,6 @@
 // A site's list, its run over the memory file system, and the texts of its list pages.
 #include "convert/site_run.h"
+#include "html/site_templates.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,8 @@ TEST_F(SiteRunTest, AFailedFolderOrPageIsReportedAndTheRestIsWritten) {
         "Forum\tGO\t1\tRoom 1\t/logs/a.log\nForum\tGO\t2\tRoom 2\t/logs/b.log\n"
         "Other\tOT\t1\tRoom\t/logs/b.log\n");
     ASSERT_TRUE(files.AddFolder("/site/OT/"));
-    ASSERT_TRUE(files.AddFile("/site/OT/index.html", "the old forum page"));
+    const std::string oldPage = std::string(html::kListPageHead) + "the old forum page";
+    ASSERT_TRUE(files.AddFile("/site/OT/index.html", oldPage));
     files.FailCreateFolder("/site/GO/2");
     files.FailRenameWhen([](const CMemoryFileSystem::FileOperation& op) {
         return op.path == "/site/OT/index.html";
@@ -164,7 +166,7 @@ TEST_F(SiteRunTest, AFailedFolderOrPageIsReportedAndTheRestIsWritten) {
     EXPECT_EQ(texts[1], "cannot write the page | /site/OT/index.html: injected fault");
     // The forum page that failed stays as it was, no temporary file is left, and the site
     // index lists only the forum whose page was written.
-    EXPECT_EQ(files.FileBytes("/site/OT/index.html"), "the old forum page");
+    EXPECT_EQ(files.FileBytes("/site/OT/index.html"), oldPage);
     EXPECT_EQ(files.FilesIn("/site/OT/"), std::vector<std::string>{"index.html"});
     const std::string index = files.FileBytes("/site/index.html").value_or("");
     EXPECT_NE(index.find("<A HREF=\"GO/index.html\">Forum</A>"), std::string::npos);
