@@ -1,6 +1,7 @@
 #include "convert/site_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -307,6 +308,13 @@ class CSite {
         return true;
     }
     bool WritePage(const std::string& path, const std::string& page);
+    // The bytes of the list page `path` if this program wrote it; empty otherwise.
+    std::string OwnListPage(const std::string& path);
+    // Whether the room folder `folder` holds an archive (its index.html).
+    bool HasArchive(const std::string& folder) {
+        FileIdentity identity;
+        return m_fs.IdentityOf(folder + kSeparator + std::string(kListPageName), identity);
+    }
     // The checks made before anything is asked or changed; each reports what it finds.
     bool LogsHavePostings();
     bool FoldersAreTheirOwn();
@@ -498,56 +506,134 @@ bool CSite::WritePage(const std::string& path, const std::string& page) {
     return false;
 }
 
+std::string CSite::OwnListPage(const std::string& path) {
+    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kReadExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size) || size > (std::uint64_t{1} << 30)) {
+        return {};
+    }
+    std::string page(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (!file->Read(page.data(), page.size(), got)) {
+        return {};
+    }
+    page.resize(got);
+    return IsOwnListPage(page) ? page : std::string();
+}
+
 bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
     // Forums in the order of their first line; rooms in list order.
     std::vector<std::string> order;
-    std::map<std::string, std::vector<std::size_t>> written;
+    std::map<std::string, std::vector<std::size_t>> roomsOf;
     for (std::size_t i = 0; i < m_rooms.size(); ++i) {
         const std::string& go = m_rooms[i].params.ForumGoName;
         if (std::find(order.begin(), order.end(), go) == order.end()) {
             order.push_back(go);
         }
-        if (results[i].outcome == RunOutcome::kWritten) {
-            written[go].push_back(i);
-        }
+        roomsOf[go].push_back(i);
     }
+    const std::string indexPath = m_sitePrefix + std::string(kListPageName);
+    const std::vector<ListPageRow> oldForums = ListPageRows(OwnListPage(indexPath));
+    const auto oldForumRow = [&](const std::string& segment) -> const ListPageRow* {
+        for (const ListPageRow& row : oldForums) {
+            if (row.linkSegment == segment) {
+                return &row;
+            }
+        }
+        return nullptr;
+    };
+
     bool allWritten = true;
     std::vector<SiteIndexForum> forums;
+    std::set<std::string> listedForums;
     for (const std::string& go : order) {
-        const auto found = written.find(go);
-        if (found == written.end()) {
-            Report("no room of " + go +
-                   " was written: its forum page is left as it was and the "
-                   "site index does not list it");
-            continue;
-        }
+        const std::string forumPrefix = m_sitePrefix + go + kSeparator;
+        listedForums.insert(LinkPathSegment(m_codec, go));
+        // A room not converted this time keeps its row of the forum's page, as long as its
+        // archive is there; so does a room the list no longer names.
+        const std::vector<ListPageRow> oldRooms =
+            ListPageRows(OwnListPage(forumPrefix + std::string(kListPageName)));
+        std::vector<ForumPageRoom> rows;
+        std::set<std::string> listedRooms;
         SiteIndexForum forum;
         forum.goName = go;
-        std::vector<ForumPageRoom> rooms;
-        for (const std::size_t i : found->second) {
+        for (const std::size_t i : roomsOf[go]) {
             const ConvertParams& params = m_rooms[i].params;
             const RunReport& summary = results[i].report;
             forum.forumName = params.ForumName;
-            forum.postings += summary.postings;
-            // The date of "YY/MM/DD HH:MM", as the log writes it.
-            rooms.push_back({params.RoomNumber, params.RoomName, summary.postings,
-                             summary.firstDateTime.substr(0, 8),
-                             summary.lastDateTime.substr(0, 8)});
+            const std::string segment = LinkPathSegment(m_codec, params.RoomNumber);
+            listedRooms.insert(segment);
+            if (results[i].outcome == RunOutcome::kWritten) {
+                // The date of "YY/MM/DD HH:MM", as the log writes it.
+                rows.push_back({params.RoomNumber,
+                                params.RoomName,
+                                summary.postings,
+                                summary.firstDateTime.substr(0, 8),
+                                summary.lastDateTime.substr(0, 8),
+                                {}});
+                forum.postings += summary.postings;
+                continue;
+            }
+            const auto old =
+                std::find_if(oldRooms.begin(), oldRooms.end(),
+                             [&](const ListPageRow& row) { return row.linkSegment == segment; });
+            if (old != oldRooms.end() && HasArchive(forumPrefix + params.RoomNumber)) {
+                rows.push_back({{}, {}, 0, {}, {}, old->bytes});
+                forum.postings += old->count;
+                Report(Label(m_rooms[i]) +
+                       ": not converted this time; its archive from before stays listed");
+            } else {
+                Report(Label(m_rooms[i]) +
+                       ": not converted this time, and there is no archive of it to list");
+            }
         }
-        forum.rooms = rooms.size();
-        if (WritePage(m_sitePrefix + go + kSeparator + std::string(kListPageName),
-                      ForumPage(m_codec, forum.forumName, rooms))) {
+        for (const ListPageRow& old : oldRooms) {
+            std::string folder;
+            if (listedRooms.count(old.linkSegment) != 0 ||
+                !FolderOfLinkSegment(m_codec, old.linkSegment, folder) ||
+                !HasArchive(forumPrefix + folder)) {
+                continue;  // named by the list, or its archive is gone
+            }
+            listedRooms.insert(old.linkSegment);
+            rows.push_back({{}, {}, 0, {}, {}, old.bytes});
+            forum.postings += old.count;
+            Report(forumPrefix + folder +
+                   " is no longer in the list; its archive stays and stays listed");
+        }
+        if (rows.empty()) {
+            Report("no room of " + go +
+                   " has an archive: its forum page is left as it was and the site index does "
+                   "not list it");
+            continue;
+        }
+        forum.rooms = rows.size();
+        if (WritePage(forumPrefix + std::string(kListPageName),
+                      ForumPage(m_codec, forum.forumName, rows))) {
             forums.push_back(std::move(forum));
-        } else {
-            allWritten = false;
+            continue;
         }
+        allWritten = false;
+        // The forum's page from before stays, and so does its row of the site index.
+        if (const ListPageRow* row = oldForumRow(LinkPathSegment(m_codec, go))) {
+            forums.push_back({go, {}, 0, 0, row->bytes});
+        }
+    }
+    // Forums the list no longer names stay listed while their pages are there.
+    for (const ListPageRow& old : oldForums) {
+        std::string folder;
+        if (listedForums.count(old.linkSegment) != 0 ||
+            !FolderOfLinkSegment(m_codec, old.linkSegment, folder) ||
+            OwnListPage(m_sitePrefix + folder + kSeparator + std::string(kListPageName)).empty()) {
+            continue;
+        }
+        forums.push_back({folder, {}, 0, 0, old.bytes});
+        Report(m_sitePrefix + folder + " is no longer in the list; its pages stay and stay listed");
     }
     if (forums.empty()) {
         Report("no forum page was written: the site index is left as it was");
         return false;
     }
-    return WritePage(m_sitePrefix + std::string(kListPageName), SiteIndexPage(m_codec, forums)) &&
-           allWritten;
+    return WritePage(indexPath, SiteIndexPage(m_codec, forums)) && allWritten;
 }
 
 bool CSite::HoldsNoFileTheSiteReads() {

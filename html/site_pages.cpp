@@ -87,6 +87,10 @@ std::string ForumPage(const TextCodec& codec, std::string_view forumName,
     page += html::kListPageAfterBar;
     page += html::kForumPageColumns;
     for (const ForumPageRoom& room : rooms) {
+        if (!room.keptRow.empty()) {
+            page += room.keptRow;
+            continue;
+        }
         page += html::kListRowOpen;
         page += ListPageText(codec, room.roomNumber);
         page += html::kListCell;
@@ -114,6 +118,10 @@ std::string SiteIndexPage(const TextCodec& codec, const std::vector<SiteIndexFor
     page += html::kListPageAfterBar;
     page += html::kSiteIndexColumns;
     for (const SiteIndexForum& forum : forums) {
+        if (!forum.keptRow.empty()) {
+            page += forum.keptRow;
+            continue;
+        }
         page += html::kListRowOpen;
         page += html::kListLinkOpen;
         page += LinkPathSegment(codec, forum.goName);
@@ -130,6 +138,110 @@ std::string SiteIndexPage(const TextCodec& codec, const std::vector<SiteIndexFor
     }
     page += html::kListPageTail;
     return page;
+}
+
+namespace {
+
+// The decimal number that `text` begins with, and where it ends; 0 if none.
+std::size_t LeadingCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || count > SIZE_MAX / 10 - 9) {
+            break;
+        }
+        count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return count;
+}
+
+// The count of the `nth` right-aligned cell of a row (from 0), or 0.
+std::size_t RightCellCount(std::string_view row, int nth) {
+    std::size_t at = 0;
+    for (int i = 0; i <= nth; ++i) {
+        at = row.find(html::kListCellRight, at);
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+        at += html::kListCellRight.size();
+    }
+    return LeadingCount(row.substr(at));
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool IsOwnListPage(std::string_view page) {
+    return page.substr(0, html::kListPageHead.size()) == html::kListPageHead;
+}
+
+std::vector<ListPageRow> ListPageRows(std::string_view page) {
+    std::vector<ListPageRow> rows;
+    std::size_t at = 0;
+    while ((at = page.find(html::kListRowOpen, at)) != std::string_view::npos) {
+        const std::size_t end = page.find(html::kListRowClose, at);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        const std::string_view row = page.substr(at, end + html::kListRowClose.size() - at);
+        at += row.size();
+        const std::size_t link = row.find(html::kListLinkOpen);
+        const std::size_t target = row.find(html::kListLinkTarget);
+        if (link == std::string_view::npos || target == std::string_view::npos || target < link) {
+            continue;
+        }
+        ListPageRow kept;
+        kept.linkSegment = std::string(row.substr(link + html::kListLinkOpen.size(),
+                                                  target - link - html::kListLinkOpen.size()));
+        kept.count = RightCellCount(row, 0);
+        kept.bytes = std::string(row);
+        rows.push_back(std::move(kept));
+    }
+    return rows;
+}
+
+std::size_t SiteIndexRowPostings(std::string_view row) {
+    return RightCellCount(row, 1);
+}
+
+bool FolderOfLinkSegment(const TextCodec& codec, std::string_view segment, std::string& native) {
+    std::string utf8;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != '%') {
+            utf8 += segment[i];
+            continue;
+        }
+        if (i + 2 >= segment.size() || HexValue(segment[i + 1]) < 0 ||
+            HexValue(segment[i + 2]) < 0) {
+            return false;
+        }
+        utf8 += static_cast<char>(HexValue(segment[i + 1]) * 16 + HexValue(segment[i + 2]));
+        i += 2;
+    }
+    std::u16string utf16;
+    std::string_view rest = utf8;
+    while (!rest.empty()) {
+        const Utf8Character decoded = DecodeUtf8Character(rest);
+        if (decoded.length == 0) {
+            return false;
+        }
+        AppendUtf16(decoded.codePoint, utf16);
+        rest.remove_prefix(decoded.length);
+    }
+    native = codec.FromUtf16(utf16);
+    return !native.empty() && native.find('/') == std::string::npos &&
+           native.find('\\') == std::string::npos && native != "." && native != "..";
 }
 
 }  // namespace quorvan

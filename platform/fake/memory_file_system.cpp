@@ -685,17 +685,24 @@ bool CMemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     const FileOperation op{to, ++state.renames, 0};
     const auto source = state.files.find(from);
     const auto [toFolder, toName] = SplitPath(to);
-    if (source == state.files.end() || state.IsHeldOpen(*source->second) || toName.empty() ||
-        state.folders.count(toFolder) == 0 || state.folders.count(to + '/') != 0 ||
-        state.AnyOf(state.renameFaults, op)) {
-        return false;
+    if (state.AnyOf(state.renameFaults, op)) {
+        return state.Failed(kInjectedFault);
+    }
+    if (source == state.files.end() || toName.empty() || state.folders.count(toFolder) == 0) {
+        return state.Failed("No such file or directory");
+    }
+    if (state.folders.count(to + '/') != 0) {
+        return state.Failed("Is a directory");
+    }
+    if (state.IsHeldOpen(*source->second)) {
+        return state.Failed("Permission denied");
     }
     if (from == to) {
         return true;
     }
     if (const auto target = state.files.find(to); target != state.files.end()) {
         if (target->second->readOnly || state.IsHeldOpen(*target->second)) {
-            return false;
+            return state.Failed("Permission denied");
         }
     }
     std::shared_ptr<Node> node = source->second;

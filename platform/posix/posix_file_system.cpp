@@ -480,9 +480,9 @@ std::unique_ptr<File> CPosixFileSystem::CreateTemporaryBeside(const std::string&
 
 bool CPosixFileSystem::Rename(const std::string& from, const std::string& to) {
     if (IsReadOnlyPath(to)) {
-        return false;
+        return Failed(EACCES);
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return ::rename(from.c_str(), to.c_str()) == 0 || Failed(errno);
 }
 
 }  // namespace quorvan

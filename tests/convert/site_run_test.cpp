@@ -161,9 +161,11 @@ TEST_F(SiteRunTest, AFailedFolderOrPageIsReportedAndTheRestIsWritten) {
     for (const MessageRequest& message : ui.messages) {
         texts.push_back(message.text + " | " + message.detail);
     }
-    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts[0], "line 2 (GO/2): cannot create the folder | /site/GO/2: injected fault");
-    EXPECT_EQ(texts[1], "cannot write the page | /site/OT/index.html: injected fault");
+    EXPECT_EQ(texts[1],
+              "line 2 (GO/2): not converted this time, and there is no archive of it to list | ");
+    EXPECT_EQ(texts[2], "cannot write the page | /site/OT/index.html: injected fault");
     // The forum page that failed stays as it was, no temporary file is left, and the site
     // index lists only the forum whose page was written.
     EXPECT_EQ(files.FileBytes("/site/OT/index.html"), oldPage);
