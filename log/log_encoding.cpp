@@ -123,35 +123,59 @@ std::size_t ByteOrderMarkLength(LogEncoding encoding) {
 }
 
 void CLogEncodingDetector::Feed(std::string_view bytes) {
-    for (const char byte : bytes) {
-        if (m_decided) {
-            return;
-        }
-        const auto c = static_cast<unsigned char>(byte);
-        if (m_startLength < 3) {
-            m_start[m_startLength++] = c;
-        }
+    const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = byte + bytes.size();
+    while (byte < end && !m_decided) {
         if (m_sampled < kUtf16SampleSize) {
-            FeedSample(c);
+            FeedStart(*byte++);
+            continue;
         }
-        FeedUtf8(c);
-        if (m_startLength >= 2 && m_start[0] == 0xFF && m_start[1] == 0xFE) {
-            m_decision = LogEncoding::kUtf16Le;
-            m_decided = m_byteOrderMark = true;
-        } else if (m_startLength >= 2 && m_start[0] == 0xFE && m_start[1] == 0xFF) {
-            m_decision = LogEncoding::kUtf16Be;
-            m_decided = m_byteOrderMark = true;
-        } else if (m_startLength == 3 && m_start[0] == 0xEF && m_start[1] == 0xBB &&
-                   m_start[2] == 0xBF) {
-            m_decision = LogEncoding::kUtf8Bom;
-            m_decided = m_byteOrderMark = true;
-        } else if (m_sampled == kUtf16SampleSize &&
-                   (IsUtf16Sample(true) || IsUtf16Sample(false) ||
-                    (m_malformedStretches >= kMostMalformedStretches && m_pending == 0))) {
-            // The sample tells UTF-16 for good; so many malformed stretches tell Shift-JIS, and
-            // whether it is UTF-8 in the main is judged on them.
-            m_decided = true;
+        if (*byte < 0x80 && m_pending == 0) {
+            // A run of ASCII outside a sequence changes nothing but the place.
+            const unsigned char* const run = byte;
+            if (m_firstMalformed) {
+                while (byte < end && *byte < 0x80) {
+                    ++byte;
+                }
+            } else {
+                // Lines are counted only up to the first malformed sequence, the one place told.
+                while (byte < end && *byte < 0x80) {
+                    m_at.line += (*byte == '\r' || (*byte == '\n' && !m_afterCr)) ? 1 : 0;
+                    m_afterCr = *byte == '\r';
+                    ++byte;
+                }
+            }
+            m_at.offset += static_cast<std::uint64_t>(byte - run);
+            m_inMalformedStretch = false;
+            continue;
         }
+        FeedUtf8(*byte++);
+        // So many malformed stretches tell Shift-JIS, and whether it is UTF-8 in the main is
+        // judged on them.
+        m_decided = m_malformedStretches >= kMostMalformedStretches && m_pending == 0;
+    }
+}
+
+void CLogEncodingDetector::FeedStart(unsigned char byte) {
+    if (m_startLength < 3) {
+        m_start[m_startLength++] = byte;
+    }
+    FeedSample(byte);
+    FeedUtf8(byte);
+    if (m_startLength >= 2 && m_start[0] == 0xFF && m_start[1] == 0xFE) {
+        m_decision = LogEncoding::kUtf16Le;
+        m_decided = m_byteOrderMark = true;
+    } else if (m_startLength >= 2 && m_start[0] == 0xFE && m_start[1] == 0xFF) {
+        m_decision = LogEncoding::kUtf16Be;
+        m_decided = m_byteOrderMark = true;
+    } else if (m_startLength == 3 && m_start[0] == 0xEF && m_start[1] == 0xBB &&
+               m_start[2] == 0xBF) {
+        m_decision = LogEncoding::kUtf8Bom;
+        m_decided = m_byteOrderMark = true;
+    } else if (m_sampled == kUtf16SampleSize) {
+        // The sample tells UTF-16 for good.
+        m_decided = IsUtf16Sample(true) || IsUtf16Sample(false) ||
+                    (m_malformedStretches >= kMostMalformedStretches && m_pending == 0);
     }
 }
 
@@ -188,11 +212,8 @@ void CLogEncodingDetector::FeedUtf8(unsigned char byte) {
     }
     if (byte < 0x80) {
         m_inMalformedStretch = false;
-        // Lines are counted only up to the first malformed sequence, the one place told.
         if (!m_firstMalformed) {
-            if (byte == '\r' || (byte == '\n' && !m_afterCr)) {
-                ++m_at.line;
-            }
+            m_at.line += (byte == '\r' || (byte == '\n' && !m_afterCr)) ? 1 : 0;
             m_afterCr = byte == '\r';
         }
         ++m_at.offset;

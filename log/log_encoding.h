@@ -71,6 +71,7 @@ class CLogEncodingDetector {
     [[nodiscard]] std::optional<LogPlace> Utf8End() const;
 
   private:
+    void FeedStart(unsigned char byte);  // a byte of the first 4 KiB
     void FeedSample(unsigned char byte);
     void FeedUtf8(unsigned char byte);
     void Malformed();
