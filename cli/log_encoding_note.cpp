@@ -4,9 +4,38 @@
 
 namespace quorvan {
 
+namespace {
+
+// The encoding without its byte-order mark, as a malformed sequence is malformed in it.
+const char* EncodingFamily(LogEncoding encoding) {
+    switch (encoding) {
+        case LogEncoding::kUtf16Le:
+        case LogEncoding::kUtf16LeNoBom:
+            return "UTF-16LE";
+        case LogEncoding::kUtf16Be:
+        case LogEncoding::kUtf16BeNoBom:
+            return "UTF-16BE";
+        case LogEncoding::kShiftJis:
+        case LogEncoding::kUtf8:
+        case LogEncoding::kUtf8Bom:
+            break;
+    }
+    return "UTF-8";
+}
+
+}  // namespace
+
 void ReportLogEncoding(const char* programName, const std::string& logPath,
                        const RunReport& report) {
+    const unsigned long long offset = report.firstMalformed ? report.firstMalformed->offset : 0;
+    const unsigned long long line = report.firstMalformed ? report.firstMalformed->line : 0;
     if (report.logEncoding == LogEncoding::kShiftJis) {
+        if (report.firstMalformed) {
+            std::fprintf(stderr,
+                         "%s: note: %s was read as Shift-JIS: it looks like UTF-8 but is not "
+                         "well-formed UTF-8 from byte offset %llu (line %llu) on\n",
+                         programName, logPath.c_str(), offset, line);
+        }
         return;
     }
     std::fprintf(stderr, "%s: note: %s was read as %s and converted to Shift-JIS\n", programName,
@@ -16,6 +45,21 @@ void ReportLogEncoding(const char* programName, const std::string& logPath,
         std::fprintf(stderr, "%s: note: %llu %s no Shift-JIS form and %s written as 〓\n",
                      programName, count, count == 1 ? "character has" : "characters have",
                      count == 1 ? "was" : "were");
+    }
+    if (report.malformedSequences > 0 && report.firstMalformed) {
+        const auto count = static_cast<unsigned long long>(report.malformedSequences);
+        std::fprintf(stderr,
+                     "%s: note: %s is not well-formed %s from byte offset %llu (line %llu) on: "
+                     "%llu malformed %s written as 〓\n",
+                     programName, logPath.c_str(), EncodingFamily(report.logEncoding), offset, line,
+                     count, count == 1 ? "sequence was" : "sequences were");
+    }
+    if (report.nearestFormCharacters > 0) {
+        const auto count = static_cast<unsigned long long>(report.nearestFormCharacters);
+        std::fprintf(stderr,
+                     "%s: note: %llu %s written as %s nearest Shift-JIS form (¥ as \\, ‾ as ~)\n",
+                     programName, count, count == 1 ? "character was" : "characters were",
+                     count == 1 ? "its" : "their");
     }
 }
 

@@ -347,7 +347,7 @@ RunOutcome CRun::Run() {
 
     // The encoding is known before anything is asked or deleted: a log that cannot be read
     // through changes nothing.
-    switch (DetectLogEncoding(*log, m_report.logEncoding)) {
+    switch (DetectLogEncoding(*log, m_report.logEncoding, &m_report.firstMalformed)) {
         case LogEncodingStatus::kOk:
             break;
         case LogEncodingStatus::kReadFailed:
@@ -371,6 +371,9 @@ RunOutcome CRun::Run() {
     const auto countReplaced = [&] {
         if (transcoder) {
             m_report.replacedCharacters = transcoder->ReplacedCount();
+            m_report.malformedSequences = transcoder->MalformedCount();
+            m_report.nearestFormCharacters = transcoder->NearestFormCount();
+            m_report.firstMalformed = transcoder->FirstMalformed();
         }
     };
 

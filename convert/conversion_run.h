@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,13 @@ struct RunReport {
     // Characters of a UTF-8 or UTF-16 log that CP932 cannot hold, written as 〓; counted as far
     // as the log was read.
     std::uint64_t replacedCharacters = 0;
+    // Malformed sequences of a UTF-8 or UTF-16 log, written as 〓, and characters written as
+    // their nearest CP932 form (¥ as \, ‾ as ~); counted as far as the log was read.
+    std::uint64_t malformedSequences = 0;
+    std::uint64_t nearestFormCharacters = 0;
+    // Where the log stops being well-formed: its first malformed sequence as far as it was read
+    // (a UTF log), or where a log read as Shift-JIS stops being the UTF-8 it is in the main.
+    std::optional<LogPlace> firstMalformed;
     // The postings handed to the message pass, and the date and time of the first and the last
     // in log order (CP932, "YY/MM/DD HH:MM" as the headers give them): the archive's when it
     // was written.

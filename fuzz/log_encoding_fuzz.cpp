@@ -1,15 +1,19 @@
 // The encoding scan and the conversion of re-saved logs over arbitrary bytes. The first byte of
 // the input seeds the sizes of the pieces; the rest is the log. Oracles: the scan gives the same
-// answer fed whole, fed in pieces and read from a file, and leaves the file after the byte-order
-// mark; a UTF-8 answer needs a byte above 0x7F; the conversion gives the same bytes and the same
-// count of 〓 whatever the sizes of the source's reads and of the reads asked of it; and a CP932
-// text that the codec carries to UTF-8 and back unchanged comes back unchanged from its UTF-8,
-// its UTF-8 with a byte-order mark, and its UTF-16 in either byte order.
+// answer (the encoding and where the UTF-8 ends) fed whole, fed in pieces and read from a file,
+// and leaves the file after the byte-order mark; a UTF-8 answer needs a byte above 0x7F, a
+// UTF-16 answer without a byte-order mark a NUL, and where the UTF-8 ends is told only of a log
+// read as Shift-JIS, inside it; the conversion gives the same bytes, the same counts and the same
+// first malformed place whatever the sizes of the source's reads and of the reads asked of it;
+// and a CP932 text that the codec carries to UTF-8 and back unchanged comes back unchanged from
+// its UTF-8, its UTF-8 with a byte-order mark, and its UTF-16 in either byte order, with a
+// byte-order mark or without.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,8 +64,17 @@ std::unique_ptr<File> OpenBytes(CMemoryFileSystem& files, const std::string& byt
 
 // Converts `bytes` (from the first byte after the byte-order mark) with the given sizes; 0 for
 // the largest reads.
-std::string Convert(const std::string& bytes, LogEncoding encoding, unsigned seed,
-                    std::uint64_t& replaced) {
+// What a conversion counted and where its first malformed sequence is.
+struct Counts {
+    std::uint64_t replaced = 0;
+    std::uint64_t malformed = 0;
+    std::uint64_t nearestForm = 0;
+    std::optional<quorvan::LogPlace> firstMalformed;
+
+    bool operator==(const Counts&) const = default;
+};
+
+std::string Convert(const std::string& bytes, LogEncoding encoding, unsigned seed, Counts& counts) {
     CMemoryFileSystem files;
     std::unique_ptr<File> source =
         OpenBytes(files, bytes.substr(std::min(bytes.size(), ByteOrderMarkLength(encoding))));
@@ -83,16 +96,19 @@ std::string Convert(const std::string& bytes, LogEncoding encoding, unsigned see
     // Once at the end, always at the end.
     std::size_t got = 1;
     Check(transcoder.Read(buffer, sizeof buffer, got) && got == 0);
-    replaced = transcoder.ReplacedCount();
+    counts = {transcoder.ReplacedCount(), transcoder.MalformedCount(),
+              transcoder.NearestFormCount(), transcoder.FirstMalformed()};
+    Check(!counts.firstMalformed == (counts.malformed == 0));
+    Check(!counts.firstMalformed || counts.firstMalformed->offset < bytes.size());
     return out;
 }
 
 void CheckConversion(const std::string& bytes, LogEncoding encoding, unsigned seed) {
-    std::uint64_t wholeReplaced = 0;
-    const std::string whole = Convert(bytes, encoding, 0, wholeReplaced);
-    std::uint64_t pieceReplaced = 0;
-    Check(Convert(bytes, encoding, seed, pieceReplaced) == whole);
-    Check(pieceReplaced == wholeReplaced);
+    Counts wholeCounts;
+    const std::string whole = Convert(bytes, encoding, 0, wholeCounts);
+    Counts pieceCounts;
+    Check(Convert(bytes, encoding, seed, pieceCounts) == whole);
+    Check(pieceCounts == wholeCounts);
 }
 
 }  // namespace
@@ -115,16 +131,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
     }
     Check(pieces.Result() == encoding);
+    const std::optional<quorvan::LogPlace> utf8End = whole.Utf8End();
+    Check(pieces.Utf8End() == utf8End);
     if (encoding == LogEncoding::kUtf8) {
         Check(std::any_of(bytes.begin(), bytes.end(),
                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    }
+    if (encoding == LogEncoding::kUtf16LeNoBom || encoding == LogEncoding::kUtf16BeNoBom) {
+        Check(bytes.find('\0') != std::string::npos);
+    }
+    if (utf8End) {
+        Check(encoding == LogEncoding::kShiftJis && utf8End->offset < bytes.size());
+        Check(utf8End->line <=
+              1 + static_cast<std::uint64_t>(std::count_if(
+                      bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; })));
     }
 
     CMemoryFileSystem files;
     std::unique_ptr<File> file = OpenBytes(files, bytes);
     LogEncoding detected = LogEncoding::kShiftJis;
-    Check(DetectLogEncoding(*file, detected) == quorvan::LogEncodingStatus::kOk);
+    std::optional<quorvan::LogPlace> detectedEnd;
+    Check(DetectLogEncoding(*file, detected, &detectedEnd) == quorvan::LogEncodingStatus::kOk);
     Check(detected == encoding);
+    Check(detectedEnd == utf8End);
     std::uint64_t position = 0;
     Check(file->Position(position) && position == ByteOrderMarkLength(encoding));
 
@@ -132,13 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckConversion(bytes, LogEncoding::kUtf8, seed);
     CheckConversion(bytes, LogEncoding::kUtf16Le, seed);
     CheckConversion(bytes, LogEncoding::kUtf16Be, seed);
+    CheckConversion(bytes, LogEncoding::kUtf16LeNoBom, seed);
 
     // Taken as CP932: its UTF forms convert back to it.
     const std::string utf8 = Codec().ToNative(bytes);
     if (Codec().ToCp932(utf8) == bytes) {
         std::u16string units = Codec().ToUtf16(utf8);
-        std::string little = "\xFF\xFE";
-        std::string big = "\xFE\xFF";
+        std::string little;
+        std::string big;
         for (const char16_t unit : units) {
             little += static_cast<char>(unit & 0xFF);
             little += static_cast<char>(unit >> 8);
@@ -150,12 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LogEncoding encoding;
         } forms[] = {{utf8, LogEncoding::kUtf8},
                      {"\xEF\xBB\xBF" + utf8, LogEncoding::kUtf8Bom},
-                     {little, LogEncoding::kUtf16Le},
-                     {big, LogEncoding::kUtf16Be}};
+                     {"\xFF\xFE" + little, LogEncoding::kUtf16Le},
+                     {"\xFE\xFF" + big, LogEncoding::kUtf16Be},
+                     {little, LogEncoding::kUtf16LeNoBom},
+                     {big, LogEncoding::kUtf16BeNoBom}};
         for (const auto& form : forms) {
-            std::uint64_t replaced = 0;
-            Check(Convert(form.log, form.encoding, seed, replaced) == bytes);
-            Check(replaced == 0);
+            Counts counts;
+            Check(Convert(form.log, form.encoding, seed, counts) == bytes);
+            Check(counts.replaced == 0 && counts.malformed == 0);
         }
     }
     return 0;

@@ -13,34 +13,53 @@ namespace {
 
 // Bytes asked for by one read of the encoding scan.
 constexpr std::size_t kScanReadSize = 65536;
+// The first bytes of a log, where the NULs of UTF-16 without a byte-order mark are looked for:
+// a few postings' headers, whose ASCII characters give them.
+constexpr std::size_t kUtf16SampleSize = 4096;
+// The fewest NULs that tell UTF-16: a few characters of one header line.
+constexpr std::size_t kLeastUtf16Nuls = 8;
+// The malformed stretches after which a log without a byte-order mark is judged: Shift-JIS text
+// gives them in its first lines, UTF-8 with a few damaged bytes never.
+constexpr std::uint64_t kMostMalformedStretches = 64;
 // 〓 in CP932: what stands for a character that cannot be shown.
 constexpr std::string_view kReplacementMark = "\x81\xAC";
-constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 // The characters that other tables give for a CP932 character, and the CP932 table's own form.
+// `nearest`: CP932 has not the character itself, and `to` is another character, its nearest form.
 struct Alias {
     char32_t from;
     char32_t to;
+    bool nearest;
 };
 constexpr Alias kAliases[] = {
-    {0x00A2, 0xFFE0},  // ¢  the plain Shift-JIS table's 0x81 0x91
-    {0x00A3, 0xFFE1},  // £  0x81 0x92
-    {0x00A5, 0x005C},  // ¥  JIS-Roman 0x5C
-    {0x00AC, 0xFFE2},  // ¬  0x81 0xCA
-    {0x2014, 0x2015},  // —  0x81 0x5C
-    {0x2016, 0x2225},  // ‖  0x81 0x61
-    {0x203E, 0x007E},  // ‾  JIS-Roman 0x7E
-    {0x2212, 0xFF0D},  // −  0x81 0x7C
-    {0x301C, 0xFF5E},  // 〜 0x81 0x60
+    {0x00A2, 0xFFE0, false},  // ¢  the plain Shift-JIS table's 0x81 0x91
+    {0x00A3, 0xFFE1, false},  // £  0x81 0x92
+    {0x00A5, 0x005C, true},   // ¥  JIS-Roman 0x5C, in CP932 the backslash
+    {0x00AC, 0xFFE2, false},  // ¬  0x81 0xCA
+    {0x2014, 0x2015, false},  // —  0x81 0x5C
+    {0x2016, 0x2225, false},  // ‖  0x81 0x61
+    {0x203E, 0x007E, true},   // ‾  JIS-Roman 0x7E, in CP932 the tilde
+    {0x2212, 0xFF0D, false},  // −  0x81 0x7C
+    {0x301C, 0xFF5E, false},  // 〜 0x81 0x60
 };
 
-char32_t Canonical(char32_t codePoint) {
+const Alias* FindAlias(char32_t codePoint) {
     for (const Alias& alias : kAliases) {
         if (alias.from == codePoint) {
-            return alias.to;
+            return &alias;
         }
     }
-    return codePoint;
+    return nullptr;
+}
+
+bool IsUtf16(LogEncoding encoding) {
+    return encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16Be ||
+           encoding == LogEncoding::kUtf16LeNoBom || encoding == LogEncoding::kUtf16BeNoBom;
+}
+
+bool IsSurrogate(char16_t unit, char16_t first) {
+    return unit >= first && unit <= first + 0x3FF;
 }
 
 // For a UTF-8 lead byte: how many continuation bytes follow and the range of the first of them
@@ -79,6 +98,10 @@ const char* LogEncodingName(LogEncoding encoding) {
             return "UTF-16LE";
         case LogEncoding::kUtf16Be:
             return "UTF-16BE";
+        case LogEncoding::kUtf16LeNoBom:
+            return "UTF-16LE (no byte-order mark)";
+        case LogEncoding::kUtf16BeNoBom:
+            return "UTF-16BE (no byte-order mark)";
     }
     return "Shift-JIS";
 }
@@ -92,80 +115,168 @@ std::size_t ByteOrderMarkLength(LogEncoding encoding) {
             return 2;
         case LogEncoding::kShiftJis:
         case LogEncoding::kUtf8:
+        case LogEncoding::kUtf16LeNoBom:
+        case LogEncoding::kUtf16BeNoBom:
             break;
     }
     return 0;
 }
 
 void CLogEncodingDetector::Feed(std::string_view bytes) {
-    for (const char byte : bytes) {
-        if (m_decided) {
-            return;
-        }
-        const auto c = static_cast<unsigned char>(byte);
-        // ASCII outside a sequence, past the place of a byte-order mark, changes nothing.
-        if (c < 0x80 && m_pending == 0 && m_startLength == 3) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = byte + bytes.size();
+    while (byte < end && !m_decided) {
+        if (m_sampled < kUtf16SampleSize) {
+            FeedStart(*byte++);
             continue;
         }
-        if (m_startLength < 3) {
-            m_start[m_startLength++] = c;
+        if (*byte < 0x80 && m_pending == 0) {
+            // A run of ASCII outside a sequence changes nothing but the place.
+            const unsigned char* const run = byte;
+            if (m_firstMalformed) {
+                while (byte < end && *byte < 0x80) {
+                    ++byte;
+                }
+            } else {
+                // Lines are counted only up to the first malformed sequence, the one place told.
+                while (byte < end && *byte < 0x80) {
+                    m_at.line += (*byte == '\r' || (*byte == '\n' && !m_afterCr)) ? 1 : 0;
+                    m_afterCr = *byte == '\r';
+                    ++byte;
+                }
+            }
+            m_at.offset += static_cast<std::uint64_t>(byte - run);
+            m_inMalformedStretch = false;
+            continue;
         }
-        FeedUtf8(c);
-        if (m_startLength >= 2 && m_start[0] == 0xFF && m_start[1] == 0xFE) {
-            m_decision = LogEncoding::kUtf16Le;
-            m_decided = true;
-        } else if (m_startLength >= 2 && m_start[0] == 0xFE && m_start[1] == 0xFF) {
-            m_decision = LogEncoding::kUtf16Be;
-            m_decided = true;
-        } else if (m_startLength == 3 && m_start[0] == 0xEF && m_start[1] == 0xBB &&
-                   m_start[2] == 0xBF) {
-            m_decision = LogEncoding::kUtf8Bom;
-            m_decided = true;
-        } else if (m_pending < 0 && m_startLength == 3) {
-            // Malformed UTF-8 past the place of a byte-order mark: Shift-JIS whatever follows.
-            m_decision = LogEncoding::kShiftJis;
-            m_decided = true;
-        }
+        FeedUtf8(*byte++);
+        // So many malformed stretches tell Shift-JIS, and whether it is UTF-8 in the main is
+        // judged on them.
+        m_decided = m_malformedStretches >= kMostMalformedStretches && m_pending == 0;
     }
+}
+
+void CLogEncodingDetector::FeedStart(unsigned char byte) {
+    if (m_startLength < 3) {
+        m_start[m_startLength++] = byte;
+    }
+    FeedSample(byte);
+    FeedUtf8(byte);
+    if (m_startLength >= 2 && m_start[0] == 0xFF && m_start[1] == 0xFE) {
+        m_decision = LogEncoding::kUtf16Le;
+        m_decided = m_byteOrderMark = true;
+    } else if (m_startLength >= 2 && m_start[0] == 0xFE && m_start[1] == 0xFF) {
+        m_decision = LogEncoding::kUtf16Be;
+        m_decided = m_byteOrderMark = true;
+    } else if (m_startLength == 3 && m_start[0] == 0xEF && m_start[1] == 0xBB &&
+               m_start[2] == 0xBF) {
+        m_decision = LogEncoding::kUtf8Bom;
+        m_decided = m_byteOrderMark = true;
+    } else if (m_sampled == kUtf16SampleSize) {
+        // The sample tells UTF-16 for good.
+        m_decided = IsUtf16Sample(true) || IsUtf16Sample(false) ||
+                    (m_malformedStretches >= kMostMalformedStretches && m_pending == 0);
+    }
+}
+
+void CLogEncodingDetector::FeedSample(unsigned char byte) {
+    if (byte == 0) {
+        ++(m_sampled % 2 == 0 ? m_evenNuls : m_oddNuls);
+    }
+    ++m_sampled;
+}
+
+bool CLogEncodingDetector::IsUtf16Sample(bool nulsAtOddOffsets) const {
+    const std::size_t nuls = nulsAtOddOffsets ? m_oddNuls : m_evenNuls;
+    const std::size_t others = nulsAtOddOffsets ? m_evenNuls : m_oddNuls;
+    // The other parity's NULs are characters such as U+3000 and U+4E00, whose other half is
+    // NUL: a few among the ASCII characters' many.
+    return nuls >= kLeastUtf16Nuls && others * 4 <= nuls;
 }
 
 void CLogEncodingDetector::FeedUtf8(unsigned char byte) {
-    if (m_pending < 0) {
-        return;  // malformed already
-    }
     if (m_pending > 0) {
-        if (byte < m_low || byte > m_high) {
-            m_pending = -1;
+        if (byte >= m_low && byte <= m_high) {
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (--m_pending == 0) {
+                ++m_wellFormed;
+                m_inMalformedStretch = false;
+            }
+            ++m_at.offset;
             return;
         }
-        --m_pending;
-        m_low = 0x80;
-        m_high = 0xBF;
-        return;
+        // The byte that breaks a sequence starts afresh.
+        Malformed();
+        m_pending = 0;
     }
     if (byte < 0x80) {
+        m_inMalformedStretch = false;
+        if (!m_firstMalformed) {
+            m_at.line += (byte == '\r' || (byte == '\n' && !m_afterCr)) ? 1 : 0;
+            m_afterCr = byte == '\r';
+        }
+        ++m_at.offset;
         return;
     }
+    m_afterCr = false;
+    m_sequenceStart = m_at;
     if (!Utf8Lead(byte, m_pending, m_low, m_high)) {
-        m_pending = -1;
-        return;
+        m_pending = 0;
+        Malformed();
     }
-    m_multiByte = true;
+    ++m_at.offset;
+}
+
+void CLogEncodingDetector::Malformed() {
+    if (!m_firstMalformed) {
+        m_firstMalformed = m_sequenceStart;
+    }
+    if (!m_inMalformedStretch) {
+        ++m_malformedStretches;
+        m_inMalformedStretch = true;
+    }
 }
 
 LogEncoding CLogEncodingDetector::Result() const {
-    if (m_decided) {
+    if (m_byteOrderMark) {
         return m_decision;
+    }
+    if (IsUtf16Sample(true)) {
+        return LogEncoding::kUtf16LeNoBom;
+    }
+    if (IsUtf16Sample(false)) {
+        return LogEncoding::kUtf16BeNoBom;
     }
     // A log shorter than three bytes may still be a byte-order mark of UTF-16 alone; such logs
     // are decided in Feed once their second byte came.
-    if (m_pending != 0 || !m_multiByte) {
+    if (m_firstMalformed || m_pending != 0 || m_wellFormed == 0) {
         return LogEncoding::kShiftJis;  // malformed, cut short at the end, or plain ASCII
     }
     return LogEncoding::kUtf8;
 }
 
-LogEncodingStatus DetectLogEncoding(File& file, LogEncoding& encoding) {
+std::optional<LogPlace> CLogEncodingDetector::Utf8End() const {
+    if (Result() != LogEncoding::kShiftJis) {
+        return std::nullopt;
+    }
+    std::optional<LogPlace> first = m_firstMalformed;
+    std::uint64_t stretches = m_malformedStretches;
+    if (m_pending != 0) {
+        // The log's end cuts the last sequence short.
+        first = first.value_or(m_sequenceStart);
+        stretches += m_inMalformedStretch ? 0 : 1;
+    }
+    // Real Shift-JIS text is malformed UTF-8 in nearly every word, with a well-formed sequence
+    // here and there by chance; UTF-8 with a damaged byte is one stretch among many sequences.
+    if (!first || m_wellFormed < 2 * stretches) {
+        return std::nullopt;
+    }
+    return first;
+}
+
+LogEncodingStatus DetectLogEncoding(File& file, LogEncoding& encoding,
+                                    std::optional<LogPlace>* utf8End) {
     std::uint64_t start = 0;
     if (!file.Position(start)) {
         return LogEncodingStatus::kReadFailed;
@@ -191,6 +302,9 @@ LogEncodingStatus DetectLogEncoding(File& file, LogEncoding& encoding) {
         return LogEncodingStatus::kReadFailed;
     }
     encoding = result;
+    if (utf8End != nullptr) {
+        *utf8End = detector.Utf8End();
+    }
     return LogEncodingStatus::kOk;
 }
 
@@ -199,7 +313,8 @@ CLogTranscoder::CLogTranscoder(File& source, LogEncoding encoding, const TextCod
     : m_source(source),
       m_encoding(encoding),
       m_codec(codec),
-      m_sourceReadSize(std::clamp<std::size_t>(sourceReadSize, 1, kSourceReadSize)) {}
+      m_sourceReadSize(std::clamp<std::size_t>(sourceReadSize, 1, kSourceReadSize)),
+      m_nextOffset(ByteOrderMarkLength(encoding)) {}
 
 bool CLogTranscoder::Size(std::uint64_t& size) {
     static_cast<void>(size);
@@ -259,28 +374,59 @@ bool CLogTranscoder::Refill() {
     m_piece.assign(m_carry);
     m_carry.clear();
     const std::size_t carried = m_piece.size();
+    m_pieceOffset = m_nextOffset - carried;
     m_piece.resize(carried + m_sourceReadSize);
     std::size_t got = 0;
     if (!m_source.Read(m_piece.data() + carried, m_sourceReadSize, got)) {
         return false;
     }
     got = std::min(got, m_sourceReadSize);
+    m_nextOffset += got;
     if (got < m_sourceReadSize) {
         m_sourceEnded = true;
     }
     const std::size_t length = carried + got;
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_piece.data());
-    if (m_encoding == LogEncoding::kUtf16Le || m_encoding == LogEncoding::kUtf16Be) {
+    const std::uint64_t malformedBefore = m_malformed;
+    if (IsUtf16(m_encoding)) {
         DecodeUtf16(bytes, length, m_sourceEnded);
     } else {
         DecodeUtf8(bytes, length, m_sourceEnded);
     }
-    m_replaced += m_codec.Utf16ToCp932(m_units, kReplacementMark, m_out);
+    // The codec writes 〓 for the malformed sequences' U+FFFD too, and counts them with the
+    // characters it has no code for.
+    m_replaced +=
+        m_codec.Utf16ToCp932(m_units, kReplacementMark, m_out) - (m_malformed - malformedBefore);
     return true;
 }
 
 void CLogTranscoder::PutCodePoint(char32_t codePoint) {
-    AppendUtf16(Canonical(codePoint), m_units);
+    // Lines are counted only up to the first malformed sequence, the one place told.
+    if (!m_firstMalformed) {
+        if (codePoint == '\r' || (codePoint == '\n' && !m_afterCr)) {
+            ++m_lineEnds;
+        }
+        m_afterCr = codePoint == '\r';
+    }
+    if (codePoint < 0xA2) {
+        AppendUtf16(codePoint, m_units);
+        return;
+    }
+    const Alias* alias = FindAlias(codePoint);
+    if (alias == nullptr) {
+        AppendUtf16(codePoint, m_units);
+        return;
+    }
+    m_nearestForm += alias->nearest ? 1 : 0;
+    AppendUtf16(alias->to, m_units);
+}
+
+void CLogTranscoder::PutMalformed(std::uint64_t offset) {
+    if (!m_firstMalformed) {
+        m_firstMalformed = LogPlace{offset, m_lineEnds + 1};
+    }
+    ++m_malformed;
+    m_units.push_back(kReplacementCharacter);
 }
 
 void CLogTranscoder::DecodeUtf8(const unsigned char* bytes, std::size_t length, bool atEnd) {
@@ -296,7 +442,7 @@ void CLogTranscoder::DecodeUtf8(const unsigned char* bytes, std::size_t length, 
         unsigned char low = 0;
         unsigned char high = 0;
         if (!Utf8Lead(lead, continuation, low, high)) {
-            PutCodePoint(kReplacementCharacter);
+            PutMalformed(m_pieceOffset + i);
             ++i;
             continue;
         }
@@ -322,31 +468,45 @@ void CLogTranscoder::DecodeUtf8(const unsigned char* bytes, std::size_t length, 
         }
         // A malformed sequence is one mark for the bytes up to the one that broke it, which
         // starts afresh.
-        PutCodePoint(malformed ? kReplacementCharacter : codePoint);
+        if (malformed) {
+            PutMalformed(m_pieceOffset + i);
+        } else {
+            PutCodePoint(codePoint);
+        }
         i += j;
     }
 }
 
 void CLogTranscoder::DecodeUtf16(const unsigned char* bytes, std::size_t length, bool atEnd) {
-    const bool littleEndian = m_encoding == LogEncoding::kUtf16Le;
+    const bool littleEndian =
+        m_encoding == LogEncoding::kUtf16Le || m_encoding == LogEncoding::kUtf16LeNoBom;
+    const auto unitAt = [&](std::size_t at) {
+        return static_cast<char16_t>(littleEndian ? bytes[at] | (bytes[at + 1] << 8)
+                                                  : (bytes[at] << 8) | bytes[at + 1]);
+    };
     std::size_t i = 0;
     for (; i + 1 < length; i += 2) {
-        const auto unit = static_cast<char16_t>(littleEndian ? bytes[i] | (bytes[i + 1] << 8)
-                                                             : (bytes[i] << 8) | bytes[i + 1]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 >= length && !atEnd) {
-            break;  // a pair's first half at the piece's end waits for its second half
-        }
-        // Surrogates go to the codec as they are: a pair is one character, a lone one is
-        // replaced there.
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            m_units.push_back(unit);
+        const char16_t unit = unitAt(i);
+        if (IsSurrogate(unit, 0xD800)) {
+            if (i + 3 >= length && !atEnd) {
+                break;  // a pair's first half at the piece's end waits for its second half
+            }
+            if (i + 3 < length && IsSurrogate(unitAt(i + 2), 0xDC00)) {
+                m_units.push_back(unit);
+                m_units.push_back(unitAt(i + 2));
+                i += 2;
+                continue;
+            }
+            PutMalformed(m_pieceOffset + i);  // a first half without its second
+        } else if (IsSurrogate(unit, 0xDC00)) {
+            PutMalformed(m_pieceOffset + i);  // a second half without its first
         } else {
             PutCodePoint(unit);
         }
     }
     if (i < length) {
         if (atEnd) {
-            PutCodePoint(kReplacementCharacter);  // an odd last byte
+            PutMalformed(m_pieceOffset + i);  // an odd last byte
         } else {
             m_carry.assign(reinterpret_cast<const char*>(bytes + i), length - i);
         }

@@ -661,5 +661,129 @@ TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {
                   "〓\n");
 }
 
+// The four parameters of a golden case (tests/golden/<case>/params.txt): forum name, room name,
+// tree digit, message digit.
+std::vector<std::string> GoldenParams(const fs::path& folder) {
+    std::vector<std::string> lines;
+    std::string text = ReadFile(folder / "params.txt");
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    lines.resize(4);
+    return lines;
+}
+
+TEST_F(CliTest, AUtf8LogWithOneDamagedByteIsToldWhereItStopsBeingUtf8) {
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::string done =
+        "quorvan-convert: ファイル出力終了しました。OKを押すと結果を表示します。\n";
+    int damagedCases = 0;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(QUORVAN_SOURCE_DIR) / "tests" / "golden")) {
+        const fs::path golden = entry.path();
+        SCOPED_TRACE(golden.filename().string());
+        const std::vector<std::string> p = GoldenParams(golden);
+        const auto convert = [&](const std::string& bytes, const std::string& name) {
+            const fs::path logPath = root / (name + ".log");
+            std::ofstream(logPath, std::ios::binary) << bytes;
+            const fs::path folder = root / name;
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            Result result =
+                Run({"--yes", p[0], "", "", p[1], logPath.string(), folder.string(), p[2], p[3]});
+            EXPECT_EQ(result.status, 0) << result.err;
+            return std::make_pair(result.err, Archive(folder));
+        };
+
+        // The Shift-JIS original, most of it ASCII: nothing to say, the golden archive.
+        const std::string original = ReadFile(golden / "input.log");
+        const auto [plainErr, plainArchive] = convert(original, "plain");
+        EXPECT_EQ(plainErr, done);
+        EXPECT_EQ(plainArchive, Archive(golden / "expected"));
+
+        // Re-saved as UTF-8, then the lead byte of its last multi-byte character damaged: read
+        // as Shift-JIS, as a log with malformed UTF-8 always is, but told where.
+        const std::string utf8 = codec->ToNative(original);
+        const std::size_t lead = utf8.find_last_of("\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEF");
+        if (lead == std::string::npos) {
+            continue;  // ASCII alone
+        }
+        ++damagedCases;
+        std::string damaged = utf8;
+        damaged[lead] = '\xFF';
+        std::uint64_t line = 1;
+        for (std::size_t i = 0; i < lead; ++i) {
+            line += utf8[i] == '\r' || (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r'));
+        }
+        const std::string where = std::to_string(lead) + " (line " + std::to_string(line) + ")";
+        const fs::path damagedLog = root / "damaged.log";
+        EXPECT_EQ(convert(damaged, "damaged").first,
+                  done + "quorvan-convert: note: " + damagedLog.string() +
+                      " was read as Shift-JIS: it looks like UTF-8 but is not well-formed UTF-8 "
+                      "from byte offset " +
+                      where + " on\n");
+
+        // With a byte-order mark it is read as UTF-8: the three bytes of the damaged character
+        // become three 〓, and every other byte of the archive is the original's.
+        const fs::path markedLog = root / "marked.log";
+        const auto [markedErr, markedArchive] = convert("\xEF\xBB\xBF" + damaged, "marked");
+        EXPECT_EQ(markedErr,
+                  done + "quorvan-convert: note: " + markedLog.string() +
+                      " was read as UTF-8 (with byte-order mark) and converted to Shift-JIS\n"
+                      "quorvan-convert: note: " +
+                      markedLog.string() + " is not well-formed UTF-8 from byte offset " +
+                      std::to_string(lead + 3) + " (line " + std::to_string(line) +
+                      ") on: 3 malformed sequences were written as 〓\n");
+        const std::string geta = codec->ToCp932(utf8.substr(0, lead)) + "\x81\xAC\x81\xAC\x81\xAC" +
+                                 codec->ToCp932(utf8.substr(lead + 3));
+        EXPECT_EQ(markedArchive, convert(geta, "geta").second);
+    }
+    EXPECT_GE(damagedCases, 3);
+}
+
+TEST_F(CliTest, AUtf16LogWithoutAByteOrderMarkAndNearestFormsAreTold) {
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::string original = ReadFile(log);
+    const fs::path shiftJisOut = root / "sjis";
+    fs::create_directories(shiftJisOut);
+    const Result plain =
+        Run({"--yes", "F", "G", "1", "R", log.string(), shiftJisOut.string(), "2", "3"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string done =
+        "quorvan-convert: ファイル出力終了しました。OKを押すと結果を表示します。\n";
+
+    // The sample re-saved as UTF-16BE without a byte-order mark, its last line edited to hold
+    // the JIS-Roman ¥ and ‾: the 0x5C and 0x7E of the original.
+    const std::string edited = original + "\\~\r\n";
+    std::string utf16;
+    for (const char16_t unit :
+         codec->ToUtf16(codec->ToNative(original) + "\xC2\xA5\xE2\x80\xBE\r\n")) {
+        utf16 += static_cast<char>(unit >> 8);
+        utf16 += static_cast<char>(unit & 0xFF);
+    }
+    const fs::path resaved = root / "utf16.log";
+    std::ofstream(resaved, std::ios::binary) << utf16;
+    const Result result =
+        Run({"--yes", "F", "G", "1", "R", resaved.string(), out.string(), "2", "3"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, done + "quorvan-convert: note: " + resaved.string() +
+                              " was read as UTF-16BE (no byte-order mark) and converted to "
+                              "Shift-JIS\n"
+                              "quorvan-convert: note: 2 characters were written as their "
+                              "nearest Shift-JIS form (¥ as \\, ‾ as ~)\n");
+    const fs::path editedLog = root / "edited.log";
+    std::ofstream(editedLog, std::ios::binary) << edited;
+    const fs::path editedOut = root / "edited";
+    fs::create_directories(editedOut);
+    const Result shiftJis =
+        Run({"--yes", "F", "G", "1", "R", editedLog.string(), editedOut.string(), "2", "3"});
+    ASSERT_EQ(shiftJis.status, 0) << shiftJis.err;
+    EXPECT_EQ(Archive(out), Archive(editedOut));
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(Cases()),
                              return TestName(param.param);
                          });
 
-// Every golden log re-saved as UTF-8 (with and without a byte-order mark) or UTF-16 (with one)
-// gives the golden archive of its Shift-JIS original.
+// Every golden log re-saved as UTF-8 (with and without a byte-order mark) or UTF-16 (with and
+// without one) gives the golden archive of its Shift-JIS original.
 class ResavedGoldenTest : public ::testing::TestWithParam<std::tuple<std::string, LogEncoding>> {};
 
 TEST_P(ResavedGoldenTest, ArchiveMatchesTheShiftJisOriginalsByteForByte) {
@@ -127,8 +127,11 @@ TEST_P(ResavedGoldenTest, ArchiveMatchesTheShiftJisOriginalsByteForByte) {
     if (encoding == LogEncoding::kUtf8 || encoding == LogEncoding::kUtf8Bom) {
         log = (encoding == LogEncoding::kUtf8Bom ? "\xEF\xBB\xBF" : "") + utf8;
     } else {
-        const bool little = encoding == LogEncoding::kUtf16Le;
-        log = little ? "\xFF\xFE" : "\xFE\xFF";
+        const bool little =
+            encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16LeNoBom;
+        if (ByteOrderMarkLength(encoding) > 0) {
+            log = little ? "\xFF\xFE" : "\xFE\xFF";
+        }
         for (const char16_t unit : codec->ToUtf16(utf8)) {
             const auto low = static_cast<char>(unit & 0xFF);
             const auto high = static_cast<char>(unit >> 8);
@@ -138,15 +141,19 @@ TEST_P(ResavedGoldenTest, ArchiveMatchesTheShiftJisOriginalsByteForByte) {
     RunReport report;
     ConvertAndCompare(folder, log, report);
     // A log of ASCII alone is the same bytes in UTF-8 and Shift-JIS, and is read as it is.
-    const bool ascii = std::all_of(log.begin(), log.end(),
+    const bool ascii = encoding == LogEncoding::kUtf8 &&
+                       std::all_of(log.begin(), log.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     EXPECT_EQ(report.logEncoding, ascii ? LogEncoding::kShiftJis : encoding);
     EXPECT_EQ(report.replacedCharacters, 0u);
+    EXPECT_EQ(report.malformedSequences, 0u);
+    EXPECT_EQ(report.firstMalformed, std::nullopt);
 }
 
 std::string ResavedName(
     const ::testing::TestParamInfo<std::tuple<std::string, LogEncoding>>& param) {
-    static const char* const kEncodings[] = {"ShiftJis", "Utf8", "Utf8Bom", "Utf16Le", "Utf16Be"};
+    static const char* const kEncodings[] = {"ShiftJis", "Utf8",         "Utf8Bom",     "Utf16Le",
+                                             "Utf16Be",  "Utf16LeNoBom", "Utf16BeNoBom"};
     return TestName(std::get<0>(param.param)) + "_" +
            kEncodings[static_cast<int>(std::get<1>(param.param))];
 }
@@ -155,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResavedGoldenTest,
     ::testing::Combine(::testing::ValuesIn(Cases()),
                        ::testing::Values(LogEncoding::kUtf8, LogEncoding::kUtf8Bom,
-                                         LogEncoding::kUtf16Le, LogEncoding::kUtf16Be)),
+                                         LogEncoding::kUtf16Le, LogEncoding::kUtf16Be,
+                                         LogEncoding::kUtf16LeNoBom, LogEncoding::kUtf16BeNoBom)),
     ResavedName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,10 @@ std::string Encode(const TextCodec& codec, std::string_view cp932, LogEncoding e
         bytes += Utf16ToUtf8(units);
         return bytes;
     }
-    const bool little = encoding == LogEncoding::kUtf16Le;
-    bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    const bool little = encoding == LogEncoding::kUtf16Le || encoding == LogEncoding::kUtf16LeNoBom;
+    if (ByteOrderMarkLength(encoding) > 0) {
+        bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    }
     for (const char16_t unit : units) {
         const auto low = static_cast<char>(unit & 0xFF);
         const auto high = static_cast<char>(unit >> 8);
@@ -68,42 +71,112 @@ std::string ShiftJisLikeUtf8(std::size_t bytes) {
     return text;
 }
 
+// `bytes` repeated `times` times.
+std::string Repeat(std::string_view bytes, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += bytes;
+    }
+    return text;
+}
+
 TEST(LogEncodingTest, DetectionTable) {
     struct Case {
-        std::string_view bytes;
+        std::string bytes;
         LogEncoding expected;
+        std::optional<LogPlace> utf8End;  // where a log read as Shift-JIS stops being UTF-8
     };
+    const std::string hatsu = "\xE7\x99\xBA";  // 発 in UTF-8
     const Case cases[] = {
-        {""sv, LogEncoding::kShiftJis},
-        {"00001 03/01/05 12:00 plain ASCII\r\n"sv, LogEncoding::kShiftJis},  // nothing to tell
-        {"\x94\xad\x8c\xbe"sv, LogEncoding::kShiftJis},                      // 発言 in Shift-JIS
-        {"\xE7\x99\xBA\xE8\xA8\x80"sv, LogEncoding::kUtf8},                  // 発言 in UTF-8
-        {"\xE3\x81\xB1"sv, LogEncoding::kUtf8},  // 縺ｱ or ぱ: valid both ways, so UTF-8
-        {"\xE7\x99\xBA\xE8\xA8"sv, LogEncoding::kShiftJis},         // cut inside the last character
-        {"\xE7\x99\xBA\x94\xad"sv, LogEncoding::kShiftJis},         // malformed after a good start
-        {"\xC0\x80\xE7\x99\xBA"sv, LogEncoding::kShiftJis},         // overlong
-        {"\xED\xA0\x80\xE7\x99\xBA"sv, LogEncoding::kShiftJis},     // an encoded surrogate
-        {"\xF4\x90\x80\x80"sv, LogEncoding::kShiftJis},             // above U+10FFFF
-        {"\xF0\x9F\x98\x80"sv, LogEncoding::kUtf8},                 // U+1F600
-        {"\xEF\xBB\xBF"sv, LogEncoding::kUtf8Bom},                  // the mark alone
-        {"\xEF\xBB\xBF\x94\xad\x8c\xbe"sv, LogEncoding::kUtf8Bom},  // the mark decides
-        {"\xEF\xBB\x94\xad"sv, LogEncoding::kShiftJis},             // not quite the mark
-        {"\xFF\xFE"sv, LogEncoding::kUtf16Le},
-        {"\xFF\xFE\x30\x00"sv, LogEncoding::kUtf16Le},
-        {"\xFE\xFF\x00\x30"sv, LogEncoding::kUtf16Be},
-        {"\xFF"sv, LogEncoding::kShiftJis},
-        {"\xFE\x30\x00"sv, LogEncoding::kShiftJis},
+        {"", LogEncoding::kShiftJis, {}},
+        {"00001 03/01/05 12:00 plain ASCII\r\n", LogEncoding::kShiftJis, {}},  // nothing to tell
+        {"\x94\xad\x8c\xbe", LogEncoding::kShiftJis, {}},      // 発言 in Shift-JIS
+        {"\xE7\x99\xBA\xE8\xA8\x80", LogEncoding::kUtf8, {}},  // 発言 in UTF-8
+        {"\xE3\x81\xB1", LogEncoding::kUtf8, {}},  // 縺ｱ or ぱ: valid both ways, so UTF-8
+        // A Shift-JIS kanji whose second byte is ASCII, then あ: never UTF-8.
+        {"\xE3\x41\x82\xA0", LogEncoding::kShiftJis, {}},
+        {"\xE7\x99\xBA\xE8\xA8"s, LogEncoding::kShiftJis, {}},      // cut inside the last character
+        {"\xE7\x99\xBA\x94\xad"s, LogEncoding::kShiftJis, {}},      // malformed after a good start
+        {"\xC0\x80\xE7\x99\xBA"s, LogEncoding::kShiftJis, {}},      // overlong
+        {"\xED\xA0\x80\xE7\x99\xBA"s, LogEncoding::kShiftJis, {}},  // an encoded surrogate
+        {"\xF4\x90\x80\x80", LogEncoding::kShiftJis, {}},           // above U+10FFFF
+        {"\xF0\x9F\x98\x80", LogEncoding::kUtf8, {}},               // U+1F600
+        {"\xEF\xBB\xBF", LogEncoding::kUtf8Bom, {}},                // the mark alone
+        {"\xEF\xBB\xBF\x94\xad\x8c\xbe", LogEncoding::kUtf8Bom, {}},  // the mark decides
+        {"\xEF\xBB\x94\xad", LogEncoding::kShiftJis, {}},             // not quite the mark
+        {"\xFF\xFE"s, LogEncoding::kUtf16Le, {}},
+        {"\xFF\xFE\x30\x00"s, LogEncoding::kUtf16Le, {}},
+        {"\xFE\xFF\x00\x30"s, LogEncoding::kUtf16Be, {}},
+        {"\xFF", LogEncoding::kShiftJis, {}},
+        {"\xFE\x30\x00"s, LogEncoding::kShiftJis, {}},
+        // UTF-8 but for one damaged byte, on line 3 (lines end at CR LF, CR and LF): twice as
+        // many good sequences as bad stretches or more, so UTF-8 in the main.
+        {hatsu + "\r\n" + hatsu + "\r\xFF\x99\xBA\n", LogEncoding::kShiftJis, LogPlace{9, 3}},
+        {hatsu + "\n" + hatsu + "\xFF", LogEncoding::kShiftJis, LogPlace{7, 2}},
+        {hatsu + "\n" + hatsu + "\xFF\n\xFF", LogEncoding::kShiftJis, {}},     // two stretches
+        {hatsu + "\xFF", LogEncoding::kShiftJis, {}},                          // one against one
+        {hatsu + hatsu + "\xE7\x99", LogEncoding::kShiftJis, LogPlace{6, 1}},  // cut at the end
+        {hatsu + hatsu + "\xE7\x41", LogEncoding::kShiftJis, LogPlace{6, 1}},  // ASCII inside
+        // UTF-16 without a byte-order mark: the NUL halves of ASCII characters at odd offsets
+        // (little-endian) or even ones (big-endian), eight at least, a few of the other parity
+        // (U+3000 and U+4E00 have a NUL half too) allowed.
+        {Repeat("0\0"sv, 8), LogEncoding::kUtf16LeNoBom, {}},
+        {Repeat("\0"
+                "0"sv,
+                8),
+         LogEncoding::kUtf16BeNoBom,
+         {}},
+        {Repeat("0\0"sv, 8) + Repeat("\x00\x30"sv, 2), LogEncoding::kUtf16LeNoBom, {}},
+        {Repeat("0\0"sv, 8) + Repeat("\x00\x30"sv, 3), LogEncoding::kShiftJis, {}},
+        {Repeat("0\0"sv, 7), LogEncoding::kShiftJis, {}},
+        {std::string(64, '\0'), LogEncoding::kShiftJis, {}},  // NULs at every offset: no text
+        // Only the first 4 KiB are looked at.
+        {std::string(4096, 'a') + Repeat("0\0"sv, 100), LogEncoding::kShiftJis, {}},
+        {"x" + Repeat("0\0"sv, 2047) + "\xE7", LogEncoding::kUtf16BeNoBom, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-        EXPECT_EQ(DetectWhole(c.bytes), c.expected);
+        SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
+        CLogEncodingDetector whole;
+        whole.Feed(c.bytes);
+        EXPECT_EQ(whole.Result(), c.expected);
+        EXPECT_EQ(whole.Utf8End(), c.utf8End);
         // Fed one byte at a time, the answer is the same.
         CLogEncodingDetector bytewise;
         for (const char byte : c.bytes) {
             bytewise.Feed(std::string_view(&byte, 1));
         }
         EXPECT_EQ(bytewise.Result(), c.expected);
+        EXPECT_EQ(bytewise.Utf8End(), c.utf8End);
     }
+}
+
+TEST(LogEncodingTest, ShiftJisTextIsDecidedInItsFirstKilobytesAndNothingAfterChangesTheAnswer) {
+    // Shift-JIS 発言 and a space: malformed UTF-8 in every word. Decided past the first 4 KiB.
+    const std::string shiftJis = Repeat("\x94\xad\x8c\xbe "sv, 1000);
+    CLogEncodingDetector detector;
+    detector.Feed(std::string_view(shiftJis).substr(0, 4000));
+    EXPECT_FALSE(detector.IsDecided());
+    detector.Feed(std::string_view(shiftJis).substr(4000));
+    ASSERT_TRUE(detector.IsDecided());
+    // UTF-8 after it does not make it UTF-8 in the main.
+    detector.Feed(Repeat("\xE7\x99\xBA"sv, 1000));
+    EXPECT_EQ(detector.Result(), LogEncoding::kShiftJis);
+    EXPECT_EQ(detector.Utf8End(), std::nullopt);
+
+    // UTF-8 with a damaged byte in every line: many stretches, but UTF-8 in the main, told at
+    // the first.
+    const std::string line = Repeat("\xE7\x99\xBA"sv, 20) + "\xFF\r\n";
+    CLogEncodingDetector damaged;
+    damaged.Feed(Repeat(line, 200));
+    EXPECT_TRUE(damaged.IsDecided());
+    EXPECT_EQ(damaged.Result(), LogEncoding::kShiftJis);
+    EXPECT_EQ(damaged.Utf8End(), (LogPlace{60, 1}));
+
+    // UTF-8 stays undecided to its last byte, which may still be malformed.
+    CLogEncodingDetector utf8;
+    utf8.Feed(Repeat("\xE7\x99\xBA"sv, 10000));
+    EXPECT_FALSE(utf8.IsDecided());
+    EXPECT_EQ(utf8.Result(), LogEncoding::kUtf8);
 }
 
 TEST(LogEncodingTest, ShiftJisThatLooksLikeUtf8ForItsFirstKilobytesStaysShiftJis) {
@@ -121,8 +194,11 @@ TEST(LogEncodingTest, ShiftJisThatLooksLikeUtf8ForItsFirstKilobytesStaysShiftJis
             std::unique_ptr<File> file = files.Open("/in/log.txt", OpenMode::kReadExisting);
             ASSERT_TRUE(file);
             LogEncoding encoding = LogEncoding::kUtf8;
-            ASSERT_EQ(DetectLogEncoding(*file, encoding), LogEncodingStatus::kOk);
+            std::optional<LogPlace> utf8End;
+            ASSERT_EQ(DetectLogEncoding(*file, encoding, &utf8End), LogEncodingStatus::kOk);
             EXPECT_EQ(encoding, LogEncoding::kShiftJis);
+            // Not in silence: where the UTF-8 ends is told.
+            EXPECT_EQ(utf8End, (LogPlace{ShiftJisLikeUtf8(prefix).size(), 1}));
             // The file is read from its start again, byte for byte.
             std::string again(log.size() + 1, '\0');
             std::size_t got = 0;
@@ -195,8 +271,9 @@ std::string Transcode(const TextCodec& codec, std::string_view bytes, LogEncodin
     return out;
 }
 
-constexpr LogEncoding kUtfEncodings[] = {LogEncoding::kUtf8, LogEncoding::kUtf8Bom,
-                                         LogEncoding::kUtf16Le, LogEncoding::kUtf16Be};
+constexpr LogEncoding kUtfEncodings[] = {LogEncoding::kUtf8,         LogEncoding::kUtf8Bom,
+                                         LogEncoding::kUtf16Le,      LogEncoding::kUtf16Be,
+                                         LogEncoding::kUtf16LeNoBom, LogEncoding::kUtf16BeNoBom};
 
 TEST(LogEncodingTest, TranscodingGivesTheShiftJisOriginalWhateverTheReadSizes) {
     const std::unique_ptr<TextCodec> codec = PlatformCodec();
@@ -208,6 +285,7 @@ TEST(LogEncodingTest, TranscodingGivesTheShiftJisOriginalWhateverTheReadSizes) {
         "\x87\x40\xfa\x40\x81\x60\x81\x5c\rCR\nLF\r\n\r\nA\0B"s;
     for (const LogEncoding encoding : kUtfEncodings) {
         const std::string bytes = Encode(*codec, original, encoding);
+        EXPECT_EQ(DetectWhole(bytes), encoding) << LogEncodingName(encoding);
         for (const std::size_t sourceReadSize :
              std::initializer_list<std::size_t>{1u, 2u, 3u, 5u, 8192u}) {
             for (const std::size_t readSize : std::initializer_list<std::size_t>{1u, 7u, 8192u}) {
@@ -222,54 +300,71 @@ TEST(LogEncodingTest, TranscodingGivesTheShiftJisOriginalWhateverTheReadSizes) {
     }
 }
 
-TEST(LogEncodingTest, WhatCp932CannotHoldBecomesTheGetaMarkAndIsCounted) {
+TEST(LogEncodingTest, WhatCp932CannotHoldOrIsMalformedBecomesTheGetaMarkAndIsCounted) {
     const std::unique_ptr<TextCodec> codec = PlatformCodec();
     ASSERT_TRUE(codec);
     struct Case {
         LogEncoding encoding;
         std::string_view bytes;  // after the byte-order mark
         std::string_view expected;
-        std::uint64_t replaced;
+        std::uint64_t replaced;  // no CP932 code
+        std::uint64_t malformed;
+        std::optional<LogPlace> firstMalformed;  // its offset counts the byte-order mark
+        std::uint64_t nearestForm = 0;
     };
     const Case cases[] = {
-        {LogEncoding::kUtf8, "a\xF0\x9F\x98\x80z"sv, "a\x81\xACz"sv, 1},        // an emoji
-        {LogEncoding::kUtf8, "\xC3\xA9t\xC3\xA9"sv, "\x81\xACt\x81\xAC"sv, 2},  // é has no code
-        {LogEncoding::kUtf8Bom, "a\x94\xad\x8c\xbe"sv, "a\x81\xAC\x81\xAC\x81\xAC\x81\xAC"sv, 4},
-        {LogEncoding::kUtf8Bom, "a\xE7\x99"sv, "a\x81\xAC"sv, 1},  // cut at the end: one mark
+        {LogEncoding::kUtf8, "a\xF0\x9F\x98\x80z"sv, "a\x81\xACz"sv, 1, 0, {}},        // an emoji
+        {LogEncoding::kUtf8, "\xC3\xA9t\xC3\xA9"sv, "\x81\xACt\x81\xAC"sv, 2, 0, {}},  // é
+        {LogEncoding::kUtf8Bom, "a\x94\xad\x8c\xbe"sv, "a\x81\xAC\x81\xAC\x81\xAC\x81\xAC"sv, 0, 4,
+         LogPlace{4, 1}},
+        {LogEncoding::kUtf8Bom, "a\r\n\rb\nc\xE7\x99"sv, "a\r\n\rb\nc\x81\xAC"sv, 0, 1,
+         LogPlace{10, 4}},  // cut at the end: one mark, on the fourth line
         {LogEncoding::kUtf8Bom,
          "\xE7\x99"
-         "a"sv,
+         "a\xFF"sv,
          "\x81\xAC"
-         "a"sv,
-         1},                                                                 // broken: one mark
-        {LogEncoding::kUtf16Le, "a\0\x3D\xD8\x00\xDE"sv, "a\x81\xAC"sv, 1},  // a pair: one mark
+         "a\x81\xAC"sv,
+         0, 2, LogPlace{3, 1}},  // broken by the byte that starts afresh: one mark each
+        {LogEncoding::kUtf8Bom, "\xEF\xBF\xBD"sv, "\x81\xAC"sv, 1, 0, {}},  // U+FFFD in the log
+        {LogEncoding::kUtf16Le, "a\0\x3D\xD8\x00\xDE"sv, "a\x81\xAC"sv, 1, 0, {}},  // a pair
         {LogEncoding::kUtf16Le,
-         "\x3D\xD8"
+         "\n\0\x3D\xD8"
          "a\0"sv,
-         "\x81\xAC"
+         "\n\x81\xAC"
          "a"sv,
-         1},                                                     // a lone surrogate
-        {LogEncoding::kUtf16Be, "\0a\x30"sv, "a\x81\xAC"sv, 1},  // an odd last byte
-        {LogEncoding::kUtf16Be, "\xFE\xFF"sv, "\x81\xAC"sv, 1},  // a second mark is a character
-        // The plain Shift-JIS table's forms and JIS-Roman's ¥ and ‾ read as the CP932 characters.
+         0, 1, LogPlace{4, 2}},  // a first half alone
+        {LogEncoding::kUtf16LeNoBom, "\x00\xDEz\0"sv, "\x81\xACz"sv, 0, 1, LogPlace{0, 1}},
+        {LogEncoding::kUtf16Be, "\0a\x30"sv, "a\x81\xAC"sv, 0, 1, LogPlace{4, 1}},  // odd last byte
+        {LogEncoding::kUtf16Be, "\xFE\xFF"sv, "\x81\xAC"sv, 1, 0, {}},  // a second mark is a
+                                                                        // character
+        // The plain Shift-JIS table's forms read as the CP932 characters; JIS-Roman's ¥ and ‾
+        // become their nearest forms, and are counted.
         {LogEncoding::kUtf8,
          "\xE3\x80\x9C\xE2\x80\x96\xE2\x88\x92\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x80\x94\xC2\xA5\xE2"
          "\x80\xBE"sv,
-         "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C\x5C\x7E"sv, 0},
+         "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C\x5C\x7E"sv,
+         0,
+         0,
+         {},
+         2},
+        {LogEncoding::kUtf16BeNoBom, "\0\xA5\0\\"sv, "\\\\"sv, 0, 0, {}, 1},  // ¥ and \ alike
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-        std::string bytes(c.bytes);
-        if (c.encoding == LogEncoding::kUtf8Bom) {
-            bytes.insert(0, "\xEF\xBB\xBF");
-        } else if (c.encoding != LogEncoding::kUtf8) {
-            bytes.insert(0, "\xFF\xFE");  // any two bytes: the transcoder starts after them
-        }
         for (const std::size_t sourceReadSize : std::initializer_list<std::size_t>{1u, 8192u}) {
-            std::uint64_t replaced = 0;
-            EXPECT_EQ(Transcode(*codec, bytes, c.encoding, sourceReadSize, 8192, &replaced),
-                      c.expected);
-            EXPECT_EQ(replaced, c.replaced);
+            CMemoryFileSystem files;
+            ASSERT_TRUE(files.AddFolder("/in/"));
+            ASSERT_TRUE(files.AddFile("/in/log.txt", std::string(c.bytes)));
+            std::unique_ptr<File> source = files.Open("/in/log.txt", OpenMode::kReadExisting);
+            ASSERT_TRUE(source);
+            CLogTranscoder transcoder(*source, c.encoding, *codec, sourceReadSize);
+            std::string out;
+            ASSERT_TRUE(ReadAll(transcoder, 8192, out));
+            EXPECT_EQ(out, c.expected);
+            EXPECT_EQ(transcoder.ReplacedCount(), c.replaced);
+            EXPECT_EQ(transcoder.MalformedCount(), c.malformed);
+            EXPECT_EQ(transcoder.FirstMalformed(), c.firstMalformed);
+            EXPECT_EQ(transcoder.NearestFormCount(), c.nearestForm);
         }
     }
 }
