@@ -112,6 +112,9 @@ TEST_F(SiteRunTest, FoldersThatCouldReachOutsideTheSiteOrCollideAreRefused) {
         {"F\ta\\b\t1\tR\tx\n", "line 1: the GO name holds a path separator"},
         {"F\tG\t/etc\tR\tx\n", "line 1: the room number holds a path separator"},
         {"F\tG\t1\x7f\tR\tx\n", "line 1: the room number holds a control character"},
+        {"F\t G\t1\tR\tx\n", "line 1: the GO name begins or ends with a space"},
+        {"F\tG\t1 \tR\tx\n", "line 1: the room number begins or ends with a space"},
+        {"F\tG\t12a\tR\tx\nF\tG\t12A\tR\tx\n", "line 2: the folder G/12A is line 1's already"},
         {"F\t_Image\t1\tR\tx\n", "the site's own icon folder"},
         {"F\tindex.html\t1\tR\tx\n", "the site's own index page"},
         {"F\tG\tIndex.HTML\tR\tx\n", "taken by the forum's page"},
@@ -232,6 +235,70 @@ TEST_F(SiteRunTest, AFileThatCameAfterTheQuestionIsNotDeletedUnasked) {
     EXPECT_EQ(ui.messages[0].text,
               "line 1 (GO/1): files came into /site/GO/1/ after the question; they are not "
               "deleted and the room is not converted");
+}
+
+// A site keeps its rooms: a room not converted this time, or no longer in the list, keeps its
+// row of the forum page as long as its archive is there, and the site says so.
+TEST_F(SiteRunTest, ARoomNotConvertedThisTimeOrNoLongerListedKeepsItsRow) {
+    AddLogs();
+    const std::string both =
+        "Forum\tGO\t1\tRoom 1\t/logs/a.log\nForum\tGO\t2\tRoom 2\t/logs/b.log\n";
+    std::vector<SiteRoomResult> results;
+    ASSERT_EQ(RunSite(Rooms(both), "/site/", files, ui, *codec, results), SiteOutcome::kWritten);
+    const std::string forumPage = files.FileBytes("/site/GO/index.html").value_or("");
+    const std::string siteIndex = files.FileBytes("/site/index.html").value_or("");
+    ASSERT_NE(forumPage.find("2/index.html"), std::string::npos);
+
+    // Room 2's folder is held by another run: its archive stays, and so does its row.
+    {
+        std::unique_ptr<FolderLock> held;
+        ASSERT_EQ(files.LockFolder("/site/GO/2/", held), FolderLockStatus::kLocked);
+        ui.messages.clear();
+        EXPECT_EQ(RunSite(Rooms(both), "/site/", files, ui, *codec, results),
+                  SiteOutcome::kSomeFailed);
+        EXPECT_EQ(results[1].outcome, RunOutcome::kFailed);
+    }
+    EXPECT_EQ(files.FileBytes("/site/GO/index.html"), forumPage);
+    EXPECT_EQ(files.FileBytes("/site/index.html"), siteIndex);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              "line 2 (GO/2): not converted this time; its archive from before stays listed");
+
+    // A shorter list: the room it no longer names stays listed, with its postings counted.
+    ui.messages.clear();
+    EXPECT_EQ(
+        RunSite(Rooms("Forum\tGO\t1\tRoom 1\t/logs/a.log\n"), "/site/", files, ui, *codec, results),
+        SiteOutcome::kWritten);
+    EXPECT_EQ(files.FileBytes("/site/GO/index.html"), forumPage);
+    EXPECT_EQ(files.FileBytes("/site/index.html"), siteIndex);
+    ASSERT_EQ(ui.messages.size(), 2u);  // the question, then the note
+    EXPECT_EQ(ui.messages[1].text,
+              "/site/GO/2 is no longer in the list; its archive stays and stays listed");
+
+    // A room whose archive is gone drops off its forum's page.
+    ASSERT_TRUE(files.Delete("/site/GO/2/index.html"));
+    EXPECT_EQ(
+        RunSite(Rooms("Forum\tGO\t1\tRoom 1\t/logs/a.log\n"), "/site/", files, ui, *codec, results),
+        SiteOutcome::kWritten);
+    EXPECT_EQ(files.FileBytes("/site/GO/index.html").value_or("").find("2/index.html"),
+              std::string::npos);
+}
+
+TEST_F(SiteRunTest, OneSiteRunAtATimeAndTheLockIsTakenBeforeAnythingIsAsked) {
+    AddLogs();
+    ASSERT_TRUE(files.AddFolder("/site/GO/1/"));
+    ASSERT_TRUE(files.AddFile("/site/GO/1/old.html", "old"));
+    std::unique_ptr<FolderLock> held;
+    ASSERT_EQ(files.LockFolder("/site/", held), FolderLockStatus::kLocked);
+    const std::vector<std::string> before = files.AllFiles();
+    std::vector<SiteRoomResult> results;
+    EXPECT_EQ(
+        RunSite(Rooms("Forum\tGO\t1\tRoom 1\t/logs/a.log\n"), "/site/", files, ui, *codec, results),
+        SiteOutcome::kRefused);
+    EXPECT_EQ(files.AllFiles(), before);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "another site run is writing into /site/; try again once it ended");
 }
 
 TEST_F(SiteRunTest, AStopBetweenRoomsLeavesTheListPagesUnwritten) {
