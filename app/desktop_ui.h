@@ -41,6 +41,9 @@ class CWxDesktopShell : public DesktopShell {
     // The chooser never changes the process's current directory.
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
     std::optional<std::string> CurrentDirectory() override { return m_system.CurrentDirectory(); }
+    std::optional<std::string> AbsolutePath(const std::string& path) override {
+        return m_system.AbsolutePath(path);
+    }
     std::optional<std::string> ProgramPath() override { return m_system.ProgramPath(); }
     FileNameLimits NameLimits() const override { return m_system.NameLimits(); }
     std::optional<std::string> ChooseFolder(const std::string& title,

@@ -32,7 +32,9 @@ int CLogApp::OnRun() {
     }
     CPosixFileSystem files;
     std::string notice;
-    if (m_commandLine.quotedPosition) {
+    if (m_commandLine.notUtf8Position) {
+        notice = NotUtf8ArgumentMessage(*m_commandLine.notUtf8Position, *codec);
+    } else if (m_commandLine.quotedPosition) {
         notice = QuotedArgumentMessage(*m_commandLine.quotedPosition, *codec);
     }
     CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, m_commandLine.paramString,

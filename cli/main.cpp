@@ -18,6 +18,7 @@
 #include "cli/terminal_run_ui.h"
 #include "convert/conversion_run.h"
 #include "convert/convert_params.h"
+#include "dialog/log_dialog.h"
 #include "html/output_path.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
@@ -27,6 +28,7 @@
 #include "platform/posix/posix_block_memory.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_shell_services.h"
+#include "platform/utf8.h"
 #include "quorvan_version.h"
 #include "threads/fallible_array.h"
 
@@ -79,9 +81,12 @@ constexpr const char* kUsage =
     "  --shortcut FILE  take the eight positions from the arguments of a parameter shortcut\n"
     "           (.lnk) file instead of the command line\n"
     "  --save-shortcut  convert nothing: save the given positions as a parameter shortcut\n"
-    "           \"HTML形式ログ作成 - GO_ROOM-NUMBER.lnk\" in the current directory\n"
-    "           (refused when a value holds a double quote or a path is longer than 127\n"
-    "           bytes: it would not come back from the shortcut as given)\n"
+    "           \"HTML形式ログ作成 - GO_ROOM-NUMBER.lnk\" in the current directory, as a run\n"
+    "           would use them: names cut as a run cuts them, a relative LOG or\n"
+    "           OUTPUT-FOLDER made absolute from the current directory (a note says so),\n"
+    "           so the shortcut names the same files wherever it is used (refused when a\n"
+    "           value holds a double quote or a path is longer than 127 bytes: it would\n"
+    "           not come back from the shortcut as given)\n"
     "  --yes    allow the output folder's files to be deleted without asking\n"
     "           (without it the question is asked on the terminal; with no terminal the\n"
     "           answer is no)\n"
@@ -93,8 +98,10 @@ constexpr const char* kUsage =
     "  --help   show this text\n"
     "  --version  show the program's version\n"
     "\n"
-    "Arguments are UTF-8; the forum and room names are written into the archive as Shift-JIS\n"
-    "(CP932), characters it cannot hold as HTML character references. The path of the written\n"
+    "Arguments are UTF-8 (one that is not is a usage error); the forum and room names are\n"
+    "written into the archive as Shift-JIS (CP932), characters it cannot hold as HTML character\n"
+    "references. A name longer than the archive holds it (127 bytes of Shift-JIS, 79 for GO\n"
+    "and ROOM-NUMBER) is cut at a character boundary, with a note. The path of the written\n"
     "index.html goes to standard output. Messages go to standard error as\n"
     "  quorvan-convert: MESSAGE\n"
     "and a failure that concerns a file names it, with the system's reason where it gave one:\n"
@@ -155,7 +162,34 @@ void ReportCutNames(const DialogControls& controls, const ConvertParams& params)
     }
 }
 
+// Says that a relative path was saved in the shortcut as an absolute one, and as which.
+void ReportAbsolutePaths(const std::vector<ShortcutValueChange>& changes,
+                         const DialogControls& controls) {
+    for (const ShortcutValueChange& change : changes) {
+        if (!change.madeAbsolute) {
+            continue;
+        }
+        // The two paths are positions 4 (the log) and 5 (the output folder).
+        const bool isLog = change.position == 4;
+        const std::string given =
+            controls.GetItemText(isLog ? kIdLogPath : kIdOutputFolder, SIZE_MAX);
+        std::fprintf(stderr,
+                     "%s: note: %s \"%s\" is relative; the shortcut holds it as the absolute path "
+                     "\"%s\"\n",
+                     kProgramName, isLog ? "LOG" : "OUTPUT-FOLDER", given.c_str(),
+                     change.saved.c_str());
+    }
+}
+
 int Main(int argc, char** argv) {
+    // Every text of a run is taken as UTF-8: a name in another encoding (a Shift-JIS terminal,
+    // say) would reach the archive and the shortcut as replacement characters, and a path would
+    // name another file once converted. Refused for every form of the command line.
+    for (int i = 1; i < argc; ++i) {
+        if (!IsUtf8(argv[i])) {
+            return Usage(("argument " + std::to_string(i) + " is not UTF-8 text").c_str());
+        }
+    }
     if (IsSiteCommandLine(argc, argv)) {
         return SiteMain(kProgramName, argc, argv);
     }
@@ -248,10 +282,17 @@ int Main(int argc, char** argv) {
     }
 
     if (saveShortcut) {
+        // The names are held to what a run keeps, and said so as a run says it.
+        ReportCutNames(controls, ReadConvertParams(controls, *codec));
         CPosixShellServices shell;
-        const ShortcutContext context{controls, shell, fs, ui, *codec};
-        return CreateParamShortcut(context) == CreateShortcutStatus::kCreated ? kExitWritten
-                                                                              : kExitFailed;
+        std::vector<ShortcutValueChange> changes;
+        const ShortcutContext context{
+            controls, shell, fs, ui, *codec, nullptr, &ReadNamesAsARunDoes, &changes};
+        if (CreateParamShortcut(context) != CreateShortcutStatus::kCreated) {
+            return kExitFailed;
+        }
+        ReportAbsolutePaths(changes, controls);
+        return kExitWritten;
     }
 
     const ConvertParams params = ReadConvertParams(controls, *codec);

@@ -1,6 +1,7 @@
 #include "dialog/log_app.h"
 
 #include "params/param_string.h"
+#include "platform/utf8.h"
 
 namespace quorvan {
 
@@ -17,6 +18,12 @@ constexpr std::string_view kNotApplied =
     "\x83p\x83\x89\x83\x81\x81[\x83^"
     "\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
     "B";  // パラメータを読み込みませんでした。
+constexpr std::string_view kNotUtf8 =
+    "\x81j\x82\xaaUTF-8\x82\xcc\x83"
+    "e\x83L\x83X\x83g\x82\xc5\x82\xcd\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
+    "A\x83p\x83\x89\x83\x81\x81[\x83^\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xdc\x82\xb9"
+    "\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+    "B";  // ）がUTF-8のテキストではないため、パラメータを読み込みませんでした。
 
 }  // namespace
 
@@ -36,6 +43,10 @@ std::string ParamStringFromArguments(int argc, const char* const* argv) {
 StartupCommandLine ReadCommandLine(int argc, const char* const* argv) {
     StartupCommandLine commandLine;
     for (int i = 1; i < argc && static_cast<std::size_t>(i) <= kPositionCount; ++i) {
+        if (!IsUtf8(argv[i])) {
+            commandLine.notUtf8Position = static_cast<std::size_t>(i - 1);
+            return commandLine;
+        }
         if (std::string_view(argv[i]).find('"') != std::string_view::npos) {
             commandLine.quotedPosition = static_cast<std::size_t>(i - 1);
             return commandLine;
@@ -49,6 +60,11 @@ std::string QuotedArgumentMessage(std::size_t position, const TextCodec& codec) 
     return codec.ToNative(std::string(kArgumentOpen) + std::string(ParamPositionName(position)) +
                           std::string(kArgumentClose) + std::string(kHoldsDoubleQuoteCp932) +
                           std::string(kNotApplied));
+}
+
+std::string NotUtf8ArgumentMessage(std::size_t position, const TextCodec& codec) {
+    return codec.ToNative(std::string(kArgumentOpen) + std::string(ParamPositionName(position)) +
+                          std::string(kNotUtf8));
 }
 
 std::string ApplicationName(std::string_view programPath) {

@@ -26,13 +26,24 @@ struct StartupCommandLine {
     // would shift into the wrong field (a log path into the output folder, say), so the whole
     // command line is refused. Arguments after the eighth are ignored anyway.
     std::optional<std::size_t> quotedPosition;
+    // The position (0 to 7) of the first of the eight arguments that is not UTF-8 text (typed on
+    // a Shift-JIS terminal, say), if any. Applied, its bytes would reach the archive and a
+    // shortcut as replacement characters, and a path would name another file, so the whole
+    // command line is refused.
+    std::optional<std::size_t> notUtf8Position;
 };
+// The command line of the Linux dialog, whose arguments are UTF-8.
 StartupCommandLine ReadCommandLine(int argc, const char* const* argv);
 
 // The message, in native text, that says the command line was not applied because argument
 // `position` holds a double quote: "コマンドラインの引数（" + the position's name +
 // "）にダブルクォーテーション(\")が含まれているため、パラメータを読み込みませんでした。"
 std::string QuotedArgumentMessage(std::size_t position, const TextCodec& codec);
+
+// The message, in native text, that says the command line was not applied because argument
+// `position` is not UTF-8: "コマンドラインの引数（" + the position's name +
+// "）がUTF-8のテキストではないため、パラメータを読み込みませんでした。"
+std::string NotUtf8ArgumentMessage(std::size_t position, const TextCodec& codec);
 
 // The application's name: the base name of the program file without its extension
 // ("/usr/bin/Quorvan" gives "Quorvan", "C:\Tools\Quorvan.exe" gives "Quorvan"). Message boxes

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_run.h"
@@ -100,6 +101,13 @@ std::optional<std::string> FindHelpFile(DesktopShell& shell, FileSystem& files) 
     return std::nullopt;
 }
 
+std::array<std::string, 4> ReadNamesAsARunDoes(const DialogControls& controls,
+                                               const TextCodec& codec) {
+    ConvertParams params = ReadConvertParams(controls, codec);
+    return {std::move(params.ForumName), std::move(params.ForumGoName),
+            std::move(params.RoomNumber), std::move(params.RoomName)};
+}
+
 void OpenHelp(DesktopShell& shell, FileSystem& files) {
     if (const std::optional<std::string> path = FindHelpFile(shell, files)) {
         shell.OpenDocument(*path);
@@ -139,7 +147,8 @@ void CLogDialogModel::OnBrowseOutput() {
 
 void CLogDialogModel::OnShortcutMenu(ScreenPoint buttonBottomLeft) {
     const ShortcutContext context{m_services.controls, m_services.shell, m_services.files,
-                                  m_services.ui,       m_services.codec, m_services.shortcuts};
+                                  m_services.ui,       m_services.codec, m_services.shortcuts,
+                                  &ReadNamesAsARunDoes};
     RunShortcutMenu(context, buttonBottomLeft);
 }
 

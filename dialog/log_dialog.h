@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,13 @@ std::optional<std::string> FindHelpFile(DesktopShell& shell, FileSystem& files);
 // The help button (1021): opens FindHelpFile's file with the desktop's default application. A
 // missing help file is not reported.
 void OpenHelp(DesktopShell& shell, FileSystem& files);
+
+// The four names (forum name, GO name, room number, room name) as a run reads them
+// (ReadConvertParams): each held to its capacity in CP932 bytes, cut at a character boundary.
+// Every front end saves shortcuts with these (ShortcutContext::readNames), so that a shortcut
+// keeps what a run keeps.
+std::array<std::string, 4> ReadNamesAsARunDoes(const DialogControls& controls,
+                                               const TextCodec& codec);
 
 // What the main dialog works with. The caller owns every part; each must outlive the model.
 struct DialogServices {

@@ -136,13 +136,21 @@ void ApplyParamString(DialogControls& controls, std::string_view text, const Tex
 }
 
 std::string BuildParamString(const DialogControls& controls) {
+    ParamTexts texts;
+    for (std::size_t position = 0; position < kTextFieldIds.size(); ++position) {
+        texts[position] = controls.GetItemText(kTextFieldIds[position], kParamFieldBufferSize);
+    }
+    return BuildParamString(controls, texts);
+}
+
+std::string BuildParamString(const DialogControls& controls, const ParamTexts& texts) {
     std::string result;
-    for (const int id : kTextFieldIds) {
+    for (const std::string& text : texts) {
         if (!result.empty()) {
             result += kSpace;
         }
         result += kQuote;
-        result += controls.GetItemText(id, kParamFieldBufferSize);
+        result += text;
         result += kQuote;
     }
     const int digits[] = {

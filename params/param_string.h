@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -62,6 +63,13 @@ void ApplyParamString(DialogControls& controls, std::string_view text, const Tex
 // the eight values enclosed in double quotes and separated by single spaces. Nothing is
 // escaped: a value holding a double quote ends its token early when read back.
 std::string BuildParamString(const DialogControls& controls);
+
+// The six text values of a parameter string, in the order of their positions.
+using ParamTexts = std::array<std::string, 6>;
+
+// Composes the parameter string as BuildParamString does, with `texts` in place of the six text
+// fields, taken whole; the digits come from the controls' radio groups.
+std::string BuildParamString(const DialogControls& controls, const ParamTexts& texts);
 
 // The position (0 to 5) of the first text value that BuildParamString would compose with a
 // double quote in it, or nothing. Such a value cannot be one position: read back, its token

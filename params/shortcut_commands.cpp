@@ -1,5 +1,6 @@
 #include "params/shortcut_commands.h"
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -45,6 +46,22 @@ constexpr std::string_view kNameUnusable =
     "b\x83g\x82\xcc\x83t\x83@\x83"
     "C\x83\x8b\x96\xbc\x82\xf0\x8d\xec\x82\xea\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81"
     "A";  // フォーラムGO名と会議室番号からはショートカットのファイル名を作れないため、
+constexpr std::string_view kNameTooLong =
+    "\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9\x82\xbd\x82\xdf\x81"
+    "A";  // が長すぎるため、
+constexpr std::string_view kSavedAbsoluteOpen =
+    "\x82\xcd\x81"
+    "A\x90\xe2\x91\xce\x83p\x83X\x81u";  // は、絶対パス「
+constexpr std::string_view kSavedAbsoluteClose =
+    "\x81v\x82\xc6\x82\xb5\x82\xc4\x95\xdb\x91\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
+    "B";  // 」として保存しました。
+constexpr std::string_view kSavedCutOpen =
+    "\x82\xcd\x81"
+    "A\x81u";  // は、「
+constexpr std::string_view kSavedCutClose =
+    "\x81v\x82\xc9\x90\xd8\x82\xe8\x8bl\x82\xdf\x82\xc4\x95\xdb\x91\xb6\x82\xb5\x82\xdc\x82\xb5"
+    "\x82\xbd\x81"
+    "B";  // 」に切り詰めて保存しました。
 constexpr std::string_view kPathTooLong =
     "\x82\xcc\x83p\x83X\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9\x82\xbd\x82\xdf\x81"
     "A";  // のパスが長すぎるため、
@@ -76,29 +93,92 @@ CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus
     return status;
 }
 
-// Refuses a value that would not come back from the shortcut as it is in the dialog; returns
-// kCreated for none.
-CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context) {
-    const TextCodec& codec = context.codec;
-    if (const std::optional<std::size_t> position = QuotedParamValue(context.controls)) {
-        return Refuse(
-            context, CreateShortcutStatus::kQuotedValue,
-            codec.ToNative(std::string(ParamPositionName(*position)) +
-                           std::string(kHoldsDoubleQuoteCp932) + std::string(kShortcutNotCreated)));
+constexpr int kNameIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName};
+constexpr std::size_t kGoNamePosition = 1;
+constexpr std::size_t kRoomNumberPosition = 2;
+constexpr std::size_t kLogPathPosition = 4;
+constexpr std::size_t kOutputFolderPosition = 5;
+
+// The names as a parameter string composed from the dialog keeps them: each field read into a
+// kParamFieldBufferSize-byte buffer.
+std::array<std::string, 4> ReadNamesIntoFieldBuffers(const DialogControls& controls,
+                                                     const TextCodec& /*codec*/) {
+    std::array<std::string, 4> names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] = controls.GetItemText(kNameIds[i], kParamFieldBufferSize);
     }
-    // A name cut to the field buffer is still a name; a cut path names another file or folder,
-    // and a run from the shortcut would empty that folder.
-    constexpr std::pair<int, std::size_t> kPaths[] = {{kIdLogPath, 4}, {kIdOutputFolder, 5}};
-    for (const auto& [id, position] : kPaths) {
-        const std::string whole = context.controls.GetItemText(id, kWholeTextBufferSize);
-        if (whole.size() > context.controls.GetItemText(id, kParamFieldBufferSize).size()) {
+    return names;
+}
+
+// The six values a shortcut saves, and each one saved otherwise than its field holds it.
+// Nothing when a relative path cannot be made absolute.
+std::optional<ParamTexts> ReadShortcutValues(const ShortcutContext& context,
+                                             std::vector<ShortcutValueChange>& changes) {
+    const DialogControls& controls = context.controls;
+    const ShortcutNameReader readNames =
+        context.readNames != nullptr ? context.readNames : &ReadNamesIntoFieldBuffers;
+    const std::array<std::string, 4> names = readNames(controls, context.codec);
+    ParamTexts values;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        values[i] = names[i];
+        if (names[i] != controls.GetItemText(kNameIds[i], kWholeTextBufferSize)) {
+            changes.push_back({i, false, names[i]});
+        }
+    }
+    constexpr std::pair<std::size_t, int> kPaths[] = {{kLogPathPosition, kIdLogPath},
+                                                      {kOutputFolderPosition, kIdOutputFolder}};
+    for (const auto& [position, id] : kPaths) {
+        const std::string given = controls.GetItemText(id, kWholeTextBufferSize);
+        const std::optional<std::string> absolute = context.shell.AbsolutePath(given);
+        if (!absolute) {
+            return std::nullopt;
+        }
+        values[position] = *absolute;
+        if (*absolute != given) {
+            changes.push_back({position, true, *absolute});
+        }
+    }
+    return values;
+}
+
+// Refuses a value that would not come back from the shortcut as it is saved; returns kCreated
+// for none.
+CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context,
+                                          const ParamTexts& values) {
+    const TextCodec& codec = context.codec;
+    for (std::size_t position = 0; position < values.size(); ++position) {
+        if (values[position].find('"') != std::string::npos) {
+            return Refuse(context, CreateShortcutStatus::kQuotedValue,
+                          codec.ToNative(std::string(ParamPositionName(position)) +
+                                         std::string(kHoldsDoubleQuoteCp932) +
+                                         std::string(kShortcutNotCreated)));
+        }
+    }
+    for (std::size_t position = 0; position < values.size(); ++position) {
+        const bool isPath = position == kLogPathPosition || position == kOutputFolderPosition;
+        // A cut path names another file or folder, and a run from the shortcut would empty that
+        // folder. A name read back is cut to a token; it was held to its capacity already, so
+        // only a name of many characters that take more bytes natively meets this.
+        const std::size_t limit = isPath ? kParamFieldBufferSize - 1 : kParamTokenMaxBytes;
+        if (values[position].size() > limit) {
             return Refuse(
-                context, CreateShortcutStatus::kPathTooLong,
+                context,
+                isPath ? CreateShortcutStatus::kPathTooLong : CreateShortcutStatus::kNameTooLong,
                 codec.ToNative(std::string(ParamPositionName(position)) +
-                               std::string(kPathTooLong) + std::string(kShortcutNotCreated)));
+                               std::string(isPath ? kPathTooLong : kNameTooLong) +
+                               std::string(kShortcutNotCreated)));
         }
     }
     return CreateShortcutStatus::kCreated;
+}
+
+// The confirmation's line for one value saved otherwise than its field holds it.
+std::string ChangeLine(const ShortcutValueChange& change, const TextCodec& codec) {
+    const std::string_view open = change.madeAbsolute ? kSavedAbsoluteOpen : kSavedCutOpen;
+    const std::string_view close = change.madeAbsolute ? kSavedAbsoluteClose : kSavedCutClose;
+    return "\n" +
+           codec.ToNative(std::string(ParamPositionName(change.position)) + std::string(open)) +
+           change.saved + codec.ToNative(close);
 }
 
 }  // namespace
@@ -115,14 +195,24 @@ bool IsPlainFileName(std::string_view name, std::size_t maxBytes) {
 }
 
 CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
-    if (const CreateShortcutStatus refused = RefuseUnsavableValue(context);
+    const TextCodec& codec = context.codec;
+    std::vector<ShortcutValueChange> changes;
+    const std::optional<ParamTexts> values = ReadShortcutValues(context, changes);
+    if (!values) {
+        return Refuse(context, CreateShortcutStatus::kNoCurrentDirectory,
+                      codec.ToNative(kShortcutNotCreated));
+    }
+    if (context.changes != nullptr) {
+        *context.changes = changes;
+    }
+    if (const CreateShortcutStatus refused = RefuseUnsavableValue(context, *values);
         refused != CreateShortcutStatus::kCreated) {
         return refused;
     }
-    const TextCodec& codec = context.codec;
     ShortcutProperties properties;
-    properties.arguments = BuildParamString(context.controls);
-    properties.description = ParamShortcutName(context.controls, codec);
+    properties.arguments = BuildParamString(context.controls, *values);
+    properties.description = codec.ToNative(kShortcutNamePrefix) + (*values)[kGoNamePosition] +
+                             "_" + (*values)[kRoomNumberPosition];
     const std::string fileName = properties.description + std::string(kShortcutExtension);
 
     const std::optional<std::string> programPath = context.shell.ProgramPath();
@@ -153,6 +243,11 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
     }
     MessageRequest request;
     request.text = *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kCreated);
+    if (context.changes == nullptr) {
+        for (const ShortcutValueChange& change : changes) {
+            request.text += ChangeLine(change, codec);
+        }
+    }
     request.caption = codec.ToNative(kCaption);
     request.buttons = MessageButtons::kOk;
     request.icon = MessageIcon::kInformation;

@@ -47,8 +47,9 @@ struct FileNameLimits {
 };
 
 // What the shortcut commands need of the desktop shell and the process: a pop-up menu, the
-// open-file chooser, the current directory and the program's own path. Implementations: posix/
-// (no GUI: the menu and the chooser answer "dismissed"), the desktop dialog's own, fake/.
+// open-file chooser, the current directory (and paths made absolute from it) and the program's
+// own path. Implementations: posix/ (no GUI: the menu and the chooser answer "dismissed"), the
+// desktop dialog's own, fake/.
 class ShellServices {
   public:
     virtual ~ShellServices() = default;
@@ -62,6 +63,12 @@ class ShellServices {
     // The process's current directory, without a trailing separator unless it is a root.
     // Nothing if it cannot be taken.
     virtual std::optional<std::string> CurrentDirectory() = 0;
+    // `path` as a path that names the same file from any current directory: an absolute path is
+    // given back as it is, a relative one is joined to the process's current directory (on
+    // POSIX without resolving "..", "." or links; on Windows as the system completes it, drive-
+    // relative forms included). The empty path stays empty. Nothing if the current directory
+    // cannot be taken or the result cannot be expressed in the native encoding.
+    virtual std::optional<std::string> AbsolutePath(const std::string& path) = 0;
     // The full path of the running program's file. Nothing if it cannot be taken.
     virtual std::optional<std::string> ProgramPath() = 0;
     // The platform's limits on file names and paths.

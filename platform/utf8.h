@@ -77,6 +77,19 @@ inline Utf8Character DecodeUtf8Character(std::string_view text) {
     return {value, length};
 }
 
+// Whether `text` is well-formed UTF-8 throughout (as DecodeUtf8Character reads it). The empty
+// text is.
+inline bool IsUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t length = DecodeUtf8Character(text).length;
+        if (length == 0) {
+            return false;
+        }
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
 // Appends the UTF-16 form of `codePoint` (at most U+10FFFF): a surrogate pair above U+FFFF.
 inline void AppendUtf16(char32_t codePoint, std::u16string& out) {
     if (codePoint >= 0x10000) {

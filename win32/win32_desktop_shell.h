@@ -26,6 +26,9 @@ class CWin32DesktopShell final : public DesktopShell {
         return m_system.ChooseOpenFile(request);
     }
     std::optional<std::string> CurrentDirectory() override { return m_system.CurrentDirectory(); }
+    std::optional<std::string> AbsolutePath(const std::string& path) override {
+        return m_system.AbsolutePath(path);
+    }
     std::optional<std::string> ProgramPath() override { return m_system.ProgramPath(); }
     FileNameLimits NameLimits() const override { return m_system.NameLimits(); }
 

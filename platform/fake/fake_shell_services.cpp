@@ -14,4 +14,17 @@ std::optional<std::string> CFakeShellServices::ChooseOpenFile(const OpenFileRequ
     return chosenFile;
 }
 
+std::optional<std::string> CFakeShellServices::AbsolutePath(const std::string& path) {
+    const bool windowsFull =
+        (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.rfind("\\\\", 0) == 0;
+    if (path.empty() || path.front() == '/' || windowsFull) {
+        return path;
+    }
+    if (!currentDirectory) {
+        return std::nullopt;
+    }
+    const bool endsInSlash = !currentDirectory->empty() && currentDirectory->back() == '/';
+    return *currentDirectory + (endsInSlash ? "" : "/") + path;
+}
+
 }  // namespace quorvan

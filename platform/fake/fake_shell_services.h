@@ -14,6 +14,9 @@ class CFakeShellServices : public ShellServices {
     int ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) override;
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
     std::optional<std::string> CurrentDirectory() override { return currentDirectory; }
+    // A path beginning with '/', a drive and a backslash or two backslashes as it is, for tests
+    // of either platform's paths; any other joined to currentDirectory with a '/'.
+    std::optional<std::string> AbsolutePath(const std::string& path) override;
     std::optional<std::string> ProgramPath() override { return programPath; }
     FileNameLimits NameLimits() const override { return limits; }
 

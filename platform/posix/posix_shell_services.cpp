@@ -33,6 +33,22 @@ std::optional<std::string> CPosixShellServices::CurrentDirectory() {
     return std::nullopt;
 }
 
+std::optional<std::string> CPosixShellServices::AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    std::optional<std::string> directory = CurrentDirectory();
+    if (!directory) {
+        return std::nullopt;
+    }
+    // Resolving ".." here would be wrong where a link stands before it: the system resolves the
+    // joined path exactly as it resolved the relative one from this directory.
+    if (directory->empty() || directory->back() != '/') {
+        *directory += '/';
+    }
+    return *directory + path;
+}
+
 std::optional<std::string> CPosixShellServices::ProgramPath() {
     std::vector<char> buffer(PATH_MAX);
     while (buffer.size() <= (std::size_t{1} << 20)) {

@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <string_view>
+
 namespace quorvan {
 
 int CWin32ShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items,
@@ -64,6 +66,65 @@ std::optional<std::string> CWin32ShellServices::CurrentDirectory() {
     }
     directory.resize(length);
     return directory;
+}
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A path that names the same file from every current directory and drive: X:\... or a UNC path
+// \\server\.... The first bytes are ASCII, so no trail byte is mistaken here.
+bool IsFullWindowsPath(std::string_view path) {
+    const bool drive = path.size() >= 3 &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && IsSeparator(path[2]);
+    const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+    return drive || unc;
+}
+
+}  // namespace
+
+std::optional<std::string> CWin32ShellServices::AbsolutePath(const std::string& path) {
+    if (path.empty() || IsFullWindowsPath(path)) {
+        return path;
+    }
+    const int size = static_cast<int>(path.size());
+    const int wideSize =
+        ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
+    if (wideSize <= 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), wideSize);
+    // The first call gives the size needed with the terminator; the second the length without.
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return std::nullopt;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return std::nullopt;
+    }
+    full.resize(length);
+    // The current directory may hold a character the ANSI code page lacks: such a path would
+    // come back with '?' in it and name another file, so it is refused instead.
+    BOOL usedDefault = FALSE;
+    const int fullSize = static_cast<int>(full.size());
+    const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full.data(), fullSize,
+                                            nullptr, 0, nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault) {
+        return std::nullopt;
+    }
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full.data(), fullSize, result.data(), bytes,
+                          nullptr, &usedDefault);
+    if (usedDefault) {
+        return std::nullopt;
+    }
+    return result;
 }
 
 std::optional<std::string> CWin32ShellServices::ProgramPath() {

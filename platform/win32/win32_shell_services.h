@@ -24,6 +24,11 @@ class CWin32ShellServices final : public ShellServices {
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
     // GetCurrentDirectoryA; a directory longer than the 260-byte buffer is taken whole.
     std::optional<std::string> CurrentDirectory() override;
+    // A path with a drive and a root (C:\ or C:/) or a UNC path (\\server\share) as it is; any
+    // other completed by GetFullPathNameW from the current directory (a drive-relative C:x or a
+    // rooted \x from the current drive). Nothing when the current directory
+    // cannot be taken or the result has a character the ANSI code page lacks.
+    std::optional<std::string> AbsolutePath(const std::string& path) override;
     // GetModuleFileNameA of the program; nothing when the path does not fit 260 bytes.
     std::optional<std::string> ProgramPath() override;
     // A name and a path each fit the 260-byte buffers of the ANSI calls with a terminator.

@@ -66,8 +66,9 @@ class CliTest : public ::testing::Test {
         log = fs::path(QUORVAN_SOURCE_DIR) / "examples" / "sample.log";
     }
 
-    // Runs quorvan-convert in `root` with no terminal on standard input, its address space
-    // limited to `addressSpace` bytes if given. A program ended by a signal has status -1.
+    // Runs quorvan-convert in `root` (or `workDir` when set) with no terminal on standard input,
+    // its address space limited to `addressSpace` bytes if given. A program ended by a signal has
+    // status -1.
     Result Run(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) {
         return Finish(Start(args, {}, addressSpace));
     }
@@ -83,7 +84,7 @@ class CliTest : public ::testing::Test {
         const fs::path errFile = root / "stderr";
         const pid_t child = fork();
         if (child == 0) {
-            if (chdir(root.c_str()) != 0) {
+            if (chdir((workDir.empty() ? root : workDir).c_str()) != 0) {
                 _exit(127);
             }
             const int in = open("/dev/null", O_RDONLY);
@@ -135,6 +136,7 @@ class CliTest : public ::testing::Test {
     fs::path root;
     fs::path out;
     fs::path log;
+    fs::path workDir;  // where the program runs; empty: root
 };
 
 TEST_F(CliTest, ConvertsTheSampleLogAndPrintsTheFramePage) {
@@ -615,6 +617,143 @@ std::vector<std::pair<std::string, std::string>> Archive(const fs::path& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// A shortcut names the same files wherever it is used later: saved in A/ with relative paths
+// and used from B/, it converts into A/out/ and leaves B/out/ as it was, byte for byte.
+TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
+    const fs::path a = root / "A";
+    const fs::path b = root / "B";
+    for (const fs::path& folder : {a / "out", b / "out"}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "keep.html", std::ios::binary) << "\x82\xa0 user's own file\n";
+    }
+    fs::copy_file(log, a / "room.log");
+    fs::copy_file(log, b / "room.log");
+    struct Case {
+        const char* what;
+        std::string logArg;
+        std::string outArg;
+        std::string notes;  // the notes after the confirmation
+    };
+    const Case cases[] = {
+        {"relative", "room.log", "out",
+         "quorvan-convert: note: LOG \"room.log\" is relative; the shortcut holds it as the "
+         "absolute path \"" +
+             (a / "room.log").string() +
+             "\"\n"
+             "quorvan-convert: note: OUTPUT-FOLDER \"out\" is relative; the shortcut holds it as "
+             "the "
+             "absolute path \"" +
+             (a / "out").string() + "\"\n"},
+        {"dot-relative", "./room.log", (a / "out").string(),
+         "quorvan-convert: note: LOG \"./room.log\" is relative; the shortcut holds it as the "
+         "absolute path \"" +
+             (a / "./room.log").string() + "\"\n"},
+        {"absolute", (a / "room.log").string(), (a / "out/").string(), ""},
+    };
+    const std::string name = "HTML形式ログ作成 - FHOBBY_12.lnk";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(a / "out" / "index.html");
+        workDir = a;
+        const Result saved = Run({"--save-shortcut", "趣味のフォーラム", "FHOBBY", "12",
+                                  "雑談会議室", c.logArg, c.outArg, "0", "0"});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(saved.err, "quorvan-convert: " + a.string() + "に、" + name +
+                                 " を作成しました。\n" + c.notes);
+
+        workDir = b;
+        const auto before = Archive(b / "out");
+        const Result used = Run({"--yes", "--shortcut", (fs::path("..") / "A" / name).string()});
+        ASSERT_EQ(used.status, 0) << used.err;
+        EXPECT_TRUE(fs::exists(a / "out" / "index.html"));
+        EXPECT_FALSE(fs::exists(a / "out" / "keep.html"));  // the folder the user named, emptied
+        EXPECT_EQ(Archive(b / "out"), before);
+    }
+}
+
+// The names a shortcut keeps are those a run keeps, cut by the same rule and said in the same
+// words; a run from the shortcut gives the same archive title as a run from the command line.
+TEST_F(CliTest, AShortcutKeepsTheNamesARunKeepsAndSaysWhatItCuts) {
+    const auto kanji = [](int count, const char* one) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += one;
+        }
+        return text;
+    };
+    struct Case {
+        std::string forum;
+        std::string go;
+        std::string title;  // the archive's title, in CP932
+        std::string notes;
+        std::string fileGo;  // the GO name in the shortcut's file name
+    };
+    const Case cases[] = {
+        // 50 kanji are 100 bytes in Shift-JIS: whole.
+        {kanji(50, "あ"), "FHOBBY", kanji(50, "\x82\xa0") + "\x81^R", "", "FHOBBY"},
+        // 64 are 128: 63 kept, not the 42 that fit 127 UTF-8 bytes.
+        {kanji(64, "あ"), "FHOBBY", kanji(63, "\x82\xa0") + "\x81^R",
+         "quorvan-convert: note: the forum name is longer than 127 bytes in Shift-JIS; it is cut "
+         "to \"" +
+             kanji(63, "あ") + "\"\n",
+         "FHOBBY"},
+        // The GO name holds 79 bytes: 39 kanji, and the file is named with what is kept.
+        {"F", kanji(40, "い"), "F\x81^R",
+         "quorvan-convert: note: the GO name is longer than 79 bytes in Shift-JIS; it is cut to "
+         "\"" +
+             kanji(39, "い") + "\"\n",
+         kanji(39, "い")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        const Result saved = Run(
+            {"--save-shortcut", c.forum, c.go, "12", "R", log.string(), out.string(), "0", "0"});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const std::string name = "HTML形式ログ作成 - " + c.fileGo + "_12.lnk";
+        EXPECT_EQ(saved.err, c.notes + "quorvan-convert: " + root.string() + "に、" + name +
+                                 " を作成しました。\n");
+        const Result used = Run({"--yes", "--shortcut", (root / name).string()});
+        ASSERT_EQ(used.status, 0) << used.err;
+        EXPECT_NE(ReadFile(out / "index.html").find("<TITLE>" + c.title + "</TITLE>"),
+                  std::string::npos);
+        fs::remove(root / name);
+    }
+}
+
+// Arguments are UTF-8: one in another encoding is refused before anything is read or written,
+// in every form of the command line, and the message says which argument it is.
+TEST_F(CliTest, AnArgumentThatIsNotUtf8IsAUsageErrorNamingItsPosition) {
+    const std::string sjis = "\x8e\xef\x96\xa1";  // 趣味 typed on a Shift-JIS terminal
+    std::ofstream(out / "keep.html") << "kept";
+    struct Case {
+        std::vector<std::string> args;
+        int position;
+    };
+    const Case cases[] = {
+        {{sjis, "GO", "12", "R", log.string(), out.string(), "0", "0"}, 1},
+        {{"--yes", "F", "GO", "12", sjis, log.string(), out.string(), "0", "0"}, 5},
+        {{"--save-shortcut", "F", "GO", "12", "R", log.string(), "out" + sjis, "0", "0"}, 7},
+        {{"--yes", "--shortcut", sjis + ".lnk"}, 3},
+        {{"--site", (root / "site").string(), "--yes", sjis + ".tsv"}, 4},
+        {{"--yes", "F", "GO", "12", "R", log.string(), out.string(), "0", "0", "\xff"}, 10},
+        {{"--yes", "F", "GO", "12", "R", log.string(), out.string(), "0", "0\xc3"}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const Result result = Run(c.args);
+        EXPECT_EQ(result.status, 2);
+        const std::string line =
+            "quorvan-convert: argument " + std::to_string(c.position) + " is not UTF-8 text\n";
+        EXPECT_EQ(result.err.substr(0, line.size()), line);
+        EXPECT_EQ(Archive(out),
+                  (std::vector<std::pair<std::string, std::string>>{{"keep.html", "kept"}}));
+        for (const auto& entry : fs::directory_iterator(root)) {
+            EXPECT_NE(entry.path().extension(), ".lnk") << entry.path();
+        }
+        EXPECT_FALSE(fs::exists(root / "site"));
+    }
 }
 
 TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {

@@ -17,5 +17,15 @@ TEST(PosixShellServices, AnswersFromTheProcessWithoutAGui) {
     EXPECT_GT(shell.NameLimits().maxPathBytes, shell.NameLimits().maxNameBytes);
 }
 
+TEST(PosixShellServices, AbsolutePathJoinsTheCurrentDirectoryWithoutResolvingAnything) {
+    CPosixShellServices shell;
+    const std::string current = std::filesystem::current_path().string();
+    EXPECT_EQ(shell.AbsolutePath("out"), current + "/out");
+    // A link before ".." makes "a/.." another folder than ".": the system resolves it on use.
+    EXPECT_EQ(shell.AbsolutePath("a/../out/"), current + "/a/../out/");
+    EXPECT_EQ(shell.AbsolutePath("/srv/out"), "/srv/out");
+    EXPECT_EQ(shell.AbsolutePath(""), "");
+}
+
 }  // namespace
 }  // namespace quorvan

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,7 +141,7 @@ TEST_F(ShortcutCommands, CreateRefusesValuesThatWouldNotComeBackAsTheyAre) {
         {1009, std::string(127, 'r') + "\"", ""},
         // A name may be cut: it still names the same forum in the archive's title.
         {1007, std::string(200, 'f'), ""},
-        {1003, std::string(127, 'p'), ""},
+        {1003, "/" + std::string(126, 'p'), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -165,6 +166,103 @@ TEST_F(ShortcutCommands, CreateRefusesValuesThatWouldNotComeBackAsTheyAre) {
         EXPECT_EQ(answers.messages[0].text, c.message + notCreated);
         EXPECT_EQ(codec.ToCp932(answers.messages[0].caption), kCaptionCp932);
         EXPECT_NE(answers.messages[0].icon, MessageIcon::kInformation);
+    }
+}
+
+// A shortcut may be used from any directory: what it holds must name the same files there.
+TEST_F(ShortcutCommands, CreateSavesRelativePathsAsAbsoluteAndSaysSo) {
+    const std::string created = "/home/aに、HTML形式ログ作成 - FABCDE_12.lnk を作成しました。";
+    struct Case {
+        const char* log;
+        const char* out;
+        const char* savedLog;
+        const char* savedOut;
+        const char* lines;  // the confirmation's lines after the first
+    };
+    const Case cases[] = {
+        {"room.log", "out/", "/home/a/room.log", "/home/a/out/",
+         "\n入力用のテキスト形式ログファイルは、絶対パス「/home/a/room.log」として保存しました。"
+         "\nHTML形式ログの出力先フォルダは、絶対パス「/home/a/out/」として保存しました。"},
+        // "..", "." and links are left for the system, which resolves them as it did before.
+        {"../logs/./r.log", "/srv/out/", "/home/a/../logs/./r.log", "/srv/out/",
+         "\n入力用のテキスト形式ログファイルは、絶対パス「/home/a/../logs/./"
+         "r.log」として保存しました。"},
+        {"/srv/r.log", "", "/srv/r.log", "", ""},  // an empty path stays empty
+        {"C:\\log\\r.log", "\\\\host\\web\\", "C:\\log\\r.log", "\\\\host\\web\\", ""},
+    };
+    shell.currentDirectory = "/home/a";
+    ASSERT_TRUE(files.AddFolder("/home/a/"));
+    const std::string path = "/home/a/" + codec.ToNative(kNameCp932) + ".lnk";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        controls.texts[1005] = c.log;
+        controls.texts[1003] = c.out;
+        ui.messages.clear();
+        ASSERT_EQ(CreateParamShortcut(context), CreateShortcutStatus::kCreated);
+        ShortcutProperties written;
+        ASSERT_EQ(ReadShortcutFile(files, path, codec, written), ShortcutFileStatus::kOk);
+        EXPECT_EQ(written.arguments, "\"趣味の部屋\" \"FABCDE\" \"12\" \"雑談\" \"" +
+                                         std::string(c.savedLog) + "\" \"" + c.savedOut +
+                                         "\" \"1\" \"3\"");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, created + c.lines);
+        EXPECT_EQ(controls.texts[1005], c.log);  // the dialog keeps what was typed
+    }
+
+    // A caller that reports the changes itself gets them, and the confirmation is the one line.
+    controls.texts[1005] = "room.log";
+    controls.texts[1003] = "";
+    std::vector<ShortcutValueChange> changes;
+    ui.messages.clear();
+    ShortcutContext reporting = context;
+    reporting.changes = &changes;
+    ASSERT_EQ(CreateParamShortcut(reporting), CreateShortcutStatus::kCreated);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].position, 4u);
+    EXPECT_TRUE(changes[0].madeAbsolute);
+    EXPECT_EQ(changes[0].saved, "/home/a/room.log");
+    EXPECT_EQ(ui.messages.at(0).text, created);
+
+    // Without a current directory a relative path cannot be made absolute: nothing is saved.
+    ASSERT_TRUE(files.Delete(path));
+    shell.currentDirectory.reset();
+    EXPECT_EQ(CreateParamShortcut(context), CreateShortcutStatus::kNoCurrentDirectory);
+    EXPECT_TRUE(files.AllFiles().empty());
+}
+
+// The names are read by the caller's rule, the one a run reads them by; a cut is said.
+TEST_F(ShortcutCommands, CreateSavesTheNamesAsTheReaderGivesThemAndSaysWhatWasCut) {
+    struct Case {
+        ShortcutNameReader reader;
+        CreateShortcutStatus status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](const DialogControls&, const TextCodec&) {
+             return std::array<std::string, 4>{"趣味", "FAB", "12", "雑談"};
+         },
+         CreateShortcutStatus::kCreated,
+         "C:\\Toolsに、HTML形式ログ作成 - FAB_12.lnk を作成しました。"
+         "\nフォーラム名は、「趣味」に切り詰めて保存しました。"
+         "\nフォーラムGO名は、「FAB」に切り詰めて保存しました。"},
+        // A name of more native bytes than a token keeps would come back cut again.
+        {[](const DialogControls&, const TextCodec&) {
+             return std::array<std::string, 4>{"F", "G", "1", std::string(201, 'r')};
+         },
+         CreateShortcutStatus::kNameTooLong,
+         "会議室名が長すぎるため、ショートカットを作成できませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        CMemoryFileSystem folder;
+        ASSERT_TRUE(folder.AddFolder("C:\\Tools/"));
+        CFakeRunUi answers;
+        ShortcutContext reading{controls, shell, folder, answers, codec};
+        reading.readNames = c.reader;
+        EXPECT_EQ(CreateParamShortcut(reading), c.status);
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_EQ(answers.messages[0].text, c.message);
+        EXPECT_EQ(folder.AllFiles().size(), c.status == CreateShortcutStatus::kCreated ? 1u : 0u);
     }
 }
 
