@@ -31,16 +31,16 @@ bool SameName(std::string_view a, std::string_view b) {
 
 void COutputNames::AddArchive(TreeMode treeMode, MessageMode messageMode) {
     Add("index.html");
-    // The date characters of a page name are the header's, taken as they stand.
+    // The dates and numbers in page names are the digits of header lines.
     switch (treeMode) {
         case TreeMode::kOnePage:
             Add("tree.html");
             break;
         case TreeMode::kPerYear:
-            m_patterns.push_back({'t', 2, false});
+            m_patterns.push_back({'t', 2});
             break;
         case TreeMode::kPerMonth:
-            m_patterns.push_back({'t', 4, false});
+            m_patterns.push_back({'t', 4});
             break;
     }
     switch (messageMode) {
@@ -48,13 +48,13 @@ void COutputNames::AddArchive(TreeMode treeMode, MessageMode messageMode) {
             Add("mes.html");
             break;
         case MessageMode::kPerYear:
-            m_patterns.push_back({'m', 2, false});
+            m_patterns.push_back({'m', 2});
             break;
         case MessageMode::kPerMonth:
-            m_patterns.push_back({'m', 4, false});
+            m_patterns.push_back({'m', 4});
             break;
         case MessageMode::kPerThread:
-            m_patterns.push_back({'x', 5, true});
+            m_patterns.push_back({'x', 5});
             break;
     }
 }
@@ -71,9 +71,9 @@ bool COutputNames::Contains(std::string_view name) const {
             !SameName(name.substr(1 + pattern.length), kPageSuffix)) {
             continue;
         }
-        const std::string_view middle = name.substr(1, pattern.length);
-        if (!pattern.digitsOnly || std::all_of(middle.begin(), middle.end(),
-                                               [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::string_view digits = name.substr(1, pattern.length);
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
             return true;
         }
     }

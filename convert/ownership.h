@@ -31,11 +31,10 @@ class COutputNames {
     [[nodiscard]] bool Contains(std::string_view name) const;
 
   private:
-    // A page name: the letter, `length` characters of a date or a number, ".html".
+    // A page name: the letter, `length` digits of a date or a number, ".html".
     struct Pattern {
         char letter;
         std::size_t length;
-        bool digitsOnly;
     };
     std::vector<std::string> m_names;
     std::vector<Pattern> m_patterns;

@@ -288,36 +288,85 @@ TEST_F(ConversionRunTest, ASecondRunIntoTheSameFolderIsRefused) {
 }
 
 TEST_F(ConversionRunTest, RefusalsBeforeAnythingIsAskedOrDeleted) {
+    const std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\n";
     struct Case {
         const char* name;
         std::string logPath;
         std::string outputFolder;
         const char* message;
+        std::string detail;
+        // Lays out more of the file system; gives back the path of another input, if any.
+        std::function<std::string(CMemoryFileSystem&)> prepare = {};
     };
     const Case cases[] = {
-        {"missing log", "/in/none.txt", "/out", "入力用のファイルがオープンできません。"},
-        {"empty output folder", "/in/log.txt", "", "出力先フォルダが指定されていません。"},
+        {"missing log", "/in/none.txt", "/out", "入力用のファイルがオープンできません。",
+         "/in/none.txt: No such file or directory"},
+        {"empty output folder", "/in/log.txt", "", "出力先フォルダが指定されていません。", ""},
         {"folder too long", "/in/log.txt", "/" + std::string(kPathCapacity - 12, 'a'),
-         "出力先フォルダのパスが長すぎます。"},
+         "出力先フォルダのパスが長すぎます。", ""},
+        {"the root or the home folder", "/in/log.txt", "/out",
+         "システムのフォルダ（ルートまたはホームフォルダ）には出力できません。", "/out/",
+         [](CMemoryFileSystem& fresh) {
+             fresh.SetSystemFolder("/out/");
+             return std::string();
+         }},
+        {"the log under an output name", "/out/tree.html", "/out",
+         "出力先フォルダにある入力用のファイルを出力で上書きすることになります。",
+         "/out/tree.html: the log",
+         [&](CMemoryFileSystem& fresh) {
+             EXPECT_TRUE(fresh.AddFile("/out/tree.html", log));
+             return std::string();
+         }},
+        {"another input under an output name", "/in/log.txt", "/out",
+         "出力先フォルダにある入力用のファイルを出力で上書きすることになります。",
+         "/out/mes.html: the shortcut",
+         [](CMemoryFileSystem& fresh) {
+             EXPECT_TRUE(fresh.AddFile("/out/mes.html", "a shortcut"));
+             return std::string("/out/mes.html");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
-        ASSERT_TRUE(fresh.AddFile("/in/log.txt", Header(1, "03/01/05 12:00", "A", "t") + "\n"));
+        ASSERT_TRUE(fresh.AddFile("/in/log.txt", log));
         ASSERT_TRUE(fresh.AddFile("/out/mine.txt", "keep me"));
+        std::vector<RunInput> inputs;
+        if (c.prepare) {
+            const std::string other = c.prepare(fresh);
+            if (!other.empty()) {
+                AddInput(fresh, other, "the shortcut", inputs);
+            }
+        }
+        const std::vector<std::string> before = fresh.AllFiles();
         CFakeRunUi freshUi;
         params.LogPath = c.logPath;
         params.OutputFolder = c.outputFolder;
-        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec), RunOutcome::kFailed);
+        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, {}, nullptr, inputs),
+                  RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, c.message);
+        EXPECT_EQ(freshUi.messages[0].detail, c.detail);
         EXPECT_EQ(freshUi.messages[0].buttons, MessageButtons::kOk);
-        EXPECT_EQ(fresh.FilesIn("/out/"), std::vector<std::string>{"mine.txt"});
+        EXPECT_EQ(fresh.AllFiles(), before);
+        EXPECT_EQ(fresh.FileBytes("/out/mine.txt"), "keep me");
+        EXPECT_EQ(fresh.WriteCount(), 0);
         EXPECT_EQ(fresh.OpenFileCount(), 0);
         EXPECT_EQ(freshUi.waitCursorShown, 0);
     }
+}
+
+// Every input the run was given stays, wherever it lies in the folder.
+TEST_F(ConversionRunTest, TheEmptyingSparesEveryInput) {
+    WriteSmallLog();
+    ASSERT_TRUE(fs.AddFile("/out/room.lnk", "a shortcut"));
+    ASSERT_TRUE(fs.AddFile("/out/old.html", "old"));
+    std::vector<RunInput> inputs;
+    AddInput(fs, "/out/room.lnk", "the shortcut", inputs);
+    ASSERT_EQ(RunConversion(params, fs, ui, codec, {}, nullptr, inputs), RunOutcome::kWritten);
+    EXPECT_EQ(fs.FileBytes("/out/room.lnk"), "a shortcut");
+    EXPECT_FALSE(fs.HasFile("/out/old.html"));
 }
 
 // A wrong file given as the log must not cost the folder's archive: the run says so before it
