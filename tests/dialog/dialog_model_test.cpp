@@ -200,6 +200,35 @@ TEST_F(DialogModelTest, OkRunsOneConversionFromTheControlsAndKeepsThem) {
     EXPECT_EQ(ui.waitDepth, 0);
 }
 
+// The dialog's run keeps the ownership rule as the command line's does: the log under an output
+// name of the chosen modes, or a folder of the system, is refused before anything is asked.
+TEST_F(DialogModelTest, OkRefusesToWriteOverTheLogOrToEmptyAFolderOfTheSystem) {
+    WriteLog();
+    const std::string log = *files.FileBytes("/in/log.txt");
+    ASSERT_TRUE(files.AddFile("/out/t0301.html", log));
+    ASSERT_TRUE(files.AddFile("/out/old.html", "old"));
+    CLogDialogModel model(Services(posixShell, ui));
+    model.OnInitDialog(
+        "\"Forum\" \"GO\" \"12\" \"Room\" \"/out/t0301.html\" \"/out/\" \"2\" \"0\"");
+    model.OnOK();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "出力先フォルダにある入力用のファイルを出力で上書きすることになります。");
+    EXPECT_EQ(files.FileBytes("/out/t0301.html"), log);
+    EXPECT_EQ(files.FileBytes("/out/old.html"), "old");
+
+    files.SetSystemFolder("/home/user/");
+    ASSERT_TRUE(files.AddFile("/home/user/notes.txt", "mine"));
+    controls.texts[kIdLogPath] = "/in/log.txt";
+    controls.texts[kIdOutputFolder] = "/home/user/";
+    model.OnOK();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text,
+              "システムのフォルダ（ルートまたはホームフォルダ）には出力できません。");
+    EXPECT_EQ(files.FileBytes("/home/user/notes.txt"), "mine");
+    EXPECT_EQ(ui.waitDepth, 0);
+}
+
 TEST_F(DialogModelTest, AnAllocationTheRunCannotReportEndsTheWaitCursorAndIsReported) {
     WriteLog();
     CFailingAllocationUi failing;
