@@ -223,6 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              "web/index.html",
              {"web/index.html"}},
+        // A shorter list: the room it no longer names keeps its archive and its row.
+        Case{"ASiteKeepsARoomNoLongerInTheList",
+             [](const fs::path& root) {
+                 const std::string line = "F\tG\t1\tR1\t" + kSampleLog.string() + "\n";
+                 Put(root / "rooms.tsv", line + "F\tG\t2\tR2\t" + kSampleLog.string() + "\n");
+                 const test::ProgramResult first = test::RunProgram(
+                     QUORVAN_CONVERT_PATH, root, {"--site", "web", "--yes", "rooms.tsv"});
+                 EXPECT_EQ(first.status, 0) << first.err;
+                 Put(root / "rooms.tsv", line);
+                 return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
+             },
+             0,
+             "web/G/2 is no longer in the list; its archive stays and stays listed",
+             {"web/G/2/index.html", "web/G/2/mes.html"},
+             [](const fs::path& root) {
+                 EXPECT_NE(ReadFile(root / "web" / "G" / "index.html").find("2/index.html"),
+                           std::string::npos);
+             }},
         Case{"ARoomFolderThatLinksAboveTheSiteIsRefused",
              [](const fs::path& root) {
                  Put(root / "web" / "index.html", "<html>my homepage</html>");
