@@ -192,7 +192,8 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
     if (!m_fs.ListFolder(outputPath.Prefix(), entries)) {
         return Emptying::kDone;  // no folder, nothing to delete; the first output file will tell
     }
-    bool asked = false;
+    EmptyingFolder folder;
+    folder.prefix = outputPath.Prefix();
     for (const FolderEntry& entry : entries) {
         if (entry.isDirectory) {
             continue;  // nothing below the folder is touched, nor a link to a folder
@@ -202,18 +203,21 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
         if (!m_logKnown || IsInput(m_fs, outputPath.SetName(entry.name), m_inputs)) {
             continue;
         }
-        if (!asked) {
-            asked = true;
-            // The folder's search path as the question shows it: the prefix and "*.*".
-            if (!ConfirmEmptying(m_ui, m_codec, outputPath.Prefix() + "*.*")) {
-                return Emptying::kDeclined;
-            }
-        }
+        folder.files.push_back(entry.name);
+    }
+    if (folder.files.empty()) {
+        return Emptying::kDone;
+    }
+    const std::vector<std::string> files = folder.files;
+    if (!AskToEmpty(m_ui, m_codec, {std::move(folder)})) {
+        return Emptying::kDeclined;
+    }
+    for (const std::string& name : files) {
         if (m_ui.StopRequested()) {
             return Emptying::kStopped;
         }
         // A file that cannot be deleted stays; its name may still be written over later.
-        if (m_fs.Delete(outputPath.SetName(entry.name))) {
+        if (m_fs.Delete(outputPath.SetName(name))) {
             m_folderChanged = true;
         }
     }
@@ -458,14 +462,15 @@ RunOutcome CRun::Run() {
 
     folderLock.reset();  // the archive is written; the last question holds no one up
     m_waitCursor.reset();
-    MessageRequest done;
-    done.text = m_codec.ToNative(messages::kFinished);
-    done.caption = m_codec.ToNative(messages::kFinishedCaption);
-    done.buttons = MessageButtons::kOkCancel;
-    done.icon = MessageIcon::kInformation;
-    done.defaultButton = 0;
-    if (m_ui.ShowMessage(done) == MessageAnswer::kOk) {
-        m_ui.OpenWithShell(outputPath.SetName("index.html"));
+    OpenQuestion done;
+    done.index = outputPath.SetName("index.html");
+    done.messageBox.text = m_codec.ToNative(messages::kFinished);
+    done.messageBox.caption = m_codec.ToNative(messages::kFinishedCaption);
+    done.messageBox.buttons = MessageButtons::kOkCancel;
+    done.messageBox.icon = MessageIcon::kInformation;
+    done.messageBox.defaultButton = 0;
+    if (m_ui.OfferToOpen(done)) {
+        m_ui.OpenWithShell(done.index);
     }
     return RunOutcome::kWritten;
 }
@@ -522,16 +527,26 @@ LogCheck CheckLog(FileSystem& fs, const TextCodec& codec, const std::string& pat
     return LogCheck::kNoPosting;
 }
 
-bool ConfirmEmptying(RunUi& ui, const TextCodec& codec, std::string_view searchPaths) {
-    std::string text = codec.ToNative(messages::kDeleteQuestion);
-    text.replace(text.find("%s"), 2, searchPaths);
-    MessageRequest request;
-    request.text = std::move(text);
+bool AskToEmpty(RunUi& ui, const TextCodec& codec, std::vector<EmptyingFolder> folders,
+                std::vector<std::string> replaced) {
+    std::string named;
+    for (const EmptyingFolder& folder : folders) {
+        named += (named.empty() ? "" : "\n") + folder.prefix + "*.*";
+    }
+    for (const std::string& path : replaced) {
+        named += (named.empty() ? "" : "\n") + path;
+    }
+    EmptyingQuestion question;
+    question.folders = std::move(folders);
+    question.replaced = std::move(replaced);
+    MessageRequest& request = question.messageBox;
+    request.text = codec.ToNative(messages::kDeleteQuestion);
+    request.text.replace(request.text.find("%s"), 2, named);
     request.caption = codec.ToNative(messages::kDeleteCaption);
     request.buttons = MessageButtons::kYesNo;
     request.icon = MessageIcon::kQuestion;
     request.defaultButton = 1;  // No
-    return ui.ShowMessage(request) == MessageAnswer::kYes;
+    return ui.ConfirmEmptying(question);
 }
 
 void ShowOutOfMemory(RunUi& ui, const TextCodec& codec) {

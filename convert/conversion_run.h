@@ -127,9 +127,12 @@ enum class LogCheck { kOk, kOpenFailed, kReadFailed, kOutOfMemory, kNoPosting };
 [[nodiscard]] LogCheck CheckLog(FileSystem& fs, const TextCodec& codec, const std::string& path,
                                 LogEncoding& encoding, std::string& reason);
 
-// Asks the one deletion question for the folders of `searchPaths` (native; each a folder's
-// prefix followed by "*.*", several on lines of their own), No by default. True only for Yes.
-bool ConfirmEmptying(RunUi& ui, const TextCodec& codec, std::string_view searchPaths);
+// Asks the one deletion question for `folders` and the other files of `replaced` (native),
+// through RunUi::ConfirmEmptying; its message box names each folder by its search path (the
+// prefix followed by "*.*") and each other file by its path, on lines of their own, No being
+// the default. True only when the user allowed it.
+bool AskToEmpty(RunUi& ui, const TextCodec& codec, std::vector<EmptyingFolder> folders,
+                std::vector<std::string> replaced = {});
 
 // Shows the message of a run that ran out of memory, as the run shows it. The run reports every
 // buffer that grows with the log itself; this is for a front end's last line, which catches an

@@ -222,34 +222,44 @@ bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFo
 
 // Passes a room's run to the site's user interface: its messages prefixed with the room's line
 // and folder, its deletion question answered Yes only for a folder the site's question covered
-// (a file that came since is not deleted unasked), its completion question answered Cancel.
+// (a file that came since is not deleted unasked), its completion question answered Cancel. Any
+// other question is one the site cannot answer for the user: it is shown and answered No (or
+// Cancel), never Yes.
 class CRoomUi final : public RunUi {
   public:
     CRoomUi(RunUi& site, std::string label, bool deletionAllowed)
         : m_site(site), m_label(std::move(label)), m_deletionAllowed(deletionAllowed) {}
 
+    bool ConfirmEmptying(const EmptyingQuestion& question) override {
+        if (m_deletionAllowed) {
+            return true;
+        }
+        MessageRequest refused;
+        refused.text = m_label + ": files came into " +
+                       (question.folders.empty() ? std::string() : question.folders[0].prefix) +
+                       " after the question; they are not deleted and the room is not converted";
+        m_site.ShowMessage(refused);
+        return false;
+    }
+    bool OfferToOpen(const OpenQuestion&) override { return false; }
     MessageAnswer ShowMessage(const MessageRequest& request) override {
         MessageRequest labelled = request;
         labelled.buttons = MessageButtons::kOk;
+        labelled.text = m_label + ": " + request.text;
         switch (request.buttons) {
+            case MessageButtons::kOk:
+                m_site.ShowMessage(labelled);
+                return MessageAnswer::kOk;
             case MessageButtons::kYesNo:
-                if (m_deletionAllowed) {
-                    return MessageAnswer::kYes;
-                }
-                labelled.text = m_label + ": files came into " +
-                                request.text.substr(0, request.text.find("*.*")) +
-                                " after the question; they are not deleted and the room is not "
-                                "converted";
+                labelled.text += " (not answered for the room: no)";
                 m_site.ShowMessage(labelled);
                 return MessageAnswer::kNo;
             case MessageButtons::kOkCancel:
+                labelled.text += " (not answered for the room: cancel)";
+                m_site.ShowMessage(labelled);
                 return MessageAnswer::kCancel;
-            case MessageButtons::kOk:
-                break;
         }
-        labelled.text = m_label + ": " + request.text;
-        m_site.ShowMessage(labelled);
-        return MessageAnswer::kOk;
+        return MessageAnswer::kCancel;
     }
     void BeginWaitCursor() override { m_site.BeginWaitCursor(); }
     void EndWaitCursor() override { m_site.EndWaitCursor(); }
@@ -290,11 +300,18 @@ class CSite {
         const std::string reason = m_fs.LastError();
         return reason.empty() ? path : path + ": " + reason;
     }
-    bool HoldsFiles(const std::string& folderPrefix) {
+    // The files a room's run would delete in its folder: every file there but its inputs.
+    std::vector<std::string> FilesToDelete(const std::string& folderPrefix) {
         std::vector<FolderEntry> entries;
-        return m_fs.ListFolder(folderPrefix, entries) &&
-               std::any_of(entries.begin(), entries.end(),
-                           [](const FolderEntry& entry) { return !entry.isDirectory; });
+        std::vector<std::string> files;
+        if (m_fs.ListFolder(folderPrefix, entries)) {
+            for (const FolderEntry& entry : entries) {
+                if (!entry.isDirectory && !IsInput(m_fs, folderPrefix + entry.name, m_inputs)) {
+                    files.push_back(entry.name);
+                }
+            }
+        }
+        return files;
     }
     // Creates `path` once per site; false (reported by the caller) if it cannot be made.
     bool EnsureFolder(const std::string& path) {
@@ -713,25 +730,23 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
     if (!logsHavePostings || !foldersAreTheirOwn || !MayWrite() || !HoldsNoFileTheSiteReads()) {
         return SiteOutcome::kRefused;
     }
-    // One question for the whole site, before anything is written: the folders that hold files
-    // are named as the run names one, by its search path.
+    // One question for the whole site, before anything is written: every room folder that
+    // holds files, and every list page that this program did not write.
     std::vector<bool> holdsFiles(m_rooms.size(), false);
-    std::string searchPaths;
+    std::vector<EmptyingFolder> folders;
     for (std::size_t i = 0; i < m_rooms.size(); ++i) {
-        const std::string prefix = FolderPrefix(m_rooms[i].params.OutputFolder, kNativePathStyle);
-        holdsFiles[i] = HoldsFiles(prefix);
+        EmptyingFolder folder;
+        folder.prefix = FolderPrefix(m_rooms[i].params.OutputFolder, kNativePathStyle);
+        folder.files = FilesToDelete(folder.prefix);
+        holdsFiles[i] = !folder.files.empty();
         if (holdsFiles[i]) {
-            searchPaths += (searchPaths.empty() ? "" : "\n") + prefix + "*.*";
+            folders.push_back(std::move(folder));
         }
     }
-    // A list page that this program did not write is replaced only after the same question.
-    for (const std::string& page : ForeignListPages()) {
-        searchPaths += (searchPaths.empty() ? "" : "\n") + page;
-    }
-    if (!searchPaths.empty()) {
-        if (!ConfirmEmptying(m_ui, m_codec, searchPaths)) {
-            return SiteOutcome::kDeclined;
-        }
+    std::vector<std::string> replaced = ForeignListPages();
+    if ((!folders.empty() || !replaced.empty()) &&
+        !AskToEmpty(m_ui, m_codec, std::move(folders), std::move(replaced))) {
+        return SiteOutcome::kDeclined;
     }
     if (m_ui.StopRequested()) {
         return SiteOutcome::kDeclined;
@@ -766,7 +781,8 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
         }
         CRoomUi roomUi(
             m_ui, label,
-            holdsFiles[i] || !HoldsFiles(FolderPrefix(room.params.OutputFolder, kNativePathStyle)));
+            holdsFiles[i] ||
+                FilesToDelete(FolderPrefix(room.params.OutputFolder, kNativePathStyle)).empty());
         results[i].outcome =
             RunConversion(room.params, m_fs, roomUi, m_codec, {}, &results[i].report);
         switch (results[i].outcome) {
@@ -873,6 +889,10 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
         return false;
     }
     return true;
+}
+
+std::unique_ptr<RunUi> MakeRoomUi(RunUi& site, std::string label, bool deletionAllowed) {
+    return std::make_unique<CRoomUi>(site, std::move(label), deletionAllowed);
 }
 
 SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +82,11 @@ struct SiteRoomResult {
 SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
                     RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results,
                     const std::vector<std::string>& kept = {});
+
+// The user interface a site gives each room's run, over the site's own `site`: messages go to
+// `site` prefixed with `label`; the deletion question is answered Yes only when
+// `deletionAllowed` (the site's own question covered the folder), the completion question No;
+// any other question is shown to `site` as a plain message and answered No or Cancel, never Yes.
+std::unique_ptr<RunUi> MakeRoomUi(RunUi& site, std::string label, bool deletionAllowed);
 
 }  // namespace quorvan

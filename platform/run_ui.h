@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvan {
 
@@ -23,11 +24,46 @@ struct MessageRequest {
     int defaultButton = 0;
 };
 
+// One folder a run would empty: its prefix and the names of the files it would delete there
+// (native), in the order they would go.
+struct EmptyingFolder {
+    std::string prefix;
+    std::vector<std::string> files;
+};
+
+// The run's one question before it deletes anything: every folder it would empty, and other
+// files it would replace that it did not write (a site's list pages of the user's). The message
+// box is the question as the dialogs ask it, composed by the run.
+struct EmptyingQuestion {
+    std::vector<EmptyingFolder> folders;
+    std::vector<std::string> replaced;
+    MessageRequest messageBox;
+};
+
+// The run's last question: whether to open the archive's index.html (native path) now.
+struct OpenQuestion {
+    std::string index;
+    MessageRequest messageBox;
+};
+
 // What a conversion run needs of the user's screen: message boxes owned by the main window,
-// the wait cursor, and the shell's "open" verb.
+// the questions of a run, the wait cursor, and the shell's "open" verb. A run asks its questions
+// through their own calls, never as a bare Yes/No or OK/Cancel box, so whoever answers on the
+// user's behalf (a site answering for its rooms) knows what was asked.
 class RunUi {
   public:
     virtual ~RunUi() = default;
+
+    // Whether the folders of `question` may be emptied (and its other files replaced). By
+    // default the question's message box, Yes allowing it.
+    [[nodiscard]] virtual bool ConfirmEmptying(const EmptyingQuestion& question) {
+        return ShowMessage(question.messageBox) == MessageAnswer::kYes;
+    }
+    // Whether to open the archive now that it is written. By default the question's message
+    // box, OK opening it.
+    [[nodiscard]] virtual bool OfferToOpen(const OpenQuestion& question) {
+        return ShowMessage(question.messageBox) == MessageAnswer::kOk;
+    }
 
     // Shows the message and waits for the answer. A box that is closed without a button press
     // answers kCancel for kOkCancel, kNo for kYesNo and kOk for kOk.

@@ -301,6 +301,32 @@ TEST_F(SiteRunTest, OneSiteRunAtATimeAndTheLockIsTakenBeforeAnythingIsAsked) {
               "another site run is writing into /site/; try again once it ended");
 }
 
+// A room's run may ask only the questions the site knows how to answer for it; a new one is
+// shown and refused, never answered Yes for every room.
+TEST_F(SiteRunTest, ARoomsQuestionTheSiteDoesNotKnowIsRefusedNotAnswered) {
+    const std::unique_ptr<RunUi> room = MakeRoomUi(ui, "line 3 (GO/1)", true);
+    MessageRequest question;
+    question.text = "overwrite the files of another folder?";
+    question.buttons = MessageButtons::kYesNo;
+    EXPECT_EQ(room->ShowMessage(question), MessageAnswer::kNo);
+    question.buttons = MessageButtons::kOkCancel;
+    EXPECT_EQ(room->ShowMessage(question), MessageAnswer::kCancel);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    for (const MessageRequest& shown : ui.messages) {
+        EXPECT_EQ(shown.buttons, MessageButtons::kOk);  // the site's user is not asked either
+        EXPECT_EQ(shown.text.substr(0, 15), "line 3 (GO/1): ");
+    }
+    // The questions it knows: the emptying its site allowed, and no opening of each room.
+    EmptyingQuestion emptying;
+    emptying.folders.push_back({"/site/GO/1/", {"old.html"}});
+    EXPECT_TRUE(room->ConfirmEmptying(emptying));
+    EXPECT_FALSE(MakeRoomUi(ui, "line 3 (GO/1)", false)->ConfirmEmptying(emptying));
+    EXPECT_EQ(ui.messages.back().text,
+              "line 3 (GO/1): files came into /site/GO/1/ after the question; they are not "
+              "deleted and the room is not converted");
+    EXPECT_FALSE(room->OfferToOpen({"/site/GO/1/index.html", {}}));
+}
+
 TEST_F(SiteRunTest, AStopBetweenRoomsLeavesTheListPagesUnwritten) {
     AddLogs();
     const std::vector<SiteRoom> rooms =
