@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "cli/stop_signals.h"
 #include "platform/posix/posix_shell.h"
@@ -27,6 +28,72 @@ MessageAnswer CTerminalRunUi::ShowMessage(const MessageRequest& request) {
             break;
     }
     return MessageAnswer::kOk;
+}
+
+namespace {
+
+// The names shown of a list, and the rest counted: "a, b, c and 9 more".
+constexpr std::size_t kNamesShown = 3;
+
+std::string FirstNames(const std::vector<std::string>& names) {
+    std::string shown;
+    for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+        shown += (i == 0 ? "" : ", ") + names[i];
+    }
+    if (names.size() > kNamesShown) {
+        shown += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    }
+    return shown;
+}
+
+std::string Files(std::size_t count) {
+    return count == 1 ? "the file" : "the " + std::to_string(count) + " files";
+}
+
+}  // namespace
+
+std::string CTerminalRunUi::EmptyingPhrase(const EmptyingQuestion& question) {
+    std::string phrase;
+    if (question.folders.size() == 1) {
+        const EmptyingFolder& folder = question.folders[0];
+        phrase = "delete " + Files(folder.files.size()) + " in " + folder.prefix + " (" +
+                 FirstNames(folder.files) + ")";
+    } else if (!question.folders.empty()) {
+        std::size_t files = 0;
+        std::vector<std::string> folders;
+        for (const EmptyingFolder& folder : question.folders) {
+            files += folder.files.size();
+            folders.push_back(folder.prefix);
+        }
+        phrase = "delete " + Files(files) + " in " + std::to_string(folders.size()) + " folders (" +
+                 FirstNames(folders) + ")";
+    }
+    if (!question.replaced.empty()) {
+        phrase += (phrase.empty() ? "replace " : " and replace ") +
+                  std::string(question.replaced.size() == 1 ? "a page" : "pages") +
+                  " not written by this program (" + FirstNames(question.replaced) + ")";
+    }
+    return phrase;
+}
+
+bool CTerminalRunUi::ConfirmEmptying(const EmptyingQuestion& question) {
+    if (m_assumeYes) {
+        return true;
+    }
+    const std::string phrase = EmptyingPhrase(question);
+    if (!m_inputIsTerminal) {
+        std::fprintf(stderr,
+                     "%s: no terminal to ask whether to %s; nothing was deleted (--yes allows "
+                     "it, --dry-run lists it)\n",
+                     m_programName.c_str(), phrase.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "%s: %s? ", m_programName.c_str(), phrase.c_str());
+    return AskYesNo() == MessageAnswer::kYes;
+}
+
+bool CTerminalRunUi::OfferToOpen(const OpenQuestion&) {
+    return m_openResult;
 }
 
 MessageAnswer CTerminalRunUi::AskYesNo() {

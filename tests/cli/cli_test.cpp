@@ -176,9 +176,10 @@ TEST_F(CliTest, WithoutATerminalTheDeletionIsDeclined) {
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(ReadFile(out / "mine.txt"), "keep me");
     EXPECT_FALSE(fs::exists(out / "index.html"));
-    EXPECT_NE(result.err.find("quorvan-convert: " + out.string() + "/*.*を削除してもいいですか？"),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err, "quorvan-convert: no terminal to ask whether to delete the file in " +
+                              out.string() +
+                              "/ (mine.txt); nothing was deleted (--yes allows it, --dry-run lists "
+                              "it)\n");
 }
 
 TEST_F(CliTest, TheLogInTheOutputFolderSurvivesTheEmptying) {
@@ -368,7 +369,10 @@ TEST_F(CliTest, CtrlCAtTheQuestionOnATerminalDeletesNothing) {
     };
     while (screen.find("[y/N] ") == std::string::npos && readMore()) {
     }
-    ASSERT_NE(screen.find("を削除してもいいですか？\r\n[y/N] "), std::string::npos) << screen;
+    ASSERT_NE(
+        screen.find("quorvan-convert: delete the file in " + out.string() + "/ (mine.txt)? [y/N] "),
+        std::string::npos)
+        << screen;
     ASSERT_EQ(write(terminal, "\x03", 1), 1);  // Ctrl-C, as typed
     while (readMore()) {
     }
@@ -766,8 +770,8 @@ TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {
         Run({"--yes", "F", "G", "1", "R", log.string(), shiftJisOut.string(), "2", "3"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     // The completion message, and nothing to say about a Shift-JIS log.
-    const std::string done =
-        "quorvan-convert: ファイル出力終了しました。OKを押すと結果を表示します。\n";
+    // A run that went well says nothing but what it has to note.
+    const std::string done;
     EXPECT_EQ(plain.err, done);
 
     // The sample re-saved as UTF-16LE with its byte-order mark.
@@ -817,8 +821,8 @@ std::vector<std::string> GoldenParams(const fs::path& folder) {
 TEST_F(CliTest, AUtf8LogWithOneDamagedByteIsToldWhereItStopsBeingUtf8) {
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
-    const std::string done =
-        "quorvan-convert: ファイル出力終了しました。OKを押すと結果を表示します。\n";
+    // A run that went well says nothing but what it has to note.
+    const std::string done;
     int damagedCases = 0;
     for (const auto& entry :
          fs::directory_iterator(fs::path(QUORVAN_SOURCE_DIR) / "tests" / "golden")) {
@@ -892,8 +896,8 @@ TEST_F(CliTest, AUtf16LogWithoutAByteOrderMarkAndNearestFormsAreTold) {
     const Result plain =
         Run({"--yes", "F", "G", "1", "R", log.string(), shiftJisOut.string(), "2", "3"});
     ASSERT_EQ(plain.status, 0) << plain.err;
-    const std::string done =
-        "quorvan-convert: ファイル出力終了しました。OKを押すと結果を表示します。\n";
+    // A run that went well says nothing but what it has to note.
+    const std::string done;
 
     // The sample re-saved as UTF-16BE without a byte-order mark, its last line edited to hold
     // the JIS-Roman ¥ and ‾: the 0x5C and 0x7E of the original.

@@ -135,9 +135,10 @@ TEST_F(SiteCliTest, OneQuestionForTheWholeSiteAndNoMeansNothingChanges) {
 
     const Result declined = Run({"--site", site.string(), list, "2", "2"});
     EXPECT_EQ(declined.status, 3) << declined.err;
-    // One question names the three room folders, each by its search path.
-    EXPECT_EQ(Count(declined.err, "を削除してもいいですか？"), 1u) << declined.err;
-    for (const char* room : {"FHOBBY/12/*.*", "FHOBBY/7/*.*", "FPC/質問&1/*.*"}) {
+    // One line names the three room folders.
+    EXPECT_EQ(Count(declined.err, "no terminal to ask whether to delete the "), 1u) << declined.err;
+    EXPECT_NE(declined.err.find(" files in 3 folders ("), std::string::npos) << declined.err;
+    for (const char* room : {"FHOBBY/12/", "FHOBBY/7/", "FPC/質問&1/"}) {
         EXPECT_NE(declined.err.find((site / room).string()), std::string::npos) << room;
     }
     EXPECT_EQ(ReadFile(site / "FHOBBY" / "12" / "mine.txt"), "keep me");
