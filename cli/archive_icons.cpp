@@ -114,7 +114,28 @@ bool WriteArchiveIcons(const std::string& imageFolder, std::vector<ArchiveIconRe
     return allThere;
 }
 
-bool WriteIconsBesideArchive(const char* programName, const std::string& outputFolder) {
+std::vector<std::string> MissingIconsBesideArchive(const std::string& outputFolder) {
+    std::string imageFolder;
+    if (!ArchiveImageFolder(outputFolder, imageFolder)) {
+        return {};
+    }
+    return MissingArchiveIcons(imageFolder);
+}
+
+std::vector<std::string> MissingArchiveIcons(const std::string& imageFolder) {
+    std::vector<std::string> missing;
+    for (const ArchiveIconBytes& icon : kArchiveIcons) {
+        const std::string path = imageFolder + "/" + icon.fileName;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            missing.push_back(path);
+        }
+    }
+    return missing;
+}
+
+bool WriteIconsBesideArchive(const char* programName, const std::string& outputFolder,
+                             bool verbose) {
     std::string imageFolder;
     if (!ArchiveImageFolder(outputFolder, imageFolder)) {
         std::fprintf(stderr,
@@ -128,11 +149,21 @@ bool WriteIconsBesideArchive(const char* programName, const std::string& outputF
     for (const ArchiveIconResult& icon : results) {
         switch (icon.outcome) {
             case ArchiveIconOutcome::kWritten:
-                std::fprintf(stderr, "%s: icon written: %s\n", programName, icon.path.c_str());
+                if (verbose) {
+                    std::fprintf(stderr, "%s: icon written: %s\n", programName, icon.path.c_str());
+                }
                 break;
             case ArchiveIconOutcome::kKept:
-                std::fprintf(stderr, "%s: icon kept (a file of that name is already there): %s\n",
-                             programName, icon.path.c_str());
+                if (verbose) {
+                    std::fprintf(stderr,
+                                 "%s: icon kept (a file of that name is already there): %s\n",
+                                 programName, icon.path.c_str());
+                } else if (!icon.identical) {
+                    std::fprintf(stderr,
+                                 "%s: note: icon kept as it is, though it differs from the "
+                                 "program's: %s\n",
+                                 programName, icon.path.c_str());
+                }
                 break;
             case ArchiveIconOutcome::kFailed:
                 std::fprintf(stderr, "%s: icon not written: %s: %s\n", programName,

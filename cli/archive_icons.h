@@ -36,8 +36,15 @@ struct ArchiveIconResult {
 bool WriteArchiveIcons(const std::string& imageFolder, std::vector<ArchiveIconResult>& results);
 
 // quorvan-convert --icons: writes the icons into the icon folder of the archive in
-// `outputFolder` and reports each icon on standard error, prefixed with `programName` (written,
-// kept, or not written and why). False if any icon could not be written.
-bool WriteIconsBesideArchive(const char* programName, const std::string& outputFolder);
+// `outputFolder` and reports on standard error, prefixed with `programName`, each icon not
+// written and why, and each kept that differs from the program's; with `verbose` each icon
+// written or kept too. False if any icon could not be written.
+bool WriteIconsBesideArchive(const char* programName, const std::string& outputFolder,
+                             bool verbose);
+
+// The paths of the icons that WriteArchiveIcons would write into `imageFolder`: those not there.
+std::vector<std::string> MissingArchiveIcons(const std::string& imageFolder);
+// The paths of the icons that WriteIconsBesideArchive would write: those not in the icon folder.
+std::vector<std::string> MissingIconsBesideArchive(const std::string& outputFolder);
 
 }  // namespace quorvan

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/archive_icons.h"
+#include "cli/command_line.h"
+#include "cli/dry_run_file_system.h"
 #include "cli/log_encoding_note.h"
 #include "cli/site_main.h"
 #include "cli/stop_signals.h"
@@ -37,21 +39,7 @@ namespace {
 
 constexpr const char* kProgramName = "quorvan-convert";
 
-constexpr int kExitWritten = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitDeclined = 3;
-// Interrupted by a signal: 128 plus its number, as a shell reports a program the signal ended.
-constexpr int kExitSignalBase = 128;
-
 constexpr const char* kUsage =
-    "Usage: quorvan-convert [--yes] [--open] [--icons] [--] FORUM GO ROOM-NUMBER ROOM-NAME\n"
-    "                       LOG OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
-    "       quorvan-convert [--yes] [--open] [--icons] --shortcut FILE\n"
-    "       quorvan-convert --save-shortcut [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
-    "                       OUTPUT-FOLDER TREE-DIGIT MESSAGE-DIGIT\n"
-    "       quorvan-convert --site SITE-FOLDER [--yes] [--open] [--] LIST [TREE-DIGIT\n"
-    "                       MESSAGE-DIGIT]   (a whole site: see below)\n"
     "\n"
     "Converts the Shift-JIS text log of one conference room (LOG) into an HTML archive in\n"
     "OUTPUT-FOLDER: message files, tree pages and index.html. The folder's files are deleted\n"
@@ -68,8 +56,8 @@ constexpr const char* kUsage =
     "last is read as UTF-8. A note on standard error says so, and how many characters had no\n"
     "Shift-JIS form and were written as 〓.\n"
     "\n"
-    "The positions are those of the program's parameter string; missing ones are empty (digits\n"
-    "0):\n"
+    "The positions are those of the program's parameter string; the digits may be left out\n"
+    "(0):\n"
     "  FORUM          forum name (first half of the archive's title, top of the tree pages)\n"
     "  GO             the forum's GO name (names parameter shortcuts only)\n"
     "  ROOM-NUMBER    conference-room number (names parameter shortcuts only)\n"
@@ -91,15 +79,20 @@ constexpr const char* kUsage =
     "           so the shortcut names the same files wherever it is used (refused when a\n"
     "           value holds a double quote or a path is longer than 127 bytes: it would\n"
     "           not come back from the shortcut as given)\n"
-    "  --yes    allow the output folder's files to be deleted without asking\n"
+    "  -y, --yes  allow the output folder's files to be deleted without asking\n"
     "           (without it the question is asked on the terminal; with no terminal the\n"
     "           answer is no)\n"
+    "  -n, --dry-run  change nothing: list on standard output every file the run would\n"
+    "           delete (\"delete PATH\"), every folder it would make (\"make PATH\") and every\n"
+    "           file it would write (\"write PATH\"), as if the deletion were allowed\n"
+    "  -v, --verbose  say more on standard error: what was deleted, each icon, each room of a\n"
+    "           site; without it a run that goes well prints only the path of its index.html\n"
     "  --open   open index.html with the desktop's default application when done\n"
     "  --icons  after the conversion, write the six tree icons (rootmes1.gif ... leafmes4.gif)\n"
     "           into OUTPUT-FOLDER/../../_image/, where the pages look for them, creating that\n"
     "           folder if it is missing; a file already there is kept as it is, never\n"
     "           overwritten\n"
-    "  --help   show this text\n"
+    "  -h, --help  show this text\n"
     "  --version  show the program's version\n"
     "\n"
     "Arguments are UTF-8 (one that is not is a usage error); the forum and room names are\n"
@@ -124,22 +117,8 @@ constexpr const char* kUsage =
     "(the archive stays); 2 usage error; 3 the deletion of the folder's files was declined;\n"
     "130, 143, 129 interrupted by SIGINT, SIGTERM, SIGHUP (128 + the signal's number).\n";
 
-int Usage(const char* problem) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem, kUsage);
-    return kExitUsage;
-}
-
-// A mode digit: empty means 0; otherwise exactly one digit from 0 to `last`.
-bool ParseDigit(const std::string& text, int last, int& value) {
-    if (text.empty()) {
-        value = 0;
-        return true;
-    }
-    if (text.size() != 1 || text[0] < '0' || text[0] > '0' + last) {
-        return false;
-    }
-    value = text[0] - '0';
-    return true;
+int Usage(const std::string& problem) {
+    return UsageError(kProgramName, problem);
 }
 
 // Says which names were longer than the archive holds them and are cut; the run goes on.
@@ -185,64 +164,76 @@ void ReportAbsolutePaths(const std::vector<ShortcutValueChange>& changes,
     }
 }
 
-int Main(int argc, char** argv) {
-    // Every text of a run is taken as UTF-8: a name in another encoding (a Shift-JIS terminal,
-    // say) would reach the archive and the shortcut as replacement characters, and a path would
-    // name another file once converted. Refused for every form of the command line.
-    for (int i = 1; i < argc; ++i) {
-        if (!IsUtf8(argv[i])) {
-            return Usage(("argument " + std::to_string(i) + " is not UTF-8 text").c_str());
-        }
-    }
-    if (IsSiteCommandLine(argc, argv)) {
-        return SiteMain(kProgramName, argc, argv);
-    }
-    bool assumeYes = false;
-    bool openResult = false;
-    bool saveShortcut = false;
-    bool writeIcons = false;
-    const char* shortcutFile = nullptr;
-    std::vector<std::string> positions;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--yes") {
-            assumeYes = true;
-        } else if (!optionsEnded && arg == "--open") {
-            openResult = true;
-        } else if (!optionsEnded && arg == "--icons") {
-            writeIcons = true;
-        } else if (!optionsEnded && arg == "--save-shortcut") {
-            saveShortcut = true;
-        } else if (!optionsEnded && arg == "--shortcut") {
-            if (i + 1 >= argc) {
-                return Usage("--shortcut needs a file");
+// Why a shortcut could not be read, in the system's words where it gave them.
+std::string ShortcutReadReason(FileSystem& fs, const std::string& path, ShortcutFileStatus status) {
+    switch (status) {
+        case ShortcutFileStatus::kCannotOpen:
+        case ShortcutFileStatus::kCannotRead: {
+            // A file too large to be a shortcut is refused before it is read through.
+            std::uint64_t size = 0;
+            const std::unique_ptr<File> file = fs.Open(path, OpenMode::kReadExisting);
+            if (file && file->Size(size) && size > kShortcutFileMaxBytes) {
+                return "too large to be a parameter shortcut (more than " +
+                       std::to_string(kShortcutFileMaxBytes) + " bytes)";
             }
-            shortcutFile = argv[++i];
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kSiteUsage, stdout);
-            return kExitWritten;
-        } else if (!optionsEnded && arg == "--version") {
-            std::printf("%s %s\n", kProgramName, QUORVAN_VERSION);
-            return kExitWritten;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return Usage(("unknown option " + std::string(arg)).c_str());
-        } else {
-            positions.emplace_back(arg);
+            const std::string reason = fs.LastError();
+            return reason.empty() ? "cannot be read" : reason;
         }
+        case ShortcutFileStatus::kNotAShortcut:
+            return "not a shortcut (.lnk) file";
+        case ShortcutFileStatus::kDamaged:
+            return "a damaged shortcut file";
+        case ShortcutFileStatus::kOk:
+        case ShortcutFileStatus::kCannotWrite:
+        case ShortcutFileStatus::kTooLong:
+            break;
     }
-    if (positions.size() > 8) {
-        return Usage("too many arguments: a parameter set has eight positions");
+    return "cannot be read";
+}
+
+// Lists on standard output what a dry run found the run would change.
+void PrintDryRun(const CDryRunFileSystem& dry) {
+    for (const std::string& path : dry.Deleted()) {
+        std::printf("delete %s\n", path.c_str());
     }
-    if (shortcutFile != nullptr && (saveShortcut || !positions.empty())) {
-        return Usage("--shortcut takes the positions from the file; give none with it");
+    for (const std::string& path : dry.MadeFolders()) {
+        std::printf("make %s\n", path.c_str());
     }
-    if (writeIcons && saveShortcut) {
-        return Usage("--icons goes with a conversion, not with --save-shortcut");
+    for (const std::string& path : dry.Written()) {
+        std::printf("write %s\n", path.c_str());
     }
+}
+
+int Main(int argc, char** argv) {
+    CommandLine line;
+    std::string problem;
+    if (argc <= 1) {
+        std::fputs(kSynopsis, stderr);
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+        return kExitUsage;
+    }
+    if (!ParseCommandLine(argc, argv, line, problem)) {
+        return Usage(problem);
+    }
+    if (line.help) {
+        std::fputs(kSynopsis, stdout);
+        std::fputs(kUsage, stdout);
+        std::fputs(kSiteUsage, stdout);
+        return kExitWritten;
+    }
+    if (line.version) {
+        std::printf("%s %s\n", kProgramName, QUORVAN_VERSION);
+        return kExitWritten;
+    }
+    if (line.hasSite) {
+        return SiteMain(kProgramName, line);
+    }
+    const bool assumeYes = line.assumeYes || line.dryRun;
+    const bool openResult = line.openResult && !line.dryRun;
+    const bool saveShortcut = line.saveShortcut;
+    const bool writeIcons = line.writeIcons;
+    const char* shortcutFile = line.hasShortcut ? line.shortcutFile.c_str() : nullptr;
+    std::vector<std::string> positions = line.positions;
 
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (!codec) {
@@ -253,6 +244,7 @@ int Main(int argc, char** argv) {
     CPosixFileSystem fs;
     // With --icons the archive is opened only once its icons are in place.
     CTerminalRunUi ui(kProgramName, assumeYes, openResult && !writeIcons);
+    ui.SetVerbose(line.verbose);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
     // The dialog's fields as the command line fills them.
     CMemoryDialogControls controls;
@@ -260,9 +252,10 @@ int Main(int argc, char** argv) {
     if (shortcutFile != nullptr) {
         // The shortcut's arguments are one parameter string, applied as the dialog applies it.
         std::string arguments;
-        if (ReadShortcutArguments(fs, shortcutFile, *codec, arguments) != ShortcutFileStatus::kOk) {
-            std::fprintf(stderr, "%s: %s cannot be read as a parameter shortcut\n", kProgramName,
-                         shortcutFile);
+        const ShortcutFileStatus read = ReadShortcutArguments(fs, shortcutFile, *codec, arguments);
+        if (read != ShortcutFileStatus::kOk) {
+            std::fprintf(stderr, "%s: cannot read the parameter shortcut (%s: %s)\n", kProgramName,
+                         shortcutFile, ShortcutReadReason(fs, shortcutFile, read).c_str());
             return kExitFailed;
         }
         ApplyParamString(controls, arguments, *codec);
@@ -270,10 +263,10 @@ int Main(int argc, char** argv) {
         positions.resize(8);
         int treeDigit = 0;
         int messageDigit = 0;
-        if (!ParseDigit(positions[6], 2, treeDigit)) {
+        if (!ParseModeDigit(positions[6], 2, true, treeDigit)) {
             return Usage("TREE-DIGIT must be 0, 1 or 2");
         }
-        if (!ParseDigit(positions[7], 3, messageDigit)) {
+        if (!ParseModeDigit(positions[7], 3, true, messageDigit)) {
             return Usage("MESSAGE-DIGIT must be 0, 1, 2 or 3");
         }
         const int fieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
@@ -312,10 +305,13 @@ int Main(int argc, char** argv) {
     if (shortcutFile != nullptr) {
         AddInput(fs, shortcutFile, "the shortcut", inputs);
     }
+    // A dry run goes through every step of the run over a file system that changes nothing.
+    CDryRunFileSystem dry(fs);
+    FileSystem& runFs = line.dryRun ? static_cast<FileSystem&>(dry) : fs;
     RunOutcome outcome = RunOutcome::kFailed;
     RunReport report;
     try {
-        outcome = RunConversion(params, fs, ui, *codec, {}, &report, inputs);
+        outcome = RunConversion(params, runFs, ui, *codec, {}, &report, inputs);
     } catch (const std::bad_alloc&) {
         // The last line for a small allocation the run could not report itself. The process ends
         // now, which releases whatever an engine built without exceptions still holds.
@@ -326,13 +322,23 @@ int Main(int argc, char** argv) {
     const int signal = CaughtStopSignal();
     switch (outcome) {
         case RunOutcome::kWritten: {
+            if (line.dryRun) {
+                PrintDryRun(dry);
+                if (writeIcons) {
+                    for (const std::string& icon : MissingIconsBesideArchive(params.OutputFolder)) {
+                        std::printf("write %s\n", icon.c_str());
+                    }
+                }
+                return kExitWritten;
+            }
             // The archive is whole even when an interrupt came after its last file.
             const std::string index = prefix + "index.html";
             std::printf("%s\n", index.c_str());
             if (!writeIcons) {
                 return kExitWritten;
             }
-            const bool iconsWritten = WriteIconsBesideArchive(kProgramName, params.OutputFolder);
+            const bool iconsWritten =
+                WriteIconsBesideArchive(kProgramName, params.OutputFolder, line.verbose);
             if (openResult) {
                 ui.OpenWithShell(index);
             }

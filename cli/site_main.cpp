@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/archive_icons.h"
+#include "cli/dry_run_file_system.h"
 #include "cli/log_encoding_note.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_run_ui.h"
@@ -60,17 +61,11 @@ const char* const kSiteUsage =
 
 namespace {
 
-constexpr int kExitWritten = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitDeclined = 3;
-constexpr int kExitSignalBase = 128;
 // A list of rooms is a small text file; anything larger is not one.
 constexpr std::uint64_t kListSizeLimit = 1048576;
 
 int SiteUsage(const char* programName, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n%s", programName, problem.c_str(), kSiteUsage);
-    return kExitUsage;
+    return UsageError(programName, problem);
 }
 
 // The whole of the list file; false with `failure` set if it cannot be read.
@@ -111,61 +106,18 @@ void ReportIcons(const char* programName, const std::vector<ArchiveIconResult>& 
 
 }  // namespace
 
-bool IsSiteCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
-        if (arg == "--") {
-            return false;
-        }
-        if (arg == "--site") {
-            return true;
-        }
-    }
-    return false;
-}
-
-int SiteMain(const char* programName, int argc, char** argv) {
-    bool assumeYes = false;
-    bool openResult = false;
-    const char* site = nullptr;
-    std::vector<std::string> positions;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--site") {
-            if (i + 1 >= argc || site != nullptr) {
-                return SiteUsage(programName, "--site needs one site folder");
-            }
-            site = argv[++i];
-        } else if (!optionsEnded && arg == "--yes") {
-            assumeYes = true;
-        } else if (!optionsEnded && arg == "--open") {
-            openResult = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(kSiteUsage, stdout);
-            return kExitWritten;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return SiteUsage(programName,
-                             std::string(arg) + " does not go with --site (see --help)");
-        } else {
-            positions.emplace_back(arg);
-        }
-    }
-    if (positions.size() != 1 && positions.size() != 3) {
-        return SiteUsage(programName, "--site takes LIST, or LIST TREE-DIGIT MESSAGE-DIGIT");
-    }
+int SiteMain(const char* programName, const CommandLine& line) {
+    const bool assumeYes = line.assumeYes || line.dryRun;
+    const bool openResult = line.openResult && !line.dryRun;
+    const std::string site = line.siteFolder;
+    const std::vector<std::string>& positions = line.positions;
     int treeMode = 0;
     int messageMode = 0;
-    if (positions.size() == 3 && !ParseModeDigit(positions[1], 2, treeMode)) {
+    if (positions.size() == 3 && !ParseModeDigit(positions[1], 2, false, treeMode)) {
         return SiteUsage(programName, "TREE-DIGIT must be 0, 1 or 2");
     }
-    if (positions.size() == 3 && !ParseModeDigit(positions[2], 3, messageMode)) {
+    if (positions.size() == 3 && !ParseModeDigit(positions[2], 3, false, messageMode)) {
         return SiteUsage(programName, "MESSAGE-DIGIT must be 0, 1, 2 or 3");
-    }
-    if (site == nullptr || *site == '\0') {
-        return SiteUsage(programName, "--site needs a site folder");
     }
 
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
@@ -205,10 +157,14 @@ int SiteMain(const char* programName, int argc, char** argv) {
     }
     CTerminalRunUi ui(programName, assumeYes, false);
     ui.SetInput(stdin, isatty(STDIN_FILENO) != 0);
+    ui.SetVerbose(line.verbose);
+    // A dry run goes through every step of the site over a file system that changes nothing.
+    CDryRunFileSystem dry(fs);
+    FileSystem& runFs = line.dryRun ? static_cast<FileSystem&>(dry) : fs;
     std::vector<SiteRoomResult> results;
     SiteOutcome outcome = SiteOutcome::kSomeFailed;
     try {
-        outcome = RunSite(rooms, sitePrefix, fs, ui, *codec, results, {listPath});
+        outcome = RunSite(rooms, sitePrefix, runFs, ui, *codec, results, {listPath});
     } catch (const std::bad_alloc&) {
         ShowOutOfMemory(ui, *codec);
         return kExitFailed;
@@ -236,10 +192,27 @@ int SiteMain(const char* programName, int argc, char** argv) {
     for (std::size_t i = 0; i < rooms.size(); ++i) {
         if (results[i].outcome == RunOutcome::kWritten) {
             ReportLogEncoding(programName, rooms[i].params.LogPath, results[i].report);
-            std::fprintf(stderr, "%s: line %d: %zu postings written into %s\n", programName,
-                         rooms[i].line, results[i].report.postings,
-                         rooms[i].params.OutputFolder.c_str());
+            if (line.verbose) {
+                std::fprintf(stderr, "%s: line %d: %zu postings written into %s\n", programName,
+                             rooms[i].line, results[i].report.postings,
+                             rooms[i].params.OutputFolder.c_str());
+            }
         }
+    }
+    if (line.dryRun) {
+        for (const std::string& path : dry.Deleted()) {
+            std::printf("delete %s\n", path.c_str());
+        }
+        for (const std::string& path : dry.MadeFolders()) {
+            std::printf("make %s\n", path.c_str());
+        }
+        for (const std::string& path : dry.Written()) {
+            std::printf("write %s\n", path.c_str());
+        }
+        for (const std::string& icon : MissingArchiveIcons(sitePrefix + "_image")) {
+            std::printf("write %s\n", icon.c_str());
+        }
+        return outcome == SiteOutcome::kWritten ? kExitWritten : kExitFailed;
     }
     std::vector<ArchiveIconResult> icons;
     const bool iconsWritten = WriteArchiveIcons(sitePrefix + "_image", icons);

@@ -1,5 +1,6 @@
 #include "cli/terminal_run_ui.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -35,7 +36,9 @@ namespace {
 // The names shown of a list, and the rest counted: "a, b, c and 9 more".
 constexpr std::size_t kNamesShown = 3;
 
-std::string FirstNames(const std::vector<std::string>& names) {
+// The first names in sorted order, as ls shows them, whatever order the folder gave.
+std::string FirstNames(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
     std::string shown;
     for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
         shown += (i == 0 ? "" : ", ") + names[i];
@@ -77,10 +80,14 @@ std::string CTerminalRunUi::EmptyingPhrase(const EmptyingQuestion& question) {
 }
 
 bool CTerminalRunUi::ConfirmEmptying(const EmptyingQuestion& question) {
+    const std::string phrase = EmptyingPhrase(question);
     if (m_assumeYes) {
+        if (m_verbose) {
+            std::fprintf(stderr, "%s: allowed by --yes: %s\n", m_programName.c_str(),
+                         phrase.c_str());
+        }
         return true;
     }
-    const std::string phrase = EmptyingPhrase(question);
     if (!m_inputIsTerminal) {
         std::fprintf(stderr,
                      "%s: no terminal to ask whether to %s; nothing was deleted (--yes allows "
@@ -126,9 +133,23 @@ bool CTerminalRunUi::StopRequested() {
 }
 
 void CTerminalRunUi::OpenWithShell(const std::string& path) {
-    if (!PosixOpenWithShell(path)) {
-        std::fprintf(stderr, "%s: could not start the desktop's opener for %s\n",
-                     m_programName.c_str(), path.c_str());
+    // An opener that fails does so at once (no application, no display); one that works may
+    // stay as long as the browser it started, and is not waited for beyond a moment.
+    constexpr int kOpenerWaitMilliseconds = 3000;
+    int status = 0;
+    switch (PosixOpenWithShellAndWait(path, kOpenerWaitMilliseconds, status)) {
+        case OpenerOutcome::kNotStarted:
+            std::fprintf(stderr, "%s: could not start the desktop's opener (xdg-open) for %s\n",
+                         m_programName.c_str(), path.c_str());
+            break;
+        case OpenerOutcome::kFailed:
+            std::fprintf(stderr,
+                         "%s: the desktop's opener could not open %s (xdg-open ended with status "
+                         "%d); the archive is written\n",
+                         m_programName.c_str(), path.c_str(), status);
+            break;
+        case OpenerOutcome::kStarted:
+            break;
     }
 }
 

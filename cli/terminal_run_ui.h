@@ -29,6 +29,9 @@ class CTerminalRunUi : public RunUi {
     void OpenWithShell(const std::string& path) override;
     bool StopRequested() override;
 
+    // Whether to say on standard error what was allowed to be deleted (with --yes, or answered).
+    void SetVerbose(bool verbose) { m_verbose = verbose; }
+
     // Where the questions are read from and whether it is a terminal (for tests).
     void SetInput(std::FILE* input, bool isTerminal) {
         m_input = input;
@@ -47,6 +50,7 @@ class CTerminalRunUi : public RunUi {
     bool m_openResult;
     std::FILE* m_input = stdin;
     bool m_inputIsTerminal = false;
+    bool m_verbose = false;
 };
 
 }  // namespace quorvan

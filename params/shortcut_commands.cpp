@@ -84,9 +84,10 @@ constexpr std::string_view kChooserTitle =
     "C\x83\x8b\x82\xcc\x8ew\x92\xe8";  // パラメータ用ショートカットファイルの指定
 
 CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus status,
-                            std::string text) {
+                            std::string text, std::string detail = {}) {
     MessageRequest request;
     request.text = std::move(text);
+    request.detail = std::move(detail);
     request.caption = context.codec.ToNative(kCaption);
     request.buttons = MessageButtons::kOk;
     context.ui.ShowMessage(request);
@@ -237,9 +238,12 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
                       codec.ToNative(kNameUnusable) + codec.ToNative(kShortcutNotCreated));
     }
     if (store.Save(*path, properties) != ShortcutFileStatus::kOk) {
+        // The file and the file system's reason, where the store went through it.
+        const std::string reason = context.store == nullptr ? context.files.LastError() : "";
         return Refuse(
             context, CreateShortcutStatus::kWriteFailed,
-            *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kNotCreated));
+            *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kNotCreated),
+            reason.empty() ? *path : *path + ": " + reason);
     }
     MessageRequest request;
     request.text = *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kCreated);

@@ -4,13 +4,17 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
 
 namespace quorvan {
 
-bool PosixOpenWithShell(const std::string& path) {
+namespace {
+
+// Starts the opener for `path`; false if it could not be started.
+bool StartOpener(const std::string& path, pid_t& child) {
 #ifdef __APPLE__
     const char* opener = "open";
 #else
@@ -20,18 +24,54 @@ bool PosixOpenWithShell(const std::string& path) {
     const std::string argument = (!path.empty() && path[0] == '-') ? "./" + path : path;
     std::string program(opener);
     char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0) {
-        return false;
-    }
-    // Some openers stay until the application they start ends; reap the child on a thread of
-    // its own so the caller never waits and no zombie stays behind.
+    return posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) == 0;
+}
+
+// Some openers stay until the application they start ends; the child is reaped on a thread of
+// its own so the caller never waits and no zombie stays behind.
+void ReapLater(pid_t child) {
     std::thread([child] {
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+}
+
+}  // namespace
+
+bool PosixOpenWithShell(const std::string& path) {
+    pid_t child = 0;
+    if (!StartOpener(path, child)) {
+        return false;
+    }
+    ReapLater(child);
     return true;
+}
+
+OpenerOutcome PosixOpenWithShellAndWait(const std::string& path, int waitMilliseconds,
+                                        int& exitStatus) {
+    pid_t child = 0;
+    if (!StartOpener(path, child)) {
+        return OpenerOutcome::kNotStarted;
+    }
+    constexpr int kStepMilliseconds = 20;
+    for (int waited = 0; waited < waitMilliseconds; waited += kStepMilliseconds) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                return OpenerOutcome::kStarted;
+            }
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return OpenerOutcome::kFailed;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return OpenerOutcome::kStarted;  // not ours to wait for any more
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMilliseconds));
+    }
+    ReapLater(child);
+    return OpenerOutcome::kStarted;
 }
 
 }  // namespace quorvan

@@ -9,4 +9,16 @@ namespace quorvan {
 // returns false only if the opener could not be started.
 bool PosixOpenWithShell(const std::string& path);
 
+// How an opener that was waited for a while ended.
+enum class OpenerOutcome {
+    kNotStarted,  // the opener could not be started (not installed, say)
+    kFailed,      // it ended within the wait with a failure (no application for the file, say)
+    kStarted,     // it ended well within the wait, or is still at work after it
+};
+
+// As PosixOpenWithShell, but waits up to `waitMilliseconds` for the opener to end, so that one
+// that fails at once is told apart; `exitStatus` gets its exit status for kFailed.
+OpenerOutcome PosixOpenWithShellAndWait(const std::string& path, int waitMilliseconds,
+                                        int& exitStatus);
+
 }  // namespace quorvan

@@ -407,8 +407,10 @@ class CliIconsTest : public CliTest {
         fs::create_directories(archive);
     }
 
+    // With --verbose each icon is told, written or kept; without it only what went wrong.
     Result Convert(const std::string& outputFolder) {
-        return Run({"--yes", "--icons", "F", "G", "12", "R", log.string(), outputFolder, "0", "0"});
+        return Run({"--yes", "--verbose", "--icons", "F", "G", "12", "R", log.string(),
+                    outputFolder, "0", "0"});
     }
 
     static fs::path Drawn(const std::string& name) {
