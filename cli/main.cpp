@@ -59,8 +59,9 @@ constexpr const char* kUsage =
     "The positions are those of the program's parameter string; the digits may be left out\n"
     "(0):\n"
     "  FORUM          forum name (first half of the archive's title, top of the tree pages)\n"
-    "  GO             the forum's GO name (names parameter shortcuts only)\n"
-    "  ROOM-NUMBER    conference-room number (names parameter shortcuts only)\n"
+    "  GO             the forum's GO name (names parameter shortcuts; in a site, the folder)\n"
+    "  ROOM-NUMBER    conference-room number (names parameter shortcuts; in a site, the\n"
+    "                 folder)\n"
     "  ROOM-NAME      conference-room name (second half of the archive's title)\n"
     "  LOG            the input log file\n"
     "  OUTPUT-FOLDER  the folder that receives the archive\n"
@@ -71,7 +72,7 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  --shortcut FILE  take the eight positions from the arguments of a parameter shortcut\n"
-    "           (.lnk) file instead of the command line\n"
+    "           (.lnk) file of at most 1 MiB instead of the command line\n"
     "  --save-shortcut  convert nothing: save the given positions as a parameter shortcut\n"
     "           \"HTML形式ログ作成 - GO_ROOM-NUMBER.lnk\" in the current directory, as a run\n"
     "           would use them: names cut as a run cuts them, a relative LOG or\n"
@@ -112,10 +113,11 @@ constexpr const char* kUsage =
     "  quorvan-convert: interrupted: nothing in FOLDER/ was changed\n"
     "A second signal ends the program at once.\n"
     "\n"
-    "Exit status: 0 the archive (or the shortcut) was written; 1 the run stopped with a\n"
-    "failure message, standard output could not be written, or an icon could not be written\n"
-    "(the archive stays); 2 usage error; 3 the deletion of the folder's files was declined;\n"
-    "130, 143, 129 interrupted by SIGINT, SIGTERM, SIGHUP (128 + the signal's number).\n";
+    "Exit status: 0 the archive (or the shortcut) was written, or with --dry-run would be;\n"
+    "1 the run stopped with a failure message (another run writing the folder among them),\n"
+    "standard output could not be written, or an icon could not be written (the archive\n"
+    "stays); 2 usage error; 3 the deletion of the folder's files was declined; 130, 143, 129\n"
+    "interrupted by SIGINT, SIGTERM, SIGHUP (128 + the signal's number).\n";
 
 int Usage(const std::string& problem) {
     return UsageError(kProgramName, problem);

@@ -61,9 +61,16 @@ dpkg -L quorvan >"$work/listed"
 for path in /usr/bin/quorvan-convert /usr/share/man/man1/quorvan-convert.1.gz \
     /usr/share/doc/quorvan/copyright /usr/share/doc/quorvan/changelog.Debian.gz \
     /usr/share/applications/quorvan.desktop /usr/share/icons/hicolor/256x256/apps/quorvan.png \
-    /usr/share/quorvan/_image/rootmes1.gif; do
+    /usr/share/quorvan/_image/rootmes1.gif \
+    /usr/share/bash-completion/completions/quorvan-convert; do
     grep -qx "$path" "$work/listed" || fail "the package does not hold $path"
 done
+# The completion completes an option and a mode digit as bash asks it to.
+completion=/usr/share/bash-completion/completions/quorvan-convert
+[ "$(bash -c ". $completion; COMP_WORDS=(quorvan-convert --dr); COMP_CWORD=1; _quorvan_convert
+    echo \"\${COMPREPLY[*]}\"")" = "--dry-run" ] || fail "the completion of --dr"
+[ "$(bash -c ". $completion; COMP_WORDS=(quorvan-convert F G 1 R log out ''); COMP_CWORD=7
+    _quorvan_convert; echo \"\${COMPREPLY[*]}\"")" = "0 1 2" ] || fail "the completion of a digit"
 
 echo "== the installed files"
 desktop-file-validate /usr/share/applications/quorvan.desktop || fail "installed desktop entry"
