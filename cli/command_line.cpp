@@ -22,18 +22,6 @@ int UsageError(const char* programName, const std::string& problem) {
     return kExitUsage;
 }
 
-bool ParseModeDigit(const std::string& text, int last, bool emptyIsZero, int& value) {
-    if (text.empty() && emptyIsZero) {
-        value = 0;
-        return true;
-    }
-    if (text.size() != 1 || text[0] < '0' || text[0] > '0' + last) {
-        return false;
-    }
-    value = text[0] - '0';
-    return true;
-}
-
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& problem) {
     line = CommandLine{};
     // Every text is taken as UTF-8: a name in another encoding (a Shift-JIS terminal, say)

@@ -29,9 +29,6 @@ struct CommandLine {
 // --version end the reading: what follows them is not looked at.
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& problem);
 
-// A mode digit: exactly one digit from 0 to `last` (an empty text is 0 where `emptyIsZero`).
-bool ParseModeDigit(const std::string& text, int last, bool emptyIsZero, int& value);
-
 // The synopsis: the forms of the command line, one a line.
 extern const char* const kSynopsis;
 

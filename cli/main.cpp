@@ -20,6 +20,7 @@
 #include "cli/terminal_run_ui.h"
 #include "convert/conversion_run.h"
 #include "convert/convert_params.h"
+#include "convert/site_list.h"
 #include "dialog/log_dialog.h"
 #include "html/output_path.h"
 #include "params/param_string.h"
@@ -265,10 +266,11 @@ int Main(int argc, char** argv) {
         positions.resize(8);
         int treeDigit = 0;
         int messageDigit = 0;
-        if (!ParseModeDigit(positions[6], 2, true, treeDigit)) {
+        // A digit left out or empty is 0.
+        if (!positions[6].empty() && !ParseModeDigit(positions[6], 2, treeDigit)) {
             return Usage("TREE-DIGIT must be 0, 1 or 2");
         }
-        if (!ParseModeDigit(positions[7], 3, true, messageDigit)) {
+        if (!positions[7].empty() && !ParseModeDigit(positions[7], 3, messageDigit)) {
             return Usage("MESSAGE-DIGIT must be 0, 1, 2 or 3");
         }
         const int fieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,

@@ -114,10 +114,10 @@ int SiteMain(const char* programName, const CommandLine& line) {
     const std::vector<std::string>& positions = line.positions;
     int treeMode = 0;
     int messageMode = 0;
-    if (positions.size() == 3 && !ParseModeDigit(positions[1], 2, false, treeMode)) {
+    if (positions.size() == 3 && !ParseModeDigit(positions[1], 2, treeMode)) {
         return SiteUsage(programName, "TREE-DIGIT must be 0, 1 or 2");
     }
-    if (positions.size() == 3 && !ParseModeDigit(positions[2], 3, false, messageMode)) {
+    if (positions.size() == 3 && !ParseModeDigit(positions[2], 3, messageMode)) {
         return SiteUsage(programName, "MESSAGE-DIGIT must be 0, 1, 2 or 3");
     }
 
