@@ -74,6 +74,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& pro
             line.dryRun = true;
         } else if (arg == "--verbose" || arg == "-v") {
             line.verbose = true;
+        } else if (arg == "--search") {
+            line.search = true;
         } else if (arg == "--shortcut") {
             if (!value(line.shortcutFile, line.hasShortcut)) {
                 return false;

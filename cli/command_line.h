@@ -16,6 +16,7 @@ struct CommandLine {
     bool saveShortcut = false;  // --save-shortcut
     bool dryRun = false;        // --dry-run, -n
     bool verbose = false;       // --verbose, -v
+    bool search = false;        // --search
     bool hasShortcut = false;
     std::string shortcutFile;  // --shortcut FILE
     bool hasSite = false;

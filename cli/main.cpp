@@ -90,6 +90,11 @@ constexpr const char* kUsage =
     "  -v, --verbose  say more on standard error: what was deleted, each icon, each room of a\n"
     "           site; without it a run that goes well prints only the path of its index.html\n"
     "  --open   open index.html with the desktop's default application when done\n"
+    "  --search  write the search files too: search.html beside index.html, a page with a\n"
+    "           search frame beside the archive's frames, and the folder search/ it reads\n"
+    "           (UTF-8; works from a disk and from a web server). The run owns search/: an\n"
+    "           earlier run's files there are deleted with the folder's (after the question);\n"
+    "           a search/ folder this program did not write is refused\n"
     "  --icons  after the conversion, write the six tree icons (rootmes1.gif ... leafmes4.gif)\n"
     "           into OUTPUT-FOLDER/../../_image/, where the pages look for them, creating that\n"
     "           folder if it is missing; a file already there is kept as it is, never\n"
@@ -315,7 +320,9 @@ int Main(int argc, char** argv) {
     RunOutcome outcome = RunOutcome::kFailed;
     RunReport report;
     try {
-        outcome = RunConversion(params, runFs, ui, *codec, {}, &report, inputs);
+        RunExtras extras;
+        extras.search = line.search;
+        outcome = RunConversion(params, runFs, ui, *codec, {}, &report, inputs, extras);
     } catch (const std::bad_alloc&) {
         // The last line for a small allocation the run could not report itself. The process ends
         // now, which releases whatever an engine built without exceptions still holds.

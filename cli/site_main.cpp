@@ -165,7 +165,9 @@ int SiteMain(const char* programName, const CommandLine& line) {
     std::vector<SiteRoomResult> results;
     SiteOutcome outcome = SiteOutcome::kSomeFailed;
     try {
-        outcome = RunSite(rooms, sitePrefix, runFs, ui, *codec, results, {listPath});
+        RunExtras extras;
+        extras.search = line.search;
+        outcome = RunSite(rooms, sitePrefix, runFs, ui, *codec, results, {listPath}, extras);
     } catch (const std::bad_alloc&) {
         ShowOutOfMemory(ui, *codec);
         return kExitFailed;

@@ -17,6 +17,7 @@
 #include "html/tree_pages.h"
 #include "log/log_format.h"
 #include "log/log_reader.h"
+#include "search/search_files.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
@@ -24,6 +25,8 @@ namespace quorvan {
 static_assert(RunLimits{}.openMessageFiles == CMessageFiles::kMaxOpenFiles);
 
 namespace {
+
+constexpr char kSeparator = kNativePathStyle == PathStyle::kPosix ? '/' : '\\';
 
 // The frame page: forum name and room name (the two halves of the title), the tree page and
 // the message file, inserted as they are.
@@ -59,14 +62,16 @@ class CWaitCursor {
 class CRun {
   public:
     CRun(const ConvertParams& params, FileSystem& fs, RunUi& ui, const TextCodec& codec,
-         const RunLimits& limits, RunReport& report, const std::vector<RunInput>& otherInputs)
+         const RunLimits& limits, RunReport& report, const std::vector<RunInput>& otherInputs,
+         const RunExtras& extras)
         : m_params(params),
           m_fs(fs),
           m_ui(ui),
           m_codec(codec),
           m_limits(limits),
           m_report(report),
-          m_inputs(otherInputs) {}
+          m_inputs(otherInputs),
+          m_extras(extras) {}
 
     RunOutcome Run();
 
@@ -159,7 +164,14 @@ class CRun {
     RunReport& m_report;
     // Every file the run reads, the log first once it is open; none is deleted or written.
     std::vector<RunInput> m_inputs;
+    const RunExtras& m_extras;
     bool m_logKnown = false;  // the log's identity could be taken
+    // With the search files: their writer, and the header line and body of the posting in hand
+    // (the reader's line does not outlive the next one).
+    std::optional<CSearchWriter> m_search;
+    std::string m_searchHeader;
+    std::string m_searchBody;
+    PassStatus m_searchFailed = PassStatus::kOk;  // the walk stops; the run names the file
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<CWaitCursor> m_waitCursor;
@@ -170,9 +182,20 @@ bool CRun::MayWrite(const OutputPath& outputPath) {
     FolderClaim claim;
     claim.prefix = outputPath.Prefix();
     claim.names.AddArchive(m_params.TreeMode, m_params.MessageMode);
+    if (m_extras.search) {
+        claim.names.Add(std::string(kSearchPage));
+    }
     claim.emptied = true;
     std::vector<OwnershipFault> faults;
     if (CheckOwnership(m_fs, {claim}, m_inputs, faults)) {
+        // The search folder is replaced whole, so it must be the program's own.
+        const std::string search = outputPath.Prefix() + std::string(kSearchFolder);
+        FileIdentity identity;
+        if (m_extras.search && m_fs.IdentityOf(search, identity) &&
+            !IsOwnSearchFolder(m_fs, search + kSeparator)) {
+            ShowFailure(messages::kForeignSearchFolder, search);
+            return false;
+        }
         return true;
     }
     const OwnershipFault& fault = faults.front();
@@ -205,19 +228,46 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
         }
         folder.files.push_back(entry.name);
     }
-    if (folder.files.empty()) {
+    std::vector<EmptyingFolder> folders;
+    if (!folder.files.empty()) {
+        folders.push_back(std::move(folder));
+    }
+    // The search files of an earlier run are replaced whole by this one.
+    if (m_extras.search) {
+        const std::string search = outputPath.Prefix() + std::string(kSearchFolder) + kSeparator;
+        for (const std::string& prefix : {search, search + "t" + kSeparator}) {
+            EmptyingFolder own;
+            own.prefix = prefix;
+            if (m_logKnown && IsOwnSearchFolder(m_fs, search) && m_fs.ListFolder(prefix, entries)) {
+                for (const FolderEntry& entry : entries) {
+                    if (!entry.isDirectory && !IsInput(m_fs, prefix + entry.name, m_inputs)) {
+                        own.files.push_back(entry.name);
+                    }
+                }
+            }
+            if (!own.files.empty()) {
+                folders.push_back(std::move(own));
+            }
+        }
+    }
+    if (folders.empty()) {
         return Emptying::kDone;
     }
-    const std::vector<std::string> files = folder.files;
-    if (!AskToEmpty(m_ui, m_codec, {std::move(folder)})) {
+    std::vector<std::string> paths;
+    for (const EmptyingFolder& each : folders) {
+        for (const std::string& name : each.files) {
+            paths.push_back(each.prefix + name);
+        }
+    }
+    if (!AskToEmpty(m_ui, m_codec, std::move(folders))) {
         return Emptying::kDeclined;
     }
-    for (const std::string& name : files) {
+    for (const std::string& path : paths) {
         if (m_ui.StopRequested()) {
             return Emptying::kStopped;
         }
         // A file that cannot be deleted stays; its name may still be written over later.
-        if (m_fs.Delete(outputPath.SetName(name))) {
+        if (m_fs.Delete(path)) {
             m_folderChanged = true;
         }
     }
@@ -272,6 +322,10 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
         }
         lastMessageFile = MessageFileName(m_params.MessageMode, header.dateTime, threadNumber);
         writer.BeginPosting(headerLine, threadNumber);
+        if (m_search) {
+            m_searchHeader.assign(headerLine);
+            m_searchBody.clear();
+        }
         const std::int32_t number = header.number;
 
         // The body runs up to the next header line whose number is not below this one's.
@@ -285,14 +339,29 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
             if (writer.PostingOutOfMemory()) {
                 return PassStatus::kOutOfMemory;
             }
+            if (m_search) {
+                m_searchBody.append(text);
+                m_searchBody += '\n';
+            }
         }
         if (line == nullptr && ReaderFailed(reader)) {
             // The log ended early: this posting's block is left unwritten.
             return PassStatus::kOk;
         }
         const PassStatus ended = writer.EndPosting();
-        if (ended != PassStatus::kOk || line == nullptr) {
+        if (ended != PassStatus::kOk) {
             return ended;
+        }
+        if (m_search) {
+            const PassStatus added =
+                m_search->Add(ParseHeaderLine(m_searchHeader), m_searchBody, lastMessageFile);
+            if (added != PassStatus::kOk) {
+                m_searchFailed = added;
+                return PassStatus::kOk;
+            }
+        }
+        if (line == nullptr) {
+            return PassStatus::kOk;
         }
         headerLine = std::string_view(line, reader.LineLength());
     }
@@ -407,6 +476,15 @@ RunOutcome CRun::Run() {
             break;
     }
 
+    if (m_extras.search) {
+        m_search.emplace(m_fs, m_codec, outputPath.Prefix(), kSeparator);
+        m_folderChanged = true;
+        const PassStatus begun = m_search->Begin();
+        if (begun != PassStatus::kOk) {
+            return FailPass(begun, m_search->FailedPath());
+        }
+    }
+
     m_waitCursor.emplace(m_ui);
     m_forumName = m_codec.ToCp932(m_params.ForumName);
     m_roomName = m_codec.ToCp932(m_params.RoomName);
@@ -422,6 +500,9 @@ RunOutcome CRun::Run() {
     countReplaced();
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.Path(), failureReason);
+    }
+    if (m_searchFailed != PassStatus::kOk) {
+        return FailPass(m_searchFailed, m_search->FailedPath());
     }
     if (ReaderFailed(reader)) {
         return FailReader(reader);
@@ -459,6 +540,14 @@ RunOutcome CRun::Run() {
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.Path());
     }
+    if (m_search) {
+        const std::string title =
+            m_params.ForumName + m_codec.ToNative("\x81\x5E") + m_params.RoomName;
+        status = m_search->Finish(title, lastTreePage, lastMessageFile);
+        if (status != PassStatus::kOk) {
+            return FailPass(status, m_search->FailedPath());
+        }
+    }
 
     folderLock.reset();  // the archive is written; the last question holds no one up
     m_waitCursor.reset();
@@ -479,11 +568,11 @@ RunOutcome CRun::Run() {
 
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits, RunReport* report,
-                         const std::vector<RunInput>& otherInputs) {
+                         const std::vector<RunInput>& otherInputs, const RunExtras& extras) {
     RunReport ignored;
     RunReport& filled = report != nullptr ? *report : ignored;
     filled = RunReport{};
-    CRun run(params, fs, ui, codec, limits, filled, otherInputs);
+    CRun run(params, fs, ui, codec, limits, filled, otherInputs, extras);
     return run.Run();
 }
 

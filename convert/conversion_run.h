@@ -73,6 +73,15 @@ struct RunLimits {
     bool messageThread = true;
 };
 
+// What a run writes besides the archive, each only when asked for.
+struct RunExtras {
+    // The search files (search.html and the folder search/, see search/search_files.h). The
+    // run owns that folder: files an earlier run left there are named in the deletion question
+    // and replaced; a folder of that name without the program's mark is refused before anything
+    // is asked.
+    bool search = false;
+};
+
 // What a run found out about the log and wrote of it, for front ends that tell it (the dialog
 // does not) or list archives.
 struct RunReport {
@@ -114,8 +123,8 @@ struct RunReport {
 // cursor are released on every path. If `report` is given, it is filled in.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {},
-                         RunReport* report = nullptr,
-                         const std::vector<RunInput>& otherInputs = {});
+                         RunReport* report = nullptr, const std::vector<RunInput>& otherInputs = {},
+                         const RunExtras& extras = {});
 
 // How a log looks before a run reads it: whether it opens, can be read through, and holds a
 // posting.

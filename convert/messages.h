@@ -95,7 +95,16 @@ inline constexpr std::string_view kSystemFolder =
     "\x82\xdc\x82\xb9\x82\xf1\x81"
     "B";
 
+// 出力先フォルダにある search フォルダは、このプログラムが書いたものではありません。
+inline constexpr std::string_view kForeignSearchFolder =
+    "\x8fo\x97\xcd\x90\xe6\x83t\x83H\x83\x8b\x83_\x82\xc9\x82\xa0\x82\xe9 search "
+    "\x83t\x83H\x83\x8b\x83_\x82\xcd\x81"
+    "A\x82\xb1\x82\xcc\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xaa\x8f\x91\x82\xa2\x82\xbd\x82\xe0"
+    "\x82\xcc\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+    "B";
+
 static_assert(kInputOpenFailed.size() == 38);
+static_assert(kForeignSearchFolder.size() == 82);
 static_assert(kOutputNameIsInput.size() == 70);
 static_assert(kSystemFolder.size() == 68);
 static_assert(kDeleteQuestion.size() == 26);

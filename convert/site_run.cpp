@@ -13,6 +13,7 @@
 #include "html/site_pages.h"
 #include "html/site_templates.h"
 #include "platform/utf8.h"
+#include "search/search_files.h"
 
 namespace quorvan {
 
@@ -76,13 +77,15 @@ class CRoomUi final : public RunUi {
 class CSite {
   public:
     CSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
-          RunUi& ui, const TextCodec& codec, const std::vector<std::string>& kept)
+          RunUi& ui, const TextCodec& codec, const std::vector<std::string>& kept,
+          const RunExtras& extras)
         : m_rooms(rooms),
           m_sitePrefix(sitePrefix),
           m_fs(fs),
           m_ui(ui),
           m_codec(codec),
-          m_kept(kept) {}
+          m_kept(kept),
+          m_extras(extras) {}
 
     SiteOutcome Run(std::vector<SiteRoomResult>& results);
 
@@ -159,6 +162,7 @@ class CSite {
     RunUi& m_ui;
     const TextCodec& m_codec;
     const std::vector<std::string>& m_kept;
+    const RunExtras& m_extras;
     std::set<std::string> m_madeFolders;
     std::vector<RunInput> m_inputs;  // every log of the list and every file of `kept`
 };
@@ -252,6 +256,9 @@ bool CSite::MayWrite() {
         FolderClaim claim;
         claim.prefix = FolderPrefix(room.params.OutputFolder, kNativePathStyle);
         claim.names.AddArchive(room.params.TreeMode, room.params.MessageMode);
+        if (m_extras.search) {
+            claim.names.Add(std::string(kSearchPage));
+        }
         claim.emptied = true;
         claims.push_back(std::move(claim));
     }
@@ -584,8 +591,8 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
             m_ui, label,
             holdsFiles[i] ||
                 FilesToDelete(FolderPrefix(room.params.OutputFolder, kNativePathStyle)).empty());
-        results[i].outcome =
-            RunConversion(room.params, m_fs, roomUi, m_codec, {}, &results[i].report);
+        results[i].outcome = RunConversion(room.params, m_fs, roomUi, m_codec, {},
+                                           &results[i].report, m_inputs, m_extras);
         switch (results[i].outcome) {
             case RunOutcome::kWritten:
                 break;
@@ -619,8 +626,8 @@ std::unique_ptr<RunUi> MakeRoomUi(RunUi& site, std::string label, bool deletionA
 
 SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
                     RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results,
-                    const std::vector<std::string>& kept) {
-    CSite site(rooms, sitePrefix, fs, ui, codec, kept);
+                    const std::vector<std::string>& kept, const RunExtras& extras) {
+    CSite site(rooms, sitePrefix, fs, ui, codec, kept, extras);
     return site.Run(results);
 }
 

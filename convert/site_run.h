@@ -50,7 +50,7 @@ struct SiteRoomResult {
 // stop the others. `results` gets one entry per room.
 SiteOutcome RunSite(const std::vector<SiteRoom>& rooms, std::string_view sitePrefix, FileSystem& fs,
                     RunUi& ui, const TextCodec& codec, std::vector<SiteRoomResult>& results,
-                    const std::vector<std::string>& kept = {});
+                    const std::vector<std::string>& kept = {}, const RunExtras& extras = {});
 
 // The user interface a site gives each room's run, over the site's own `site`: messages go to
 // `site` prefixed with `label`; the deletion question is answered Yes only when

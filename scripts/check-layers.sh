@@ -12,9 +12,10 @@ declare -A allowed=(
     [log]="log platform"
     [threads]="threads log platform"
     [html]="html threads log platform"
-    [convert]="convert html threads log platform"
+    [search]="search html threads log platform"
+    [convert]="convert search html threads log platform"
     [params]="params platform"
-    [dialog]="dialog convert html threads log params platform"
+    [dialog]="dialog convert search html threads log params platform"
 )
 status=0
 for folder in "${!allowed[@]}"; do

@@ -39,6 +39,8 @@ tests/package/deb-test.sh build/release
 tests/browser/run.sh build/release/cli/quorvan-convert build/release/screenshots/archive.png
 # A whole site (two forums, three rooms), walked from its index down to the postings and back.
 tests/browser/run-site.sh build/release/cli/quorvan-convert build/release/screenshots/site.png
+# The search files of every message mode: exact and complete from a disk and from a server.
+tests/browser/run-search.sh build/release/cli/quorvan-convert build/release/screenshots/search
 
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine (code page 932).
 scripts/windows-test.sh build/windows

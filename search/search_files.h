@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/pass_status.h"
+#include "log/log_format.h"
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
+
+namespace quorvan {
+
+// The search files of an archive, written beside it when a run is asked for them: the page
+// search.html in the output folder (the archive's tree and message frames beside a search
+// frame) and the folder search/ it opens, which the run owns whole:
+//   search/.quorvan-search   the mark that the folder is this program's, written first
+//   search/find.html         the search page, and its script find.js
+//   search/meta.js           every posting's number, message file, thread, date, sender, title
+//   search/t/NNNN.js         the bodies, kSearchShardSize postings to a file
+// Every file is UTF-8 (a server's charset for .js overrides a script element's), read by the
+// page through classic script elements, which a browser runs from a disk as from a server.
+// Nothing of the archive itself changes.
+inline constexpr std::string_view kSearchFolder = "search";
+inline constexpr std::string_view kSearchMark = ".quorvan-search";
+inline constexpr std::string_view kSearchPage = "search.html";
+inline constexpr std::size_t kSearchShardSize = 100;
+
+// Whether the folder `folderPrefix` (ending in the separator) is one this program wrote: it
+// holds the mark.
+bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix);
+
+// Writes the search files of one archive as the run hands it the postings. Single-threaded:
+// the run's walk calls it. Memory: the list of postings (about 60 bytes each) and one shard.
+class CSearchWriter {
+  public:
+    // `outputPrefix`: the archive's folder, ending in the separator; `separator`: the
+    // platform's.
+    CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix, char separator);
+
+    // Makes search/ and search/t/ and writes the mark. Files of an earlier run there have been
+    // deleted by the run.
+    [[nodiscard]] PassStatus Begin();
+    // One posting, in log order: its header and body (CP932, as the log gives them) and the
+    // message file that holds it.
+    [[nodiscard]] PassStatus Add(const PostingHeader& header, std::string_view body,
+                                 std::string_view messageFile);
+    // Writes the last shard, meta.js, the page and its script, and search.html over the tree
+    // page `treePage` and the message file `messageFile` (the frames of index.html); `title`
+    // is the archive's title (native).
+    [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
+                                    std::string_view messageFile);
+    // The file a failure concerns.
+    [[nodiscard]] const std::string& FailedPath() const { return m_failedPath; }
+
+  private:
+    PassStatus WriteFile(const std::string& path, std::string_view bytes);
+    PassStatus FlushShard();
+    std::string Utf8(std::string_view cp932) const;
+
+    FileSystem& m_fs;
+    const TextCodec& m_codec;
+    std::string m_prefix;  // the search folder's
+    std::string m_outputPrefix;
+    char m_separator;
+    std::vector<std::string> m_files;  // message files, in order of first use
+    std::string m_meta;                // the postings of meta.js, composed as they come
+    std::string m_shard;               // the bodies of the shard in hand
+    std::size_t m_postings = 0;
+    std::size_t m_shardNumber = 0;
+    std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
+    std::string m_failedPath;
+};
+
+}  // namespace quorvan
