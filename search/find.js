@@ -142,8 +142,17 @@ var Q = (function () {
     done(null, matches(options));
   }
 
+  // Loads every text file once; `done` gets an error text or null.
+  function ensureText(done) {
+    if (loadError) { done(loadError); return; }
+    if (!meta) { done("検索用のファイル search/meta.js を読み込めませんでした。"); return; }
+    if (texts.length >= meta.postings.length) { done(null); return; }
+    loadShards(done);
+  }
+
   return {
     fold: fold,
+    ensureText: ensureText,
     terms: terms,
     dateKey: dateKey,
     search: search,
@@ -240,12 +249,81 @@ if (typeof module !== "undefined") {
     return (start > 0 ? "…" : "") + part + (start + 80 < chars.length ? "…" : "");
   }
 
+  // On a narrow screen the archive's pages are too small to read: a result opens the posting
+  // and its whole thread here, from the search files' text.
+  // In the search frameset the frame is narrow on any screen: there the screen decides.
+  function narrow() {
+    return window.self === window.top ? window.innerWidth <= 600 : window.screen.width <= 600;
+  }
+
+  var reader = document.getElementById("reader");
+  var thread = document.getElementById("thread");
+
+  function showReader(ordinal) {
+    say("発言を読み込んでいます…");
+    Q.ensureText(function (error) {
+      if (error) { say(error, true); return; }
+      var root = Q.posting(ordinal)[2];
+      thread.textContent = "";
+      var chosen = null;
+      for (var i = 0; i < Q.size(); i++) {
+        var p = Q.posting(i);
+        if (p[2] !== root) { continue; }
+        var article = document.createElement("article");
+        var h = document.createElement("h2");
+        h.textContent = p[5];
+        article.appendChild(h);
+        var line = document.createElement("div");
+        line.className = "meta";
+        line.textContent = ("0000" + p[0]).slice(-5) + "  " + p[4] + "  " + p[3];
+        article.appendChild(line);
+        var body = document.createElement("div");
+        body.className = "body";
+        body.textContent = Q.body(i);
+        article.appendChild(body);
+        var full = document.createElement("a");
+        full.href = "../" + Q.files()[p[1]] + "#" + p[0];
+        full.textContent = "アーカイブのページで開く";
+        article.appendChild(full);
+        if (i === ordinal) {
+          article.className = "chosen";
+          article.tabIndex = -1;
+          chosen = article;
+        }
+        thread.appendChild(article);
+      }
+      form.hidden = true;
+      results.hidden = true;
+      more.hidden = true;
+      reader.hidden = false;
+      say("発言 " + Q.posting(ordinal)[0] + " とそのスレッドを表示しています。");
+      if (chosen) {
+        chosen.scrollIntoView();
+        chosen.focus();
+      }
+    });
+  }
+
+  document.getElementById("back").addEventListener("click", function () {
+    reader.hidden = true;
+    form.hidden = false;
+    results.hidden = false;
+    more.hidden = shownCount >= shown.length;
+    say(shown.length + " 件の発言が見つかりました。");
+  });
+
   function link(ordinal, number, text, label) {
     var a = document.createElement("a");
     a.href = "../" + Q.files()[Q.posting(ordinal)[1]] + "#" + number;
     a.target = "MES";
     a.textContent = text;
     if (label) { a.setAttribute("aria-label", label); }
+    a.addEventListener("click", function (event) {
+      if (narrow()) {
+        event.preventDefault();
+        showReader(ordinal);
+      }
+    });
     return a;
   }
 
@@ -339,7 +417,11 @@ if (typeof module !== "undefined") {
       li.appendChild(a);
       results.appendChild(li);
       say("発言 " + n + " を開きました。");
-      a.click();
+      if (narrow()) {
+        showReader(i);
+      } else {
+        a.click();
+      }
       return;
     }
     ["q", "sender", "from", "to"].forEach(function (name) {

@@ -219,14 +219,32 @@ try {
   Check(said && said.includes('t/0003.js'), `a missing text file is said (${said})`);
   fs.renameSync(path.join(work, 'gone.js'), path.join(archive, 'search', 't', '0003.js'));
 
-  if (shotPrefix) {
-    await page.setViewportSize({ width: 390, height: 800 });
-    await page.goto(pathToFileURL(path.join(archive, 'search', 'find.html')).href + '?q=' +
-                    encodeURIComponent(query));
-    await page.waitForFunction(() => /件の発言が見つかりました/.test(
-      document.getElementById('status').textContent), null, { timeout: 20000 });
-    await page.screenshot({ path: `${shotPrefix}-phone.png` });
-  }
+  // On a phone-sized screen a result opens the posting and its thread in the page, readable
+  // without zooming.
+  await page.setViewportSize({ width: 390, height: 800 });
+  await page.goto(pathToFileURL(path.join(archive, 'search', 'find.html')).href + '?q=' +
+                  encodeURIComponent(query));
+  await page.waitForFunction(() => /件の発言が見つかりました/.test(
+    document.getElementById('status').textContent), null, { timeout: 20000 });
+  if (shotPrefix) await page.screenshot({ path: `${shotPrefix}-phone.png` });
+  const first = await page.$('#results li .title a');
+  const number = parseInt((await first.getAttribute('href')).split('#')[1], 10);
+  await first.click();
+  await page.waitForSelector('#reader:not([hidden]) article.chosen', { timeout: 20000 });
+  const shown = await page.evaluate(() => {
+    const chosen = document.querySelector('#reader article.chosen');
+    const body = chosen.querySelector('.body');
+    return {
+      body: body.textContent,
+      size: parseFloat(getComputedStyle(body).fontSize),
+      articles: document.querySelectorAll('#reader article').length,
+    };
+  });
+  const posting = postings.find((p) => p.number === number);
+  Check(posting && shown.body === posting.body, `the reader shows posting ${number}'s text`);
+  Check(shown.size >= 14, `the reader's text is readable on a phone (${shown.size} px)`);
+  Check(shown.articles >= 1, `the reader shows the thread (${shown.articles} postings)`);
+  if (shotPrefix) await page.screenshot({ path: `${shotPrefix}-phone-reader.png` });
   server.close();
 } finally {
   await browser.close();
