@@ -235,6 +235,15 @@ TEST_F(SiteRunTest, AFileThatCameAfterTheQuestionIsNotDeletedUnasked) {
     EXPECT_EQ(ui.messages[0].text,
               "line 1 (GO/1): files came into /site/GO/1/ after the question; they are not "
               "deleted and the room is not converted");
+    // Its folder holds no archive from before: the forum page leaves it out, never listing it
+    // with 0 postings and no dates.
+    EXPECT_EQ(ui.messages.back().text,
+              "line 1 (GO/1): not converted this time, and there is no archive of it to list");
+    const std::string forum = files.FileBytes("/site/GO/index.html").value_or("");
+    EXPECT_EQ(forum.find("1/index.html"), std::string::npos) << forum;
+    EXPECT_NE(forum.find("<A HREF=\"2/index.html\">Room 2</A></TD><TD NOWRAP ALIGN=RIGHT>1</TD>"),
+              std::string::npos)
+        << forum;
 }
 
 // A site keeps its rooms: a room not converted this time, or no longer in the list, keeps its
