@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -576,50 +577,82 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
 
 TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRunsOut) {
     // Each log outgrows one buffer first: 4096 bytes hold a short posting's header line, body
-    // and block, but not the long ones here, nor the rows of forty postings.
+    // and block, but not the long ones here, nor the blocks of forty postings in one file, nor
+    // the rows of forty postings.
     std::string manyPostings;
     for (int i = 1; i <= 40; ++i) {
         manyPostings += Header(i, "03/01/05 12:00", "A", "t") + "\nb\n";
     }
+    std::vector<std::string> threadFiles;
+    for (int i = 1; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "x%05d.html", i);
+        threadFiles.push_back(name);
+    }
     struct Case {
         const char* name;
         std::string log;
+        MessageMode messageMode;
         std::vector<std::string> left;  // the files the run leaves in the output folder
     };
     const Case cases[] = {
         {"header line",
          Header(1, "03/01/05 12:00", "A", std::string(5000, 'x').c_str()) + "\nb\n",
+         MessageMode::kOneFile,
          {}},
         // The posting is never handed to the message files: none is opened.
-        {"body", Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n", {}},
+        {"body",
+         Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n",
+         MessageMode::kOneFile,
+         {}},
         // The posting's file was opened for it; its block is never written.
         {"block head",
          Header(1, "03/01/05 12:00", "A", std::string(700, '<').c_str()) + "\nb\n",
+         MessageMode::kOneFile,
          {"mes.html"}},
         {"block body",
          Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(1000, '<') + "\n",
+         MessageMode::kOneFile,
          {"mes.html"}},
-        // Every posting was written with its foot; the tree page is never created.
-        {"tree rows", manyPostings, {"mes.html"}},
+        // The blocks gathered for one file: the postings before are written, no later one.
+        {"gathered blocks", manyPostings, MessageMode::kOneFile, {"mes.html"}},
+        // A file per thread holds one short block each: every posting is written with its foot,
+        // and the tree page, whose rows do not fit, is never created.
+        {"tree rows", manyPostings, MessageMode::kPerThread, threadFiles},
     };
+    const std::string pageFoot = "</BODY>\n</HTML>\n";
     RunLimits limits;
     limits.bufferLimit = 4096;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ConvertParams caseParams = params;
+        caseParams.MessageMode = c.messageMode;
         CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", c.log));
         CFakeRunUi freshUi;
-        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, limits), RunOutcome::kFailed);
+        EXPECT_EQ(RunConversion(caseParams, fresh, freshUi, codec, limits), RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, "メモリが不足したため、変換を中止しました。");
         EXPECT_EQ(fresh.FilesIn("/out/"), c.left);
         EXPECT_EQ(fresh.OpenFileCount(), 0);
         EXPECT_EQ(freshUi.waitDepth, 0);
-        if (!c.left.empty()) {
+        const std::string name = c.name;
+        if (name == "block head" || name == "block body") {
+            EXPECT_EQ(fresh.FileBytes("/out/mes.html"), "");
+        } else if (name == "gathered blocks") {
             const std::string messages = *fresh.FileBytes("/out/mes.html");
-            EXPECT_EQ(messages.empty(), c.name != std::string("tree rows"));
+            EXPECT_NE(messages.find("<A NAME=\"1\">"), std::string::npos);
+            EXPECT_EQ(messages.find("<A NAME=\"40\">"), std::string::npos);
+            EXPECT_FALSE(messages.ends_with(pageFoot));
+        } else if (name == "tree rows") {
+            for (std::size_t i = 0; i < threadFiles.size(); ++i) {
+                const std::string messages = *fresh.FileBytes("/out/" + threadFiles[i]);
+                EXPECT_NE(messages.find("<A NAME=\"" + std::to_string(i + 1) + "\">"),
+                          std::string::npos);
+                EXPECT_TRUE(messages.ends_with(pageFoot)) << threadFiles[i];
+            }
         }
         // The same log converts when nothing is limited.
         CMemoryFileSystem unlimited;
@@ -627,7 +660,7 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
         ASSERT_TRUE(unlimited.AddFolder("/out/"));
         ASSERT_TRUE(unlimited.AddFile("/in/log.txt", c.log));
         CFakeRunUi unlimitedUi;
-        EXPECT_EQ(RunConversion(params, unlimited, unlimitedUi, codec), RunOutcome::kWritten);
+        EXPECT_EQ(RunConversion(caseParams, unlimited, unlimitedUi, codec), RunOutcome::kWritten);
     }
 }
 
