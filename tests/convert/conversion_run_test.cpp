@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_run.h"
@@ -16,6 +17,7 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/file_system_env.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/log_lines.h"
 
 namespace quorvan {
@@ -265,6 +267,65 @@ TEST_F(ConversionRunTest, TheLogIsNeverDeletedWithTheOutputFolder) {
         EXPECT_FALSE(fresh.HasFile("/out/old.html"));
         EXPECT_TRUE(fresh.HasFile("/out/index.html"));
         EXPECT_EQ(freshUi.messages.size(), c.messages);
+    }
+}
+
+// A file system on which the open log cannot tell its identity (as a network share may not).
+class CUnidentifiedLogFileSystem final : public test::CForwardingFileSystem {
+  public:
+    CUnidentifiedLogFileSystem(FileSystem& inner, std::string logPath)
+        : CForwardingFileSystem(inner), m_logPath(std::move(logPath)) {}
+    std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+        std::unique_ptr<File> file = CForwardingFileSystem::Open(path, mode);
+        if (file && path == m_logPath) {
+            return std::make_unique<CUnidentified>(std::move(file));
+        }
+        return file;
+    }
+
+  private:
+    class CUnidentified final : public test::CForwardingFile {
+      public:
+        using CForwardingFile::CForwardingFile;
+        bool Identity(FileIdentity&) override { return false; }
+    };
+    std::string m_logPath;
+};
+
+TEST_F(ConversionRunTest, ALogWhoseIdentityCannotBeTakenSparesEveryFileOfTheFolder) {
+    // The log may lie in the folder under another name: with no identity to tell it by, no file
+    // of the folder is taken for anything but a possible input, and none is deleted.
+    const std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\nbody\n";
+    ASSERT_TRUE(fs.AddFile("/out/room.log", log));
+    ASSERT_TRUE(fs.AddFile("/out/old.html", "old"));
+    params.LogPath = "/out/room.log";
+    CUnidentifiedLogFileSystem unidentified(fs, params.LogPath);
+    EXPECT_EQ(RunConversion(params, unidentified, ui, codec), RunOutcome::kWritten);
+    EXPECT_EQ(fs.DeleteCount(), 0);
+    EXPECT_EQ(fs.FileBytes("/out/room.log"), log);
+    EXPECT_EQ(fs.FileBytes("/out/old.html"), "old");
+    EXPECT_TRUE(fs.HasFile("/out/index.html"));
+    ASSERT_EQ(ui.messages.size(), 1u);  // the completion message: nothing to ask about
+
+    // Nor is a file under an output name written into or replaced, which could be the log
+    // itself: the run is refused before anything is asked, as for the log under that name.
+    for (const char* name : {"mes.html", "tree.html", "index.html"}) {
+        SCOPED_TRACE(name);
+        CMemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile(std::string("/out/") + name, log));
+        ConvertParams named = params;
+        named.LogPath = std::string("/out/") + name;
+        CUnidentifiedLogFileSystem unknown(fresh, named.LogPath);
+        CFakeRunUi namedUi;
+        EXPECT_EQ(RunConversion(named, unknown, namedUi, codec), RunOutcome::kFailed);
+        EXPECT_EQ(fresh.FilesIn("/out/"), std::vector<std::string>{name});
+        EXPECT_EQ(fresh.FileBytes(named.LogPath), log);
+        ASSERT_EQ(namedUi.messages.size(), 1u);
+        EXPECT_EQ(namedUi.messages[0].text,
+                  "出力先フォルダにある入力用のファイルを出力で上書きすることになります。");
+        EXPECT_EQ(namedUi.messages[0].detail,
+                  named.LogPath + ": the log cannot be told apart from it");
     }
 }
 
