@@ -196,6 +196,23 @@ bool CRun::MayWrite(const OutputPath& outputPath) {
             ShowFailure(messages::kForeignSearchFolder, search);
             return false;
         }
+        if (m_logKnown) {
+            return true;
+        }
+        // A log without an identity cannot be told apart from a file of the folder under an
+        // output name, which the run would write into or replace: such a file is refused as the
+        // log itself would be.
+        std::vector<FolderEntry> entries;
+        if (!m_fs.ListFolder(claim.prefix, entries)) {
+            return true;  // no folder: nothing in it to tell apart
+        }
+        for (const FolderEntry& entry : entries) {
+            if (!entry.isDirectory && claim.names.Contains(entry.name)) {
+                ShowFailure(messages::kOutputNameIsInput,
+                            claim.prefix + entry.name + ": the log cannot be told apart from it");
+                return false;
+            }
+        }
         return true;
     }
     const OwnershipFault& fault = faults.front();

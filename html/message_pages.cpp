@@ -323,6 +323,9 @@ class CFootAppender {
             path.resize(m_prefix.size());
             path += m_names[next];
             if (AppendFoot(path, m_fs) != PassStatus::kOk) {
+                // The other thread takes no further file from here on, whatever it takes to
+                // record the failure; the reason asked for afterwards is still this thread's.
+                m_over.store(true, std::memory_order_relaxed);
                 std::string reason = m_fs.LastError();
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_status == PassStatus::kOk) {
@@ -330,7 +333,6 @@ class CFootAppender {
                     m_failedName = m_names[next];
                     m_failedReason = std::move(reason);
                 }
-                m_over.store(true, std::memory_order_relaxed);
                 return;
             }
         }

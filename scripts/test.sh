@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: first under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then in the Release build.
+# and UndefinedBehaviorSanitizer, then the threaded passes' tests under ThreadSanitizer, then in
+# the Release build.
 #   scripts/test.sh          everything, as CI runs it
 #   scripts/test.sh quick    the inner loop: one Debug build without the dialog, and its tests
 set -euo pipefail
@@ -26,6 +27,17 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# The passes that work on threads of their own (the message writer behind the walk, the footer
+# pass, the tree pages) and the run that drives them, under ThreadSanitizer: only their three test
+# programs are built; the rest of the tree starts no thread. A test program whose target is not
+# built shows up as NAME_NOT_BUILT, and a fuzz replay as not run: both are left out here.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
+    -DQUORVAN_TESTS=ON -DQUORVAN_GUI=OFF -DQUORVAN_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j "$jobs" \
+    --target message_writer_test archive_writers_test conversion_run_test
+TSAN_OPTIONS=halt_on_error=1 \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" -E '_NOT_BUILT$|^fuzz_replay'
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON \
     -DQUORVAN_TESTS=ON -DQUORVAN_GUI=ON -DQUORVAN_NO_EXCEPTIONS=ON >/dev/null

@@ -97,6 +97,10 @@ class CliTest : public ::testing::Test {
             if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) {
                 _exit(127);
             }
+            // As nohup leaves SIGHUP, or a shell a background job's SIGINT: ignored across exec.
+            if (ignoredSignal != 0 && signal(ignoredSignal, SIG_IGN) == SIG_ERR) {
+                _exit(127);
+            }
             Exec(args);
         }
         return child;
@@ -136,7 +140,8 @@ class CliTest : public ::testing::Test {
     fs::path root;
     fs::path out;
     fs::path log;
-    fs::path workDir;  // where the program runs; empty: root
+    fs::path workDir;       // where the program runs; empty: root
+    int ignoredSignal = 0;  // a signal the program starts with ignored; 0: none
 };
 
 TEST_F(CliTest, ConvertsTheSampleLogAndPrintsTheFramePage) {
@@ -338,6 +343,41 @@ TEST_F(CliTest, AnInterruptStopsTheRunWithWholeFilesAndSaysTheArchiveIsIncomplet
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_TRUE(WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM) << WTERMSIG(status);
+}
+
+TEST_F(CliTest, AStopSignalIgnoredAtStartStaysIgnored) {
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const fs::path bigLog = root / "big.log";
+    std::ofstream(bigLog, std::ios::binary) << bench::GenerateLog(bench::kMaxPostings, 1, *codec);
+    const std::vector<std::string> args = {"--yes",         "F",          "G", "1", "R",
+                                           bigLog.string(), out.string(), "0", "0"};
+    // The ignored signal, then another, both sent while the program is stopped: the ignored one
+    // is dropped as it is sent, and the other is the first the program catches. Were the first
+    // caught too, the two would be a second signal, which ends the program at once.
+    const struct {
+        int ignored;
+        int then;
+        int status;
+    } cases[] = {{SIGHUP, SIGINT, 130}, {SIGINT, SIGTERM, 143}, {SIGTERM, SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ignored);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        ignoredSignal = c.ignored;
+        const pid_t child = Start(args);
+        ignoredSignal = 0;
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(WaitForFile(child, out / "mes.html")) << "the run ended before it wrote";
+        ASSERT_EQ(kill(child, SIGSTOP), 0);
+        ASSERT_EQ(kill(child, c.ignored), 0);
+        ASSERT_EQ(kill(child, c.then), 0);
+        ASSERT_EQ(kill(child, SIGCONT), 0);
+        const Result result = Finish(child);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err, "quorvan-convert: interrupted: the archive in " + out.string() +
+                                  "/ is incomplete\n");
+    }
 }
 
 TEST_F(CliTest, CtrlCAtTheQuestionOnATerminalDeletesNothing) {

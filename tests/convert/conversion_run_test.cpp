@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_run.h"
@@ -15,6 +17,7 @@
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/file_system_env.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/log_lines.h"
 
 namespace quorvan {
@@ -264,6 +267,65 @@ TEST_F(ConversionRunTest, TheLogIsNeverDeletedWithTheOutputFolder) {
         EXPECT_FALSE(fresh.HasFile("/out/old.html"));
         EXPECT_TRUE(fresh.HasFile("/out/index.html"));
         EXPECT_EQ(freshUi.messages.size(), c.messages);
+    }
+}
+
+// A file system on which the open log cannot tell its identity (as a network share may not).
+class CUnidentifiedLogFileSystem final : public test::CForwardingFileSystem {
+  public:
+    CUnidentifiedLogFileSystem(FileSystem& inner, std::string logPath)
+        : CForwardingFileSystem(inner), m_logPath(std::move(logPath)) {}
+    std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+        std::unique_ptr<File> file = CForwardingFileSystem::Open(path, mode);
+        if (file && path == m_logPath) {
+            return std::make_unique<CUnidentified>(std::move(file));
+        }
+        return file;
+    }
+
+  private:
+    class CUnidentified final : public test::CForwardingFile {
+      public:
+        using CForwardingFile::CForwardingFile;
+        bool Identity(FileIdentity&) override { return false; }
+    };
+    std::string m_logPath;
+};
+
+TEST_F(ConversionRunTest, ALogWhoseIdentityCannotBeTakenSparesEveryFileOfTheFolder) {
+    // The log may lie in the folder under another name: with no identity to tell it by, no file
+    // of the folder is taken for anything but a possible input, and none is deleted.
+    const std::string log = Header(1, "03/01/05 12:00", "A", "t") + "\nbody\n";
+    ASSERT_TRUE(fs.AddFile("/out/room.log", log));
+    ASSERT_TRUE(fs.AddFile("/out/old.html", "old"));
+    params.LogPath = "/out/room.log";
+    CUnidentifiedLogFileSystem unidentified(fs, params.LogPath);
+    EXPECT_EQ(RunConversion(params, unidentified, ui, codec), RunOutcome::kWritten);
+    EXPECT_EQ(fs.DeleteCount(), 0);
+    EXPECT_EQ(fs.FileBytes("/out/room.log"), log);
+    EXPECT_EQ(fs.FileBytes("/out/old.html"), "old");
+    EXPECT_TRUE(fs.HasFile("/out/index.html"));
+    ASSERT_EQ(ui.messages.size(), 1u);  // the completion message: nothing to ask about
+
+    // Nor is a file under an output name written into or replaced, which could be the log
+    // itself: the run is refused before anything is asked, as for the log under that name.
+    for (const char* name : {"mes.html", "tree.html", "index.html"}) {
+        SCOPED_TRACE(name);
+        CMemoryFileSystem fresh;
+        ASSERT_TRUE(fresh.AddFolder("/out/"));
+        ASSERT_TRUE(fresh.AddFile(std::string("/out/") + name, log));
+        ConvertParams named = params;
+        named.LogPath = std::string("/out/") + name;
+        CUnidentifiedLogFileSystem unknown(fresh, named.LogPath);
+        CFakeRunUi namedUi;
+        EXPECT_EQ(RunConversion(named, unknown, namedUi, codec), RunOutcome::kFailed);
+        EXPECT_EQ(fresh.FilesIn("/out/"), std::vector<std::string>{name});
+        EXPECT_EQ(fresh.FileBytes(named.LogPath), log);
+        ASSERT_EQ(namedUi.messages.size(), 1u);
+        EXPECT_EQ(namedUi.messages[0].text,
+                  "出力先フォルダにある入力用のファイルを出力で上書きすることになります。");
+        EXPECT_EQ(namedUi.messages[0].detail,
+                  named.LogPath + ": the log cannot be told apart from it");
     }
 }
 
@@ -576,50 +638,82 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
 
 TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRunsOut) {
     // Each log outgrows one buffer first: 4096 bytes hold a short posting's header line, body
-    // and block, but not the long ones here, nor the rows of forty postings.
+    // and block, but not the long ones here, nor the blocks of forty postings in one file, nor
+    // the rows of forty postings.
     std::string manyPostings;
     for (int i = 1; i <= 40; ++i) {
         manyPostings += Header(i, "03/01/05 12:00", "A", "t") + "\nb\n";
     }
+    std::vector<std::string> threadFiles;
+    for (int i = 1; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "x%05d.html", i);
+        threadFiles.push_back(name);
+    }
     struct Case {
         const char* name;
         std::string log;
+        MessageMode messageMode;
         std::vector<std::string> left;  // the files the run leaves in the output folder
     };
     const Case cases[] = {
         {"header line",
          Header(1, "03/01/05 12:00", "A", std::string(5000, 'x').c_str()) + "\nb\n",
+         MessageMode::kOneFile,
          {}},
         // The posting is never handed to the message files: none is opened.
-        {"body", Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n", {}},
+        {"body",
+         Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(5000, 'x') + "\n",
+         MessageMode::kOneFile,
+         {}},
         // The posting's file was opened for it; its block is never written.
         {"block head",
          Header(1, "03/01/05 12:00", "A", std::string(700, '<').c_str()) + "\nb\n",
+         MessageMode::kOneFile,
          {"mes.html"}},
         {"block body",
          Header(1, "03/01/05 12:00", "A", "t") + "\n" + std::string(1000, '<') + "\n",
+         MessageMode::kOneFile,
          {"mes.html"}},
-        // Every posting was written with its foot; the tree page is never created.
-        {"tree rows", manyPostings, {"mes.html"}},
+        // The blocks gathered for one file: the postings before are written, no later one.
+        {"gathered blocks", manyPostings, MessageMode::kOneFile, {"mes.html"}},
+        // A file per thread holds one short block each: every posting is written with its foot,
+        // and the tree page, whose rows do not fit, is never created.
+        {"tree rows", manyPostings, MessageMode::kPerThread, threadFiles},
     };
+    const std::string pageFoot = "</BODY>\n</HTML>\n";
     RunLimits limits;
     limits.bufferLimit = 4096;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ConvertParams caseParams = params;
+        caseParams.MessageMode = c.messageMode;
         CMemoryFileSystem fresh;
         ASSERT_TRUE(fresh.AddFolder("/in/"));
         ASSERT_TRUE(fresh.AddFolder("/out/"));
         ASSERT_TRUE(fresh.AddFile("/in/log.txt", c.log));
         CFakeRunUi freshUi;
-        EXPECT_EQ(RunConversion(params, fresh, freshUi, codec, limits), RunOutcome::kFailed);
+        EXPECT_EQ(RunConversion(caseParams, fresh, freshUi, codec, limits), RunOutcome::kFailed);
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_EQ(freshUi.messages[0].text, "メモリが不足したため、変換を中止しました。");
         EXPECT_EQ(fresh.FilesIn("/out/"), c.left);
         EXPECT_EQ(fresh.OpenFileCount(), 0);
         EXPECT_EQ(freshUi.waitDepth, 0);
-        if (!c.left.empty()) {
+        const std::string name = c.name;
+        if (name == "block head" || name == "block body") {
+            EXPECT_EQ(fresh.FileBytes("/out/mes.html"), "");
+        } else if (name == "gathered blocks") {
             const std::string messages = *fresh.FileBytes("/out/mes.html");
-            EXPECT_EQ(messages.empty(), c.name != std::string("tree rows"));
+            EXPECT_NE(messages.find("<A NAME=\"1\">"), std::string::npos);
+            EXPECT_EQ(messages.find("<A NAME=\"40\">"), std::string::npos);
+            EXPECT_FALSE(messages.ends_with(pageFoot));
+        } else if (name == "tree rows") {
+            for (std::size_t i = 0; i < threadFiles.size(); ++i) {
+                const std::string messages = *fresh.FileBytes("/out/" + threadFiles[i]);
+                EXPECT_NE(messages.find("<A NAME=\"" + std::to_string(i + 1) + "\">"),
+                          std::string::npos);
+                EXPECT_TRUE(messages.ends_with(pageFoot)) << threadFiles[i];
+            }
         }
         // The same log converts when nothing is limited.
         CMemoryFileSystem unlimited;
@@ -627,7 +721,7 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
         ASSERT_TRUE(unlimited.AddFolder("/out/"));
         ASSERT_TRUE(unlimited.AddFile("/in/log.txt", c.log));
         CFakeRunUi unlimitedUi;
-        EXPECT_EQ(RunConversion(params, unlimited, unlimitedUi, codec), RunOutcome::kWritten);
+        EXPECT_EQ(RunConversion(caseParams, unlimited, unlimitedUi, codec), RunOutcome::kWritten);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "platform/fake/fake_run_ui.h"
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/support/sync_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quorvan {
 namespace {
@@ -235,6 +239,15 @@ TEST_F(SiteRunTest, AFileThatCameAfterTheQuestionIsNotDeletedUnasked) {
     EXPECT_EQ(ui.messages[0].text,
               "line 1 (GO/1): files came into /site/GO/1/ after the question; they are not "
               "deleted and the room is not converted");
+    // Its folder holds no archive from before: the forum page leaves it out, never listing it
+    // with 0 postings and no dates.
+    EXPECT_EQ(ui.messages.back().text,
+              "line 1 (GO/1): not converted this time, and there is no archive of it to list");
+    const std::string forum = files.FileBytes("/site/GO/index.html").value_or("");
+    EXPECT_EQ(forum.find("1/index.html"), std::string::npos) << forum;
+    EXPECT_NE(forum.find("<A HREF=\"2/index.html\">Room 2</A></TD><TD NOWRAP ALIGN=RIGHT>1</TD>"),
+              std::string::npos)
+        << forum;
 }
 
 // A site keeps its rooms: a room not converted this time, or no longer in the list, keeps its
@@ -282,6 +295,32 @@ TEST_F(SiteRunTest, ARoomNotConvertedThisTimeOrNoLongerListedKeepsItsRow) {
         SiteOutcome::kWritten);
     EXPECT_EQ(files.FileBytes("/site/GO/index.html").value_or("").find("2/index.html"),
               std::string::npos);
+}
+
+TEST_F(SiteRunTest, ANewListPageReachesTheDiskBeforeItTakesTheName) {
+    // Renamed before its bytes are on the disk, a power failure could leave an empty page where
+    // the site's old one was. On the real file system, once new and once replacing the pages.
+    const test::CTempFolder temp;
+    ASSERT_FALSE(temp.Prefix().empty());
+    const std::string site = temp.Prefix() + "site/";
+    const std::string log = temp.Prefix() + "a.log";
+    std::FILE* file = std::fopen(log.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("00001 03/01/10 10:00 AAA00001 One\n", file);
+    std::fclose(file);
+    std::vector<SiteRoom> rooms;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(ReadSiteList("Forum\tGO\t1\tRoom\t" + log + "\n", temp.Prefix(), site, 0, 0, *codec,
+                             rooms, problems));
+    CPosixFileSystem disk;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const test::CSyncRecorder recorder;
+        std::vector<SiteRoomResult> results;
+        ASSERT_EQ(RunSite(rooms, site, disk, ui, *codec, results), SiteOutcome::kWritten);
+        EXPECT_TRUE(recorder.FlushedBeforeRenamedTo(site + "GO/index.html"));
+        EXPECT_TRUE(recorder.FlushedBeforeRenamedTo(site + "index.html"));
+    }
 }
 
 TEST_F(SiteRunTest, OneSiteRunAtATimeAndTheLockIsTakenBeforeAnythingIsAsked) {

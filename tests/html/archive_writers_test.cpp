@@ -1,8 +1,12 @@
 // The message pass, the tree rows and the tree pages over small tables.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "html/html_templates.h"
@@ -12,6 +16,7 @@
 #include "html/tree_rows.h"
 #include "log/log_format.h"
 #include "platform/fake/memory_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/log_lines.h"
 #include "threads/thread_table.h"
 
@@ -241,28 +246,34 @@ TEST(MessagePass, AFileLeftWithManyBlocksWritesThemWhenAnotherTakesOver) {
     }
 }
 
-TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
-    const auto fill = [](CMemoryFileSystem& fs) {
-        ASSERT_TRUE(fs.AddFolder("/out/"));
-        ASSERT_TRUE(fs.AddFile("/out/tree.html", "tree"));
-        for (std::size_t n = 1; n <= kFootThreadFiles + 50; ++n) {
-            char name[16];
-            std::snprintf(name, sizeof name, "x%05zu.html", n);
-            ASSERT_TRUE(fs.AddFile(std::string("/out/") + name, "blocks"));
-        }
-    };
+// The message files "/out/x00001.html" on, `count` of them, each holding "blocks", and a tree page.
+void AddMessageFiles(CMemoryFileSystem& fs, std::size_t count) {
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    ASSERT_TRUE(fs.AddFile("/out/tree.html", "tree"));
+    for (std::size_t n = 1; n <= count; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "x%05zu.html", n);
+        ASSERT_TRUE(fs.AddFile(std::string("/out/") + name, "blocks"));
+    }
+}
+
+// The message files of `fs` that got their foot; every file has it once or not at all.
+int FootedFiles(const CMemoryFileSystem& fs) {
     const std::string footed = "blocks" + std::string(html::kMessagePageFoot);
-    const auto count = [&](const CMemoryFileSystem& fs) {
-        int feet = 0;
-        for (const std::string& name : fs.FilesIn("/out/")) {
-            const std::string bytes = *fs.FileBytes("/out/" + name);
-            if (name[0] == 'x') {
-                EXPECT_TRUE(bytes == "blocks" || bytes == footed) << name;
-                feet += bytes == footed ? 1 : 0;
-            }
+    int feet = 0;
+    for (const std::string& name : fs.FilesIn("/out/")) {
+        const std::string bytes = *fs.FileBytes("/out/" + name);
+        if (name[0] == 'x') {
+            EXPECT_TRUE(bytes == "blocks" || bytes == footed) << name;
+            feet += bytes == footed ? 1 : 0;
         }
-        return feet;
-    };
+    }
+    return feet;
+}
+
+TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
+    const auto fill = [](CMemoryFileSystem& fs) { AddMessageFiles(fs, kFootThreadFiles + 50); };
+    const auto count = [](const CMemoryFileSystem& fs) { return FootedFiles(fs); };
     {
         CMemoryFileSystem fs;
         fill(fs);
@@ -305,6 +316,167 @@ TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
     }
+}
+
+// The footer pass's two threads held where a test needs them.
+// kHelperHeld: the first open of any thread but the one that made this file system (the pass's
+// helper) waits until Release, which the calling thread's first LastError (asked right after a
+// failure) also gives. Whoever releases it may lose the processor to it at once, before acting
+// on what it decided; so a further open of the helper waits a while (kGrace) first, time for the
+// calling thread to end the helper's work if it ends it at all. A helper that ignores the end
+// waits once and then takes every other file.
+// kBothMeet: the first open of each thread waits until both threads have come to theirs.
+class CHeldFootThreads final : public test::CForwardingFileSystem {
+  public:
+    enum class Hold { kHelperHeld, kBothMeet };
+    static constexpr std::chrono::seconds kGrace{2};
+
+    CHeldFootThreads(FileSystem& inner, Hold hold) : CForwardingFileSystem(inner), m_hold(hold) {}
+
+    std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (std::this_thread::get_id() != m_caller && m_hold == Hold::kHelperHeld) {
+                if (++m_helperOpens == 1) {
+                    m_changed.wait(lock, [this] { return m_released; });
+                } else {
+                    m_changed.wait_until(lock, m_releasedAt + kGrace, [] { return false; });
+                }
+            }
+            if (m_hold == Hold::kBothMeet && m_arrived < 2) {
+                m_helperOpens += std::this_thread::get_id() != m_caller ? 1 : 0;
+                ++m_arrived;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_arrived == 2; });
+            }
+        }
+        return CForwardingFileSystem::Open(path, mode);
+    }
+    std::string LastError() const override {
+        if (std::this_thread::get_id() == m_caller) {
+            Release();
+        }
+        return CForwardingFileSystem::LastError();
+    }
+    void Release() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_released) {
+            m_released = true;
+            m_releasedAt = std::chrono::steady_clock::now();
+        }
+        m_changed.notify_all();
+    }
+    int HelperOpens() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_helperOpens;
+    }
+
+  private:
+    const Hold m_hold;
+    const std::thread::id m_caller = std::this_thread::get_id();
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_released = false;
+    mutable std::chrono::steady_clock::time_point m_releasedAt;
+    int m_helperOpens = 0;
+    int m_arrived = 0;
+};
+
+TEST(MessagePass, AFailedFootEndsTheOtherThreadsWorkAtOnce) {
+    // The helper waits in its first open while the calling thread foots four files and fails
+    // on its fifth; let go once the failure is known, it finishes the file in hand and no more
+    // (a helper that starts only after the failure takes none).
+    CMemoryFileSystem memory;
+    AddMessageFiles(memory, kFootThreadFiles + 50);
+    const std::thread::id caller = std::this_thread::get_id();
+    int callerWrites = 0;
+    memory.FailWriteWhen([&](const CMemoryFileSystem::FileOperation&) {
+        return std::this_thread::get_id() == caller && ++callerWrites == 5;
+    });
+    CHeldFootThreads fs(memory, CHeldFootThreads::Hold::kHelperHeld);
+    OutputPath path("/out/");
+    std::string reason;
+    EXPECT_EQ(AppendMessageFooters(path, fs, {}, &reason), PassStatus::kWriteFailed);
+    EXPECT_EQ(reason, "injected fault");
+    EXPECT_EQ(memory.FileBytes(path.Path()), "blocks");  // the file that failed, named
+    // The helper may start only after the failure, and then takes nothing.
+    EXPECT_LE(fs.HelperOpens(), 1);
+    EXPECT_EQ(FootedFiles(memory), 4 + fs.HelperOpens());
+    EXPECT_EQ(memory.OpenFileCount(), 0);
+}
+
+TEST(MessagePass, OnlyTheCallingThreadIsAskedToStopAndItsAnswerEndsBothThreads) {
+    // Asked on any other thread, the question would reach a window's loop from a thread that
+    // must never touch one.
+    {
+        CMemoryFileSystem fs;
+        AddMessageFiles(fs, kFootThreadFiles + 50);
+        const std::thread::id caller = std::this_thread::get_id();
+        int asked = 0;
+        int askedElsewhere = 0;
+        OutputPath path("/out/");
+        EXPECT_EQ(AppendMessageFooters(
+                      path, fs,
+                      [&] {
+                          // Counted without a lock: only one thread may ask.
+                          (std::this_thread::get_id() == caller ? asked : askedElsewhere)++;
+                          return false;
+                      }),
+                  PassStatus::kOk);
+        EXPECT_EQ(askedElsewhere, 0);
+        EXPECT_GE(asked, 2);
+        EXPECT_EQ(FootedFiles(fs), static_cast<int>(kFootThreadFiles + 50));
+    }
+    // A stop on the fourth question. On one thread, three files were footed before it. On two,
+    // the first question comes before the helper starts and the calling thread foots two files;
+    // the helper, held in its first open until the stop, finishes that file and ends (or,
+    // started after the stop, takes none).
+    for (const std::size_t files : {std::size_t{10}, kFootThreadFiles + 50}) {
+        SCOPED_TRACE(files);
+        CMemoryFileSystem memory;
+        AddMessageFiles(memory, files);
+        CHeldFootThreads fs(memory, CHeldFootThreads::Hold::kHelperHeld);
+        int asked = 0;
+        OutputPath path("/out/");
+        EXPECT_EQ(AppendMessageFooters(path, fs,
+                                       [&] {
+                                           if (++asked < 4) {
+                                               return false;
+                                           }
+                                           fs.Release();
+                                           return true;
+                                       }),
+                  PassStatus::kOk);
+        EXPECT_EQ(asked, 4);
+        if (files < kFootThreadFiles) {
+            EXPECT_EQ(fs.HelperOpens(), 0);
+            EXPECT_EQ(FootedFiles(memory), 3);
+        } else {
+            // The file in hand, and at most one more taken before the answer took effect.
+            EXPECT_LE(fs.HelperOpens(), 2);
+            EXPECT_EQ(FootedFiles(memory), 2 + fs.HelperOpens());
+        }
+        EXPECT_EQ(memory.OpenFileCount(), 0);
+    }
+}
+
+TEST(MessagePass, FootThreadsFailingAtOnceRecordOneFailureBetweenThem) {
+    // Both threads take a file before either fails, so both record their failure: one of the
+    // two is reported, whole. (The ThreadSanitizer lane sees the two records race without the
+    // lock.)
+    CMemoryFileSystem memory;
+    AddMessageFiles(memory, kFootThreadFiles + 50);
+    memory.FailWriteWhen([](const CMemoryFileSystem::FileOperation&) { return true; });
+    CHeldFootThreads fs(memory, CHeldFootThreads::Hold::kBothMeet);
+    OutputPath path("/out/");
+    std::string reason;
+    EXPECT_EQ(AppendMessageFooters(path, fs, {}, &reason), PassStatus::kWriteFailed);
+    EXPECT_TRUE(path.Path() == "/out/x00001.html" || path.Path() == "/out/x00002.html")
+        << path.Path();
+    EXPECT_EQ(reason, "injected fault");
+    EXPECT_EQ(fs.HelperOpens(), 1);
+    EXPECT_EQ(FootedFiles(memory), 0);
+    EXPECT_EQ(memory.OpenFileCount(), 0);
 }
 
 TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {

@@ -103,7 +103,7 @@ TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
     }
 }
 
-TEST(MessageWriter, AFailureStopsTheWritingAndNamesItsFileAndReason) {
+TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndReason) {
     const Postings postings = MakePostings(600);
     for (const bool ownThread : {true, false}) {
         SCOPED_TRACE(ownThread);
@@ -133,6 +133,23 @@ TEST(MessageWriter, AFailureStopsTheWritingAndNamesItsFileAndReason) {
             EXPECT_EQ(path, "/out/m03.html");
             EXPECT_EQ(fs.OpenFileCount(), 0);
             EXPECT_FALSE(fs.HasFile("/out/m03.html"));
+        }
+        {
+            // A second failure after the first (the file still open fails to close when the
+            // writer closes it) is not the one reported: the first is.
+            CMemoryFileSystem fs;
+            ASSERT_TRUE(fs.AddFolder("/out/"));
+            fs.FailFirstOpenOf("/out/m03.html");
+            fs.FailCloseWhen([](const CMemoryFileSystem::FileOperation& op) {
+                return op.path == "/out/m02.html";
+            });
+            std::string path;
+            std::string reason;
+            EXPECT_EQ(WriteAll(postings, MessageMode::kPerYear, options, fs, path, reason),
+                      PassStatus::kOpenFailed);
+            EXPECT_EQ(path, "/out/m03.html");
+            EXPECT_EQ(fs.CloseCount(), 1);  // m02.html's close was tried, and failed
+            EXPECT_EQ(fs.OpenFileCount(), 0);
         }
     }
 }

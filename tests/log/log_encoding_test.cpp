@@ -326,6 +326,21 @@ TEST(LogEncodingTest, WhatCp932CannotHoldOrIsMalformedBecomesTheGetaMarkAndIsCou
          "a\x81\xAC"sv,
          0, 2, LogPlace{3, 1}},  // broken by the byte that starts afresh: one mark each
         {LogEncoding::kUtf8Bom, "\xEF\xBF\xBD"sv, "\x81\xAC"sv, 1, 0, {}},  // U+FFFD in the log
+        // Forms that decode to a value no UTF-8 may carry are malformed, a mark for each byte
+        // that cannot go on the sequence: never the NUL or the '/' they would spell, never a
+        // character of the system's table, and counted as marked.
+        {LogEncoding::kUtf8Bom, "a\xC0\x80z"sv, "a\x81\xAC\x81\xACz"sv, 0, 2,
+         LogPlace{4, 1}},  // U+0000 in two bytes
+        {LogEncoding::kUtf8Bom, "\xE0\x80\xAF"sv, "\x81\xAC\x81\xAC\x81\xAC"sv, 0, 3,
+         LogPlace{3, 1}},  // '/' in three bytes
+        {LogEncoding::kUtf8Bom, "\xF0\x82\x82\xAC"sv, "\x81\xAC\x81\xAC\x81\xAC\x81\xAC"sv, 0, 4,
+         LogPlace{3, 1}},  // U+20AC in four bytes
+        {LogEncoding::kUtf8Bom, "\xED\xA0\x80\xED\xBF\xBF"sv,
+         "\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC"sv, 0, 6,
+         LogPlace{3, 1}},  // the surrogates U+D800 and U+DFFF
+        {LogEncoding::kUtf8Bom, "\xF4\x90\x80\x80\xF5\x80"sv,
+         "\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC"sv, 0, 6,
+         LogPlace{3, 1}},  // U+110000, and a lead byte of values further above
         {LogEncoding::kUtf16Le, "a\0\x3D\xD8\x00\xDE"sv, "a\x81\xAC"sv, 1, 0, {}},  // a pair
         {LogEncoding::kUtf16Le,
          "\n\0\x3D\xD8"

@@ -20,6 +20,7 @@
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/file_system_env.h"
+#include "tests/support/sync_recorder.h"
 #include "tests/support/test_codecs.h"
 
 namespace quorvan {
@@ -333,6 +334,18 @@ TEST_F(ShortcutOnDisk, ALinkOfTheShortcutsNameIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadShortcutArguments(files, path, codec, arguments), ShortcutFileStatus::kOk);
     EXPECT_EQ(arguments, kSample.arguments);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.lnk", "other.txt"}));
+}
+
+TEST_F(ShortcutOnDisk, TheNewShortcutReachesTheDiskBeforeItTakesTheName) {
+    // Renamed before its bytes are on the disk, a power failure could leave an empty shortcut
+    // where the old one was.
+    const std::string path = folder.Prefix() + "a.lnk";
+    for (const bool hadOne : {false, true}) {
+        SCOPED_TRACE(hadOne ? "replacing a shortcut" : "a new shortcut");
+        const test::CSyncRecorder recorder;
+        ASSERT_EQ(WriteShortcutFile(files, path, kSample, codec), ShortcutFileStatus::kOk);
+        EXPECT_TRUE(recorder.FlushedBeforeRenamedTo(path));
+    }
 }
 
 TEST_F(ShortcutOnDisk, AFullDiskLeavesNoPartOfTheShortcut) {
