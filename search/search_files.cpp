@@ -1,7 +1,9 @@
 #include "search/search_files.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "log/shift_jis.h"
 #include "platform/utf8.h"
 #include "search_page_assets.h"
 
@@ -84,10 +86,60 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
       m_prefix(outputPrefix + std::string(kSearchFolder) + separator),
       m_outputPrefix(std::move(outputPrefix)),
       m_separator(separator),
-      m_rootOf(kNumbers, -1) {}
+      m_table(256 + 0x8000),
+      m_rootOf(kNumbers, -1) {
+    // One conversion per character of the table, at the start of the run, instead of one per
+    // text: the codec's own conversion is what the archive's names go through too. Inside a
+    // string literal the quote, the backslash, control characters and JavaScript's two line
+    // separators are escaped.
+    const auto form = [&](std::string_view cp932) {
+        const std::u16string utf16 = m_codec.ToUtf16(m_codec.ToNative(cp932));
+        const char16_t unit = utf16.size() == 1 ? utf16[0] : u'\uFFFD';
+        std::string text;
+        AppendJsString(Utf16ToUtf8(std::u16string(1, unit)), text);
+        text = text.substr(1, text.size() - 2);  // without the quotes
+        Utf8Form entry{};
+        std::copy(text.begin(), text.end(), entry.bytes);
+        entry.length = static_cast<unsigned char>(text.size());
+        return entry;
+    };
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        if (!IsCp932LeadByte(static_cast<unsigned char>(byte))) {
+            const char c = static_cast<char>(byte);
+            m_table[byte] = form({&c, 1});
+            continue;
+        }
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+            m_table[256 + ((byte << 8) | trail) - 0x8000] = form({pair, 2});
+        }
+        // A lead byte without its trail stands for itself, as the codec reads it.
+        const char c = static_cast<char>(byte);
+        m_table[byte] = form({&c, 1});
+    }
+}
 
-std::string CSearchWriter::Utf8(std::string_view cp932) const {
-    return Utf16ToUtf8(m_codec.ToUtf16(m_codec.ToNative(cp932)));
+void CSearchWriter::AppendJs(std::string_view cp932, std::string& out) const {
+    // Written through a pointer into room made beforehand: six bytes at most for each byte read.
+    const std::size_t start = out.size();
+    out.resize(start + cp932.size() * 6 + 2);
+    char* at = out.data() + start;
+    *at++ = '"';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t size = cp932.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned byte = bytes[i];
+        const Utf8Form* entry = &m_table[byte];
+        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
+            bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
+            entry = &m_table[256 + ((byte << 8) | bytes[i + 1]) - 0x8000];
+            ++i;
+        }
+        std::memcpy(at, entry->bytes, sizeof entry->bytes);
+        at += entry->length;
+    }
+    *at++ = '"';
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
@@ -141,33 +193,49 @@ PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body
         m_rootOf[static_cast<std::size_t>(number)] = root;
     }
 
-    m_meta += m_postings == 0 ? "[" : ",\n[";
-    m_meta +=
-        std::to_string(number) + "," + std::to_string(file) + "," + std::to_string(root) + ",";
-    AppendJsString(Utf8(header.dateTime), m_meta);
-    m_meta += ',';
-    AppendJsString(Utf8(header.senderId), m_meta);
-    m_meta += ',';
-    AppendJsString(Utf8(header.title), m_meta);
-    m_meta += ']';
-
-    m_shard += m_postings % kSearchShardSize == 0 ? "" : ",\n";
-    AppendJsString(Utf8(body), m_shard);
+    m_pending.push_back({number, file, root});
+    for (const std::string_view text : {header.dateTime, header.senderId, header.title, body}) {
+        m_pendingText.append(text);
+        m_pendingLengths.push_back(text.size());
+    }
     ++m_postings;
-    return m_postings % kSearchShardSize == 0 ? FlushShard() : PassStatus::kOk;
+    return m_pending.size() == kSearchShardSize ? FlushShard() : PassStatus::kOk;
 }
 
 PassStatus CSearchWriter::FlushShard() {
+    constexpr std::size_t kTexts = 4;
+    std::vector<std::string_view> texts;
+    texts.reserve(m_pendingLengths.size());
+    std::size_t at = 0;
+    for (const std::size_t length : m_pendingLengths) {
+        texts.push_back(std::string_view(m_pendingText).substr(at, length));
+        at += length;
+    }
     std::string script = "Q.text(" + std::to_string(m_shardNumber) + ",[\n";
-    script += m_shard;
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        const Pending& posting = m_pending[i];
+        m_meta += m_meta.empty() ? "[" : ",\n[";
+        m_meta += std::to_string(posting.number) + "," + std::to_string(posting.file) + "," +
+                  std::to_string(posting.root) + ",";
+        AppendJs(texts[i * kTexts], m_meta);
+        m_meta += ',';
+        AppendJs(texts[i * kTexts + 1], m_meta);
+        m_meta += ',';
+        AppendJs(texts[i * kTexts + 2], m_meta);
+        m_meta += ']';
+        script += i == 0 ? "" : ",\n";
+        AppendJs(texts[i * kTexts + 3], script);
+    }
     script += "]);\n";
-    m_shard.clear();
+    m_pending.clear();
+    m_pendingText.clear();
+    m_pendingLengths.clear();
     return WriteFile(m_prefix + "t" + m_separator + ShardName(m_shardNumber++), script);
 }
 
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,
                                  std::string_view messageFile) {
-    if (m_postings % kSearchShardSize != 0) {
+    if (!m_pending.empty()) {
         if (const PassStatus status = FlushShard(); status != PassStatus::kOk) {
             return status;
         }

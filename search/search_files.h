@@ -57,19 +57,38 @@ class CSearchWriter {
 
   private:
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
+    // Appends the CP932 text as a JavaScript string literal of UTF-8, through the table.
+    void AppendJs(std::string_view cp932, std::string& out) const;
+    // Adds the postings in hand to meta.js's list and writes their bodies as the next shard.
     PassStatus FlushShard();
-    std::string Utf8(std::string_view cp932) const;
+
+    // A posting in hand: its numbers; its date, sender, title and body wait in m_pendingText.
+    struct Pending {
+        std::int32_t number;
+        std::size_t file;
+        std::int32_t root;
+    };
 
     FileSystem& m_fs;
     const TextCodec& m_codec;
     std::string m_prefix;  // the search folder's
     std::string m_outputPrefix;
     char m_separator;
-    std::vector<std::string> m_files;  // message files, in order of first use
-    std::string m_meta;                // the postings of meta.js, composed as they come
-    std::string m_shard;               // the bodies of the shard in hand
+    std::vector<std::string> m_files;           // message files, in order of first use
+    std::string m_meta;                         // the postings of meta.js, composed as they come
+    std::vector<Pending> m_pending;             // the postings of the shard in hand
+    std::string m_pendingText;                  // their four texts each, CP932, one after the other
+    std::vector<std::size_t> m_pendingLengths;  // the length of each of those texts
     std::size_t m_postings = 0;
     std::size_t m_shardNumber = 0;
+    // Every CP932 character as the UTF-8 of a JavaScript string, taken from the codec once: a
+    // single byte at its value, a double byte at 256 + (lead << 8 | trail) - 0x8000; U+FFFD
+    // where the codec has none.
+    struct Utf8Form {
+        char bytes[6];
+        unsigned char length;
+    };
+    std::vector<Utf8Form> m_table;
     std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
     std::string m_failedPath;
 };

@@ -51,7 +51,10 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
         header.dateTime = "03/01/05 12:00";
         header.senderId = "ABC01234";
         header.title = title;
-        ASSERT_EQ(writer.Add(header, body, i <= 100 ? "m0301.html" : "m0302.html"),
+        // A NUL in a damaged log's body is kept, and the texts around it stay in their places.
+        const std::string nul("a\0b", 3);
+        ASSERT_EQ(writer.Add(header, i == 149 ? std::string_view(nul) : std::string_view(body),
+                             i <= 100 ? "m0301.html" : "m0302.html"),
                   PassStatus::kOk);
     }
     ASSERT_EQ(writer.Finish("F／R", "t0302.html", "m0302.html"), PassStatus::kOk);
@@ -66,7 +69,9 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
     const std::string first = fs.FileBytes("/out/search/t/0000.js").value_or("");
     EXPECT_EQ(first.rfind("Q.text(0,[\n\"本文 \\\"引用\\\" \\\\ \\u0001 end\\n\",\n", 0), 0u)
         << first.substr(0, 80);
-    EXPECT_TRUE(fs.HasFile("/out/search/t/0001.js"));
+    const std::string second = fs.FileBytes("/out/search/t/0001.js").value_or("");
+    EXPECT_NE(second.find(",\n\"a\\u0000b\",\n\"本文 "), std::string::npos) << second;
+    EXPECT_NE(meta.find("[149,1,149,\"03/01/05 12:00\",\"ABC01234\",\"題名\"]"), std::string::npos);
     EXPECT_FALSE(fs.HasFile("/out/search/t/0002.js"));
     const std::string page = fs.FileBytes("/out/search.html").value_or("");
     EXPECT_NE(page.find("<frame name=\"TREE\" src=\"t0302.html\">"), std::string::npos);
