@@ -155,6 +155,8 @@ class CSite {
         return folders;
     }
     bool WriteListPages(const std::vector<SiteRoomResult>& results);
+    // The site's search over every room of the list that has search files.
+    bool WriteSiteSearch();
 
     const std::vector<SiteRoom>& m_rooms;
     std::string m_sitePrefix;
@@ -268,7 +270,19 @@ bool CSite::MayWrite() {
         FolderClaim claim;
         claim.prefix = FolderPrefix(folder, kNativePathStyle);
         claim.names.Add(std::string(kListPageName));
+        if (m_extras.search && folder == listFolders.back()) {
+            claim.names.Add(std::string(kSearchPage));
+        }
         claims.push_back(std::move(claim));
+    }
+    // The site's search folder is replaced whole, so it must be the program's own.
+    const std::string search = m_sitePrefix + std::string(kSearchFolder);
+    FileIdentity identity;
+    if (m_extras.search && m_fs.IdentityOf(search, identity) &&
+        !IsOwnSearchFolder(m_fs, search + kSeparator)) {
+        Report("the site's folder " + search +
+               " was not written by this program; move it out of the way");
+        return false;
     }
     std::vector<OwnershipFault> faults;
     if (CheckOwnership(m_fs, claims, m_inputs, faults)) {
@@ -344,6 +358,27 @@ std::string CSite::OwnListPage(const std::string& path) {
     }
     page.resize(got);
     return IsOwnListPage(page) ? page : std::string();
+}
+
+bool CSite::WriteSiteSearch() {
+    std::vector<std::string> rooms;
+    for (const SiteRoom& room : m_rooms) {
+        const std::string folder = FolderPrefix(room.params.OutputFolder, kNativePathStyle);
+        if (IsOwnSearchFolder(m_fs, folder + std::string(kSearchFolder) + kSeparator)) {
+            rooms.push_back(LinkPathSegment(m_codec, room.params.ForumGoName) + "/" +
+                            LinkPathSegment(m_codec, room.params.RoomNumber) + "/");
+        }
+    }
+    std::string failedPath;
+    // フォーラム一覧, the site index's title.
+    const PassStatus status =
+        quorvan::WriteSiteSearch(m_fs, m_codec, m_sitePrefix, kSeparator,
+                                 m_codec.ToNative(html::kSiteIndexTitle), rooms, failedPath);
+    if (status == PassStatus::kOk) {
+        return true;
+    }
+    Report("cannot write the site's search page", FileDetail(failedPath));
+    return false;
 }
 
 bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
@@ -613,6 +648,9 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
         return SiteOutcome::kInterrupted;
     }
     if (!WriteListPages(results)) {
+        allWritten = false;
+    }
+    if (m_extras.search && !WriteSiteSearch()) {
         allWritten = false;
     }
     return allWritten ? SiteOutcome::kWritten : SiteOutcome::kSomeFailed;

@@ -42,11 +42,16 @@ var Q = (function () {
   }
 
   // ---- the search files ----
-  var meta = null;        // {title, files, shard, postings: [[number, file, root, date, sender, title]]}
+  // One archive's search files, or a site's: every room's, read one room after the other. A
+  // room's postings follow the rooms before it; its message files are named from this folder.
+  var meta = null;        // {title, files, postings: [[number, file, root, date, sender, title]]}
+  var rooms = [];         // {base, shard, start, count}: where a room's files are, its postings
+  var loading = null;     // the room whose files are being read
   var texts = [];         // the bodies, by ordinal, once their shards are in
   var folded = [];        // the folded title, sender and body, by ordinal
-  var shardsIn = {};      // shard number: true once its script has called Q.text
+  var shardsIn = {};      // "room/shard": true once its script has called Q.text
   var loadError = null;
+  var siteRooms = null;   // a site's rooms, before their files are read
 
   function load(src, done) {
     var script = document.createElement("script");
@@ -57,31 +62,88 @@ var Q = (function () {
     document.head.appendChild(script);
   }
 
+  function shardName(room, n) {
+    return rooms[room].base + "t/" + ("000" + n).slice(-4) + ".js";
+  }
+
+  // The text files of every room, one room after the other, a few at a time.
   function loadShards(done) {
-    var count = Math.ceil(meta.postings.length / meta.shard);
+    var jobs = [];
+    rooms.forEach(function (room, r) {
+      for (var n = 0; n * room.shard < room.count; n++) {
+        if (!shardsIn[r + "/" + n]) { jobs.push([r, n]); }
+      }
+    });
     var next = 0;
-    var pending = 0;
     var failed = null;
     function step() {
-      while (pending < 4 && next < count && !failed) {
-        (function (n) {
-          pending++;
-          if (shardsIn[n]) { pending--; return; }
-          var name = "t/" + ("000" + n).slice(-4) + ".js";
-          load(name, function (error) {
-            pending--;
-            if (!failed && (error || !shardsIn[n])) {
-              failed = "検索用のファイル search/" + name + " が" +
-                (error ? "見つかりません" : "壊れています") + "。";
-            }
-            step();
-          });
-        })(next++);
-      }
-      if (failed && pending === 0) { done(failed); failed = null; next = count + 1; return; }
-      if (next >= count && pending === 0 && !failed) { done(null); }
+      if (failed) { done(failed); return; }
+      if (next >= jobs.length) { done(null); return; }
+      var job = jobs[next++];
+      loading = job[0];
+      load(shardName(job[0], job[1]), function (error) {
+        if (error || !shardsIn[job[0] + "/" + job[1]]) {
+          failed = "検索用のファイル " + shardName(job[0], job[1]) + " が" +
+            (error ? "見つかりません" : "壊れています") + "。";
+        }
+        step();
+      });
     }
     step();
+  }
+
+  // A room's meta.js: its postings join the list, its files named from this folder.
+  function addRoom(data, base, filesBase) {
+    var start = meta.postings.length;
+    var fileOffset = meta.files.length;
+    data.files.forEach(function (f) { meta.files.push(filesBase + f); });
+    data.postings.forEach(function (p) {
+      meta.postings.push([p[0], p[1] + fileOffset, p[2], p[3], p[4], p[5], rooms.length]);
+    });
+    rooms.push({ base: base, shard: data.shard, start: start, count: data.postings.length });
+  }
+
+  // Reads meta.js here and, for a site, every room's; `done` gets an error text or null.
+  function loadMeta(done) {
+    var single = null;
+    Q.meta = function (data) { single = data; };
+    load("meta.js", function (error) {
+      if (error) { done("検索用のファイル search/meta.js が見つかりません。"); return; }
+      if (single) {
+        meta = { title: single.title, files: [], postings: [] };
+        addRoom(single, "", "../");
+        done(null);
+        return;
+      }
+      if (!siteRooms) { done("検索用のファイル search/meta.js が壊れています。"); return; }
+      meta = { title: siteRooms.title, files: [], postings: [] };
+      var r = 0;
+      (function nextRoom() {
+        if (r >= siteRooms.rooms.length) { done(null); return; }
+        var room = siteRooms.rooms[r++];
+        var base = "../" + room.path + "search/";
+        single = null;
+        load(base + "meta.js", function (roomError) {
+          if (roomError || !single) {
+            done("検索用のファイル " + base + "meta.js が" +
+              (roomError ? "見つかりません" : "壊れています") + "。");
+            return;
+          }
+          addRoom(single, base, "../" + room.path);
+          nextRoom();
+        });
+      })();
+    });
+  }
+
+  // The ordinal of the posting `number` in the room of posting `near` (its first there, as
+  // the message file's anchor).
+  function ordinalIn(number, near) {
+    var room = rooms[meta.postings[near][6]];
+    for (var i = room.start; i < room.start + room.count; i++) {
+      if (meta.postings[i][0] === number) { return i; }
+    }
+    return -1;
   }
 
   // ---- dates: "YY/MM/DD HH:MM", years before 70 in the 2000s ----
@@ -132,7 +194,7 @@ var Q = (function () {
     if (!meta) { done("検索用のファイル search/meta.js を読み込めませんでした。"); return; }
     // The bodies are needed unless only titles are searched.
     var needsText = !options.titles && terms(options.q).length > 0;
-    if (needsText && texts.length < meta.postings.length) {
+    if (needsText) {
       loadShards(function (error) {
         if (error) { done(error); return; }
         done(null, matches(options));
@@ -146,21 +208,26 @@ var Q = (function () {
   function ensureText(done) {
     if (loadError) { done(loadError); return; }
     if (!meta) { done("検索用のファイル search/meta.js を読み込めませんでした。"); return; }
-    if (texts.length >= meta.postings.length) { done(null); return; }
     loadShards(done);
   }
 
   return {
     fold: fold,
     ensureText: ensureText,
+    loadMeta: loadMeta,
+    ordinalIn: ordinalIn,
     terms: terms,
     dateKey: dateKey,
     search: search,
-    // Called by meta.js and the text shards.
-    meta: function (data) { meta = data; },
+    // Called by meta.js (a room's Q.meta, a site's Q.site) and the text shards.
+    meta: function () {},
+    site: function (data) { siteRooms = data; },
     text: function (shard, bodies) {
-      for (var k = 0; k < bodies.length; k++) { texts[shard * meta.shard + k] = bodies[k]; }
-      shardsIn[shard] = true;
+      var room = rooms[loading];
+      for (var k = 0; k < bodies.length; k++) {
+        texts[room.start + shard * room.shard + k] = bodies[k];
+      }
+      shardsIn[loading + "/" + shard] = true;
     },
     posting: function (i) { return meta && meta.postings[i]; },
     body: function (i) { return texts[i] || ""; },
@@ -264,11 +331,12 @@ if (typeof module !== "undefined") {
     Q.ensureText(function (error) {
       if (error) { say(error, true); return; }
       var root = Q.posting(ordinal)[2];
+      var room = Q.posting(ordinal)[6];
       thread.textContent = "";
       var chosen = null;
       for (var i = 0; i < Q.size(); i++) {
         var p = Q.posting(i);
-        if (p[2] !== root) { continue; }
+        if (p[2] !== root || p[6] !== room) { continue; }
         var article = document.createElement("article");
         var h = document.createElement("h2");
         h.textContent = p[5];
@@ -282,7 +350,7 @@ if (typeof module !== "undefined") {
         body.textContent = Q.body(i);
         article.appendChild(body);
         var full = document.createElement("a");
-        full.href = "../" + Q.files()[p[1]] + "#" + p[0];
+        full.href = Q.files()[p[1]] + "#" + p[0];
         full.textContent = "アーカイブのページで開く";
         article.appendChild(full);
         if (i === ordinal) {
@@ -314,7 +382,7 @@ if (typeof module !== "undefined") {
 
   function link(ordinal, number, text, label) {
     var a = document.createElement("a");
-    a.href = "../" + Q.files()[Q.posting(ordinal)[1]] + "#" + number;
+    a.href = Q.files()[Q.posting(ordinal)[1]] + "#" + number;
     a.target = "MES";
     a.textContent = text;
     if (label) { a.setAttribute("aria-label", label); }
@@ -351,7 +419,7 @@ if (typeof module !== "undefined") {
       line.className = "meta";
       line.appendChild(document.createTextNode(
         ("0000" + p[0]).slice(-5) + "  " + p[3] + "  " + p[4] + "  "));
-      var root = ordinalOf(p[2]);
+      var root = Q.ordinalIn(p[2], i);
       if (root >= 0) {
         line.appendChild(link(root, p[2], "スレッド全体", "発言 " + p[0] + " のスレッドの最初の発言"));
       }
@@ -432,10 +500,10 @@ if (typeof module !== "undefined") {
     if (params.get("q") !== null || params.get("sender") !== null) { run(); }
   }
 
-  Q.load("meta.js", function (error) {
-    if (error || !Q.size() && !Q.files().length) {
-      Q.loaded("検索用のファイル search/meta.js が" + (error ? "見つかりません" : "壊れています") + "。");
-      say("検索用のファイル search/meta.js が" + (error ? "見つかりません" : "壊れています") + "。", true);
+  Q.loadMeta(function (error) {
+    if (error) {
+      Q.loaded(error);
+      say(error, true);
       return;
     }
     document.title = "検索 - " + Q.title();

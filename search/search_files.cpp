@@ -72,6 +72,41 @@ std::string HtmlText(std::string_view utf8) {
     return out;
 }
 
+// The page that opens the search frame beside `frames` (the frame markup of the archive or the
+// site); an address's query or posting is handed to the search frame.
+std::string SearchFramesPage(std::string_view utf8Title, const std::string& frames) {
+    return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           HtmlText(utf8Title) +
+           "</title>\n<script>\naddEventListener(\"DOMContentLoaded\", function () {\n"
+           "  if (location.search || location.hash) {\n"
+           "    document.getElementsByName(\"FIND\")[0].src = \"search/find.html\" + "
+           "location.search + location.hash;\n  }\n});\n</script>\n</head>\n"
+           "<frameset cols=\"35%,*\">\n<frame name=\"FIND\" src=\"search/find.html\" "
+           "title=\"検索\">\n" +
+           frames + "</frameset>\n</html>\n";
+}
+
+// Writes `bytes` as the file `path`; kOk, or the failure with `failedPath` set.
+PassStatus WriteWhole(FileSystem& fs, const std::string& path, std::string_view bytes,
+                      std::string& failedPath) {
+    std::unique_ptr<File> file = fs.Open(path, OpenMode::kWriteCreateAlways);
+    if (!file) {
+        failedPath = path;
+        return PassStatus::kOpenFailed;
+    }
+    const bool written = file->Write(bytes);
+    const bool closed = file->Close();
+    if (!written || !closed) {
+        failedPath = path;
+        return PassStatus::kWriteFailed;
+    }
+    return PassStatus::kOk;
+}
+
+constexpr std::string_view kMarkText =
+    "This folder holds the search files of the archive or site beside it. Each run that writes "
+    "them replaces it whole.\n";
+
 }  // namespace
 
 bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix) {
@@ -143,18 +178,7 @@ void CSearchWriter::AppendJs(std::string_view cp932, std::string& out) const {
 }
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
-    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
-    if (!file) {
-        m_failedPath = path;
-        return PassStatus::kOpenFailed;
-    }
-    const bool written = file->Write(bytes);
-    const bool closed = file->Close();
-    if (!written || !closed) {
-        m_failedPath = path;
-        return PassStatus::kWriteFailed;
-    }
-    return PassStatus::kOk;
+    return WriteWhole(m_fs, path, bytes, m_failedPath);
 }
 
 PassStatus CSearchWriter::Begin() {
@@ -165,9 +189,7 @@ PassStatus CSearchWriter::Begin() {
             return PassStatus::kOpenFailed;
         }
     }
-    return WriteFile(m_prefix + std::string(kSearchMark),
-                     "This folder holds the search files of the archive beside it. Each run that "
-                     "writes them replaces it whole.\n");
+    return WriteFile(m_prefix + std::string(kSearchMark), kMarkText);
 }
 
 PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body,
@@ -264,20 +286,52 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
             return status;
         }
     }
-    // The archive's frames beside the search frame; an address's query or posting is handed
-    // to the search frame.
-    const std::string page =
-        "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-        HtmlText(utf8Title) +
-        "</title>\n<script>\naddEventListener(\"DOMContentLoaded\", function () {\n"
-        "  if (location.search || location.hash) {\n"
-        "    document.getElementsByName(\"FIND\")[0].src = \"search/find.html\" + "
-        "location.search + location.hash;\n  }\n});\n</script>\n</head>\n"
-        "<frameset cols=\"35%,*\">\n<frame name=\"FIND\" src=\"search/find.html\" "
-        "title=\"検索\">\n<frameset rows=\"40%,*\">\n<frame name=\"TREE\" src=\"" +
-        HtmlText(std::string(treePage)) + "\">\n<frame name=\"MES\" src=\"" +
-        HtmlText(std::string(messageFile)) + "\">\n</frameset>\n</frameset>\n</html>\n";
+    // The archive's frames beside the search frame.
+    const std::string page = SearchFramesPage(
+        utf8Title, "<frameset rows=\"40%,*\">\n<frame name=\"TREE\" src=\"" +
+                       HtmlText(std::string(treePage)) + "\">\n<frame name=\"MES\" src=\"" +
+                       HtmlText(std::string(messageFile)) + "\">\n</frameset>\n");
     return WriteFile(m_outputPrefix + std::string(kSearchPage), page);
+}
+
+PassStatus WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::string& sitePrefix,
+                           char separator, std::string_view title,
+                           const std::vector<std::string>& roomLinks, std::string& failedPath) {
+    const std::string folder = sitePrefix + std::string(kSearchFolder);
+    if (!fs.CreateFolder(folder)) {
+        failedPath = folder;
+        return PassStatus::kOpenFailed;
+    }
+    const std::string prefix = folder + separator;
+    const std::string utf8Title = Utf16ToUtf8(codec.ToUtf16(title));
+    std::string meta = "Q.site({\"title\":";
+    AppendJsString(utf8Title, meta);
+    meta += ",\"rooms\":[";
+    for (std::size_t i = 0; i < roomLinks.size(); ++i) {
+        meta += i == 0 ? "\n{\"path\":" : ",\n{\"path\":";
+        AppendJsString(roomLinks[i], meta);
+        meta += '}';
+    }
+    meta += "]});\n";
+    const struct {
+        std::string path;
+        std::string_view bytes;
+    } files[] = {
+        {prefix + std::string(kSearchMark), kMarkText},
+        {prefix + "meta.js", meta},
+        {prefix + "find.html", kSearchFindHtml},
+        {prefix + "find.js", kSearchFindJs},
+    };
+    for (const auto& file : files) {
+        if (const PassStatus status = WriteWhole(fs, file.path, file.bytes, failedPath);
+            status != PassStatus::kOk) {
+            return status;
+        }
+    }
+    // The site's index beside the search frame, where the results open.
+    return WriteWhole(fs, sitePrefix + std::string(kSearchPage),
+                      SearchFramesPage(utf8Title, "<frame name=\"MES\" src=\"index.html\">\n"),
+                      failedPath);
 }
 
 }  // namespace quorvan

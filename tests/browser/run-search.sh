@@ -28,4 +28,13 @@ for mode in 0 1 2 3; do
     fi
 done
 
+# A site of two rooms, and its search over both.
+printf 'F\tG\t1\t雑談\t%s\nF\tG\t2\t見本\t%s\n' "$work/room.log" "$repo/examples/sample.log" \
+    >"$work/rooms.tsv"
+if ! log=$("$convert" --yes --search --site "$work/site" "$work/rooms.tsv" 2 3 </dev/null 2>&1); then
+    echo "FAIL quorvan-convert --site --search did not convert the site:" >&2
+    echo "$log" >&2
+    exit 1
+fi
+
 QUORVAN_CHROMIUM="$chromium" node "$here/search_test.mjs" "$work" "${screenshot[@]}"

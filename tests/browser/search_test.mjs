@@ -182,6 +182,33 @@ try {
     }
   }
 
+  // A site's search reads every room's files: the postings of both rooms, each in its room.
+  {
+    const repoLog = path.join(here, '..', '..', 'examples', 'sample.log');
+    const byRoom = [postings, Postings(repoLog)];
+    await page.goto(pathToFileURL(path.join(work, 'site', 'search', 'find.html')).href);
+    await page.waitForFunction(() => /件の発言を検索できます/.test(
+      document.getElementById('status').textContent), null, { timeout: 20000 });
+    const total = await page.evaluate(() => Q.size());
+    Check(total === byRoom[0].length + byRoom[1].length, `the site searches ${total} postings`);
+    const queries = Queries(postings, 20).concat(Queries(byRoom[1], 20));
+    for (const q of queries) {
+      const found = await page.evaluate((query) => new Promise((resolve) => {
+        Q.search({ q: query, sender: '', from: '', to: '', titles: false, order: 'old' },
+          (error, list) => resolve(error ? { error } : {
+            keys: list.map((i) => Q.posting(i)[6] + ':' + Q.posting(i)[0]).sort(),
+            files: list.map((i) => Q.files()[Q.posting(i)[1]]),
+          }));
+      }), q);
+      const expected = [0, 1].flatMap((r) => BruteForce(byRoom[r], q).map((n) => r + ':' + n))
+        .sort();
+      Check(!found.error && Same(found.keys, expected),
+            `site: "${q}" found ${found.error || found.keys.length}, expected ${expected.length}`);
+      Check(!found.files || found.files.every((f) => /^\.\.\/G\/[12]\/x\d{5}\.html$/.test(f)),
+            `site: "${q}" links into the rooms' folders`);
+    }
+  }
+
   // A result opens its posting at its anchor in the message frame, in the search frameset.
   const archive = path.join(work, 'archive', 'm1');
   const query = Piece(postings[postings.length - 7].title, 3);
