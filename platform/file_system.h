@@ -151,9 +151,11 @@ class FileSystem {
     // file at `to` (see Delete) or a folder is not replaced.
     [[nodiscard]] virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // The system's reason for the last operation of this file system, or of a file it opened,
-    // that failed ("Permission denied", say), in the native encoding; empty when none failed or
-    // the system gave no reason. Operations that succeed leave it as it was, so it is read right
-    // after the failure it explains. It is only shown to the user, never decided on.
+    // that failed on the calling thread ("Permission denied", say), in the native encoding;
+    // empty when none failed or the system gave no reason. A run calls the file system from two
+    // threads at once: each reads the reason of its own last failure, never the other's.
+    // Operations that succeed leave it as it was, so it is read right after the failure it
+    // explains. It is only shown to the user, never decided on.
     [[nodiscard]] virtual std::string LastError() const { return {}; }
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace quorvan {
@@ -73,11 +74,13 @@ struct CMemoryFileSystem::State {
     int renames = 0;
     int openFiles = 0;
     int maxOpenFiles = 0;
-    std::string lastError;  // the reason of the last failed operation
+    // The reason of the last failed operation of each thread: a run uses the file system from two
+    // threads, and each reads the reason of its own failure.
+    std::map<std::thread::id, std::string> lastError;
 
     // Records the reason of a failure and gives back false, the failure's result.
     bool Failed(const char* reason) {
-        lastError = reason;
+        lastError[std::this_thread::get_id()] = reason;
         return false;
     }
 
@@ -716,7 +719,8 @@ bool CMemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 
 std::string CMemoryFileSystem::LastError() const {
     const std::lock_guard<std::recursive_mutex> guard(m_state->mutex);
-    return m_state->lastError;
+    const auto found = m_state->lastError.find(std::this_thread::get_id());
+    return found == m_state->lastError.end() ? std::string() : found->second;
 }
 
 }  // namespace quorvan

@@ -155,9 +155,9 @@ class CMemoryFileSystem final : public FileSystem {
     // `from` must be a file and `to` not a folder, in a folder that exists. The file keeps its
     // identity; `to` keeps its place in the listing order if it existed, else goes to the end.
     [[nodiscard]] bool Rename(const std::string& from, const std::string& to) override;
-    // The reason of the last failure, worded as POSIX words it ("No such file or directory",
-    // "Is a directory", "Permission denied" for a read-only file, "Bad file descriptor" for a
-    // closed file or the wrong direction); "injected fault" for a fault added above.
+    // The reason of the calling thread's last failure, worded as POSIX words it ("No such file or
+    // directory", "Is a directory", "Permission denied" for a read-only file, "Bad file descriptor"
+    // for a closed file or the wrong direction); "injected fault" for a fault added above.
     [[nodiscard]] std::string LastError() const override;
 
     struct State;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvan {
@@ -253,6 +254,23 @@ TEST(CMemoryFileSystem, CloseAndDeleteFaults) {
 
     std::vector<FolderEntry> entries;
     EXPECT_FALSE(fs.ListFolder("locked/", entries));
+}
+
+// A run uses the file system from two threads: each reads the reason of its own last failure.
+TEST(CMemoryFileSystem, EachThreadReadsTheReasonOfItsOwnFailure) {
+    CMemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    ASSERT_TRUE(fs.AddFile("/out/ro.html", "keep", /*readOnly=*/true));
+    fs.FailFirstOpenOf("/out/faulty.html");
+    EXPECT_EQ(fs.Open("/out/missing/x.html", OpenMode::kWriteCreateAlways), nullptr);
+    std::string other;
+    std::thread([&] {
+        EXPECT_EQ(fs.LastError(), "");  // nothing failed on this thread yet
+        EXPECT_EQ(fs.Open("/out/faulty.html", OpenMode::kWriteCreateAlways), nullptr);
+        other = fs.LastError();
+    }).join();
+    EXPECT_EQ(other, "injected fault");
+    EXPECT_EQ(fs.LastError(), "No such file or directory");
 }
 
 TEST(CMemoryFileSystem, OpenFileCountSeesFilesLeftOpen) {
