@@ -251,6 +251,8 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     titleLine += roomName;
     titleLine += html::kTitleLineTail;
 
+    // The pieces are composed on two threads: the table's order must be settled before.
+    table.LayOut();
     // Every page finds its threads through the index, tree mode 0's one page too.
     CPeriodIndex index;
     if (!index.Build(table, treeMode, rowsLimit)) {
