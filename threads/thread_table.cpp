@@ -69,11 +69,11 @@ ThreadEntry& CThreadTable::Entry(std::int32_t index) {
 }
 
 ThreadEntry& CThreadTable::EntryOf(std::int32_t id) {
-    return Entry(m_indexOf[id]);
+    return Entry(m_links[id].index);
 }
 
 const ThreadEntry& CThreadTable::EntryOf(std::int32_t id) const {
-    return static_cast<const ThreadEntry*>(static_cast<const void*>(Records()))[m_indexOf[id]];
+    return static_cast<const ThreadEntry*>(static_cast<const void*>(Records()))[m_links[id].index];
 }
 
 const ThreadEntry& CThreadTable::At(std::int32_t index) const {
@@ -131,12 +131,12 @@ bool CThreadTable::ReserveText(std::size_t bytes) {
 }
 
 bool CThreadTable::Reserve(std::int32_t number) {
-    const auto slots = static_cast<std::size_t>(Capacity());
-    const auto grow = [this, slots](auto& array) {
-        return slots <= array.Capacity() || array.Resize(slots, m_memoryLimit);
+    const auto grow = [this](auto& array, std::size_t wanted) {
+        return wanted <= array.Capacity() || array.Resize(wanted, m_memoryLimit);
     };
-    if (!grow(m_links) || !grow(m_indexOf) || !grow(m_idAt) || !grow(m_roots) || !grow(m_order) ||
-        !grow(m_stack)) {
+    const auto slots = static_cast<std::size_t>(Capacity());
+    if (!grow(m_links, slots) || !grow(m_idAt, slots) || !grow(m_work, slots) ||
+        !grow(m_roots, static_cast<std::size_t>(m_rootCount) + 1)) {
         return false;
     }
     if (number >= kNumberLimit) {
@@ -249,20 +249,20 @@ void CThreadTable::MarkSubtree(std::int32_t id, std::int32_t column, std::int32_
                                std::int32_t& stop) {
     const std::uint64_t bit = ColumnBit(column);
     std::int32_t frames = 0;
-    m_stack[frames++] = EntryOf(id).number;
+    m_work[frames++] = EntryOf(id).number;
     after = id;
     stop = m_links[id].below;
     while (stop != kNone) {
         ThreadEntry& entry = EntryOf(stop);
-        if (entry.parent == m_stack[frames - 1]) {
+        if (entry.parent == m_work[frames - 1]) {
             entry.branchMask |= bit;
             after = stop;
             stop = m_links[stop].below;
         } else if (entry.parent == EntryOf(after).number) {
             // Every frame marks the entry that opened it, so frames never outnumber the entries,
             // and the stack was reserved for that many.
-            assert(static_cast<std::size_t>(frames) < m_stack.Capacity());
-            m_stack[frames++] = entry.parent;
+            assert(static_cast<std::size_t>(frames) < m_work.Capacity());
+            m_work[frames++] = entry.parent;
         } else if (--frames == 0) {
             break;
         }
@@ -280,7 +280,8 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     }
 
     const std::int32_t id = Count();
-    Link link{id, kNone, kNone, kNone, kNone, kNone, kNone, 0};
+    // A new entry goes to the end of the block until the next layout.
+    Link link{id, kNone, kNone, kNone, kNone, kNone, kNone, 0, id};
     ThreadEntry entry{};
     entry.number = number;
     entry.parent = -1;
@@ -335,8 +336,6 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
     if (!added) {
         return false;
     }
-    // A new entry goes to the end of the block until the next layout.
-    m_indexOf[id] = id;
     m_idAt[id] = id;
     NumberSlot& slot = TakeSlot(number);
     link.sameNumber = slot.latestPlus1 - 1;
@@ -395,23 +394,23 @@ void CThreadTable::Arrange() {
             m_links[root].listed = 0;
         }
         for (std::int32_t id = root; id != kNone; id = m_links[id].below) {
-            m_order[placed++] = id;
+            m_work[placed++] = id;
         }
     }
     assert(placed == Count());
     // Each swap puts one entry where it belongs.
     for (std::int32_t index = 0; index < placed; ++index) {
-        const std::int32_t wanted = m_order[index];
-        const std::int32_t from = m_indexOf[wanted];
+        const std::int32_t wanted = m_work[index];
+        const std::int32_t from = m_links[wanted].index;
         if (from == index) {
             continue;
         }
         std::swap(Entry(index), Entry(from));
         const std::int32_t displaced = m_idAt[index];
         m_idAt[from] = displaced;
-        m_indexOf[displaced] = from;
+        m_links[displaced].index = from;
         m_idAt[index] = wanted;
-        m_indexOf[wanted] = index;
+        m_links[wanted].index = index;
     }
     m_unsettled = false;
 }

@@ -95,7 +95,7 @@ class CThreadTable : public CRecordArray {
 
   private:
     // Entries are known by their registration id (0, 1, 2, ...) while the table fills; the
-    // layout moves them in the block, and m_indexOf and m_idAt keep track.
+    // layout moves them in the block, and Link::index and m_idAt keep track.
     static constexpr std::int32_t kNone = -1;
     // Where an entry stands in its thread.
     struct Link {
@@ -107,6 +107,7 @@ class CThreadTable : public CRecordArray {
         std::int32_t below;        // in a listed thread: the entry below it, kNone at the end
         std::int32_t sameNumber;   // the entry registered before it with its number, or kNone
         std::int32_t listed;       // on a root: 1 when its thread is kept as a list
+        std::int32_t index;        // where the entry stands in the block
     };
     // The entries that carry one number: the first and the last in table order, and the latest
     // registered (from which sameNumber goes back). Ids plus one, so that zero bytes are empty.
@@ -146,13 +147,13 @@ class CThreadTable : public CRecordArray {
     std::size_t m_textSize = 0;
     std::size_t m_memoryLimit = SIZE_MAX;
 
-    CFallibleArray<Link> m_links;            // by id
-    CFallibleArray<std::int32_t> m_indexOf;  // by id: where the entry stands in the block
-    CFallibleArray<std::int32_t> m_idAt;     // by index in the block: the entry's id
-    CFallibleArray<std::int32_t> m_roots;    // the roots' ids, m_rootCount of them
+    CFallibleArray<Link> m_links;          // by id
+    CFallibleArray<std::int32_t> m_idAt;   // by index in the block: the entry's id
+    CFallibleArray<std::int32_t> m_roots;  // the roots' ids, m_rootCount of them
     std::int32_t m_rootCount = 0;
-    CFallibleArray<std::int32_t> m_order;  // the layout's work: ids in table order
-    CFallibleArray<std::int32_t> m_stack;  // the subtree walk's parent numbers
+    // Work room for as many numbers as the table has entries: the layout's ids in table order,
+    // or the subtree walk's stack of parent numbers.
+    CFallibleArray<std::int32_t> m_work;
     CFallibleArray<NumberSlot> m_numbers;  // by number, for the posting numbers
     CFallibleArray<OtherNumber> m_others;  // any other number, m_otherCount of them
     std::int32_t m_otherCount = 0;
