@@ -42,11 +42,12 @@ struct ThreadEntry {
 // Use: Insert every posting in log order, then read entries 0 to Count() - 1 with At. A
 // reference to an entry stays valid only until the next Insert. One thread fills a table.
 //
-// Insert costs the same however large the table is: it links the new entry into its thread
-// instead of moving the entries after it, and the first read after an insertion lays the whole
-// table out in one pass (LayOut). A thread in which a posting number occurs twice is kept as a
-// list in table order instead and walked as the subtree rule walks it, since the rule then
-// follows numbers, not entries; an insertion into such a thread costs the thread's length.
+// Insert's cost does not grow with the table: it links the new entry into its thread instead of
+// moving the entries after it, and the first read after an insertion lays the whole table out in
+// one pass (LayOut). A thread in which a posting number occurs twice is kept as a list in table
+// order instead and walked as the subtree rule walks it, since the rule then follows numbers,
+// not entries: an insertion into such a thread costs the thread's length, and a reply into
+// another thread as many steps as its number occurs in the table.
 class CThreadTable : public CRecordArray {
   public:
     CThreadTable();
@@ -124,6 +125,7 @@ class CThreadTable : public CRecordArray {
     ThreadEntry& Entry(std::int32_t index);
     ThreadEntry& EntryOf(std::int32_t id);
     const ThreadEntry& EntryOf(std::int32_t id) const;
+    // LayOut's work: the roots in order, each thread listed, the entries swapped into place.
     void Arrange();
     // Lists the thread of `root` in table order and gives its entries their branch masks.
     void ListThread(std::int32_t root);
@@ -140,6 +142,7 @@ class CThreadTable : public CRecordArray {
     // The slot of `number` for a new entry; Reserve has made room for it.
     NumberSlot& TakeSlot(std::int32_t number);
     [[nodiscard]] bool ReserveText(std::size_t bytes);
+    // Makes room in the links, indexes and work arrays for one more entry, numbered `number`.
     [[nodiscard]] bool Reserve(std::int32_t number);
 
     // The text store: every title, appended in registration order, m_textSize bytes in use.
