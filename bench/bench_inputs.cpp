@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "bench/log_generator.h"
 #include "platform/posix/iconv_text_codec.h"
@@ -57,6 +58,38 @@ const LogParts& CachedParts(std::int32_t postings) {
         }
     }
     return cache.emplace(postings, std::move(parts)).first->second;
+}
+
+const HeaderLines& CachedHeaderLines(std::int32_t postings, LogShape shape) {
+    static std::map<std::pair<std::int32_t, LogShape>, HeaderLines> cache;
+    const auto key = std::make_pair(postings, shape);
+    auto found = cache.find(key);
+    if (found != cache.end()) {
+        return found->second;
+    }
+    const auto codec = CIconvTextCodec::Create();
+    if (!codec) {
+        std::fputs("the system has no CP932 conversion\n", stderr);
+        std::abort();
+    }
+    const std::string log = GenerateLog(postings, kBenchSeed, *codec, nullptr, shape);
+    HeaderLines headers;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find("\r\n", at);
+        if (end == std::string::npos) {
+            end = log.size();
+        }
+        const std::string_view line = std::string_view(log).substr(at, end - at);
+        at = end + 2;
+        // Pasted headers in bodies are header-shaped too, and come in as well.
+        if (IsHeaderLine(line)) {
+            headers.lines.emplace_back(line);
+            headers.headers.push_back(ParseHeaderLine(line));
+            headers.bytes += line.size();
+        }
+    }
+    return cache.emplace(key, std::move(headers)).first->second;
 }
 
 }  // namespace quorvan::bench

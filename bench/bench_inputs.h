@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/log_generator.h"
 #include "log/log_format.h"
 
 namespace quorvan::bench {
@@ -24,5 +25,15 @@ struct LogParts {
     std::size_t bodyBytes = 0;
 };
 const LogParts& CachedParts(std::int32_t postings);
+
+// Every header-shaped line of a generated log of `postings` postings in `shape`, in log order,
+// parsed: what a caller registering each header line would give the thread table (the run reads
+// a line numbered below the posting before it as a body line instead).
+struct HeaderLines {
+    std::vector<std::string> lines;
+    std::vector<PostingHeader> headers;
+    std::size_t bytes = 0;
+};
+const HeaderLines& CachedHeaderLines(std::int32_t postings, LogShape shape);
 
 }  // namespace quorvan::bench

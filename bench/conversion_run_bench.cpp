@@ -3,7 +3,7 @@
 // just written into a fresh folder (the page cache warm), with the run's peak resident memory.
 //
 // Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D]
-//                          [--convert LABEL=PROGRAM]... N...
+//                          [--shape SHAPE]... [--convert LABEL=PROGRAM]... N...
 // Every figure is the best of R (default 5) timed runs and R timed copies, taken alternately.
 // Each timed run starts in an emptied output folder and each timed copy goes to a folder that
 // does not exist yet; emptying and removing are not timed. One untimed run per combination
@@ -42,7 +42,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D]\n"
-    "                         [--convert LABEL=PROGRAM]... N...\n";
+    "                         [--shape SHAPE]... [--convert LABEL=PROGRAM]... N...\n";
 
 constexpr int kMaxPostings = 99999;
 
@@ -200,6 +200,7 @@ struct Settings {
     std::string dir;
     std::vector<Program> programs;
     std::vector<int> postings;
+    std::vector<std::string> shapes;
 };
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
@@ -212,6 +213,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
             settings.onlyTree = std::atoi(argv[++i]);
         } else if (arg == "--message" && hasValue) {
             settings.onlyMessage = std::atoi(argv[++i]);
+        } else if (arg == "--shape" && hasValue) {
+            settings.shapes.push_back(argv[++i]);
         } else if (arg == "--dir" && hasValue) {
             settings.dir = argv[++i];
         } else if (arg == "--convert" && hasValue) {
@@ -240,6 +243,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (settings.shapes.empty()) {
+        settings.shapes.push_back("plain");
+    }
     if (settings.programs.empty()) {
         settings.programs.push_back({"run", QUORVAN_CONVERT_PATH});
     }
@@ -255,72 +261,78 @@ int main(int argc, char** argv) {
     const std::string copy = dir + "/copy";
     mkdir(output.c_str(), 0777);
 
-    // (tree, message, postings, program) -> result
-    std::map<std::tuple<int, int, int, std::size_t>, Result> results;
-    for (const int postings : settings.postings) {
-        const std::string logPath = dir + "/log-" + std::to_string(postings) + ".txt";
-        RunChild({QUORVAN_GENLOG_PATH, std::to_string(postings), logPath});
-        for (int tree = 0; tree <= 2; ++tree) {
-            for (int message = 0; message <= 3; ++message) {
-                if ((settings.onlyTree >= 0 && tree != settings.onlyTree) ||
-                    (settings.onlyMessage >= 0 && message != settings.onlyMessage)) {
-                    continue;
-                }
-                const auto convert = [&](const Program& program) {
-                    EmptyFolder(output);
-                    return RunChild({program.path, "--yes", "--", "ベンチマーク", "BENCH", "1",
-                                     "会議室", logPath, output, std::to_string(tree),
-                                     std::to_string(message)});
-                };
-                const auto copyArchive = [&] {
-                    RemoveFolder(copy);
-                    return RunChild({"/bin/cp", "-r", output, copy});
-                };
-                // The untimed first runs warm the caches and show that every program writes
-                // the same archive.
-                std::vector<Result> combination(settings.programs.size());
-                Contents first;
-                for (std::size_t p = 0; p < settings.programs.size(); ++p) {
-                    convert(settings.programs[p]);
-                    const Contents contents = ReadContents(output);
-                    if (p == 0) {
-                        first = contents;
-                    } else if (contents.fingerprint != first.fingerprint ||
-                               contents.files != first.files) {
-                        std::fprintf(stderr,
-                                     "quorvan-bench-run: %s and %s write different archives "
-                                     "(N=%d tree %d message %d)\n",
-                                     settings.programs[0].label.c_str(),
-                                     settings.programs[p].label.c_str(), postings, tree, message);
-                        return 1;
+    // (shape, tree, message, postings, program) -> result
+    std::map<std::tuple<std::size_t, int, int, int, std::size_t>, Result> results;
+    for (std::size_t shape = 0; shape < settings.shapes.size(); ++shape) {
+        const std::string& shapeName = settings.shapes[shape];
+        for (const int postings : settings.postings) {
+            const std::string logPath = dir + "/log-" + std::to_string(postings) + ".txt";
+            RunChild(
+                {QUORVAN_GENLOG_PATH, "--shape", shapeName, std::to_string(postings), logPath});
+            for (int tree = 0; tree <= 2; ++tree) {
+                for (int message = 0; message <= 3; ++message) {
+                    if ((settings.onlyTree >= 0 && tree != settings.onlyTree) ||
+                        (settings.onlyMessage >= 0 && message != settings.onlyMessage)) {
+                        continue;
                     }
-                    combination[p].files = contents.files;
-                    combination[p].outputMib = static_cast<double>(contents.bytes) / (1 << 20);
-                }
-                for (int round = 0; round < settings.reps; ++round) {
+                    const auto convert = [&](const Program& program) {
+                        EmptyFolder(output);
+                        return RunChild({program.path, "--yes", "--", "ベンチマーク", "BENCH", "1",
+                                         "会議室", logPath, output, std::to_string(tree),
+                                         std::to_string(message)});
+                    };
+                    const auto copyArchive = [&] {
+                        RemoveFolder(copy);
+                        return RunChild({"/bin/cp", "-r", output, copy});
+                    };
+                    // The untimed first runs warm the caches and show that every program writes
+                    // the same archive.
+                    std::vector<Result> combination(settings.programs.size());
+                    Contents first;
                     for (std::size_t p = 0; p < settings.programs.size(); ++p) {
-                        Result& result = combination[p];
-                        const ChildResult run = convert(settings.programs[p]);
-                        result.runSeconds = std::min(result.runSeconds, run.seconds);
-                        result.peakMib = std::max(result.peakMib, run.peakMib);
-                        const ChildResult copied = copyArchive();
-                        result.copySeconds = std::min(result.copySeconds, copied.seconds);
+                        convert(settings.programs[p]);
+                        const Contents contents = ReadContents(output);
+                        if (p == 0) {
+                            first = contents;
+                        } else if (contents.fingerprint != first.fingerprint ||
+                                   contents.files != first.files) {
+                            std::fprintf(stderr,
+                                         "quorvan-bench-run: %s and %s write different archives "
+                                         "(%s N=%d tree %d message %d)\n",
+                                         settings.programs[0].label.c_str(),
+                                         settings.programs[p].label.c_str(), shapeName.c_str(),
+                                         postings, tree, message);
+                            return 1;
+                        }
+                        combination[p].files = contents.files;
+                        combination[p].outputMib = static_cast<double>(contents.bytes) / (1 << 20);
                     }
-                }
-                RemoveFolder(copy);
-                for (std::size_t p = 0; p < settings.programs.size(); ++p) {
-                    const Result& result = combination[p];
-                    results[{tree, message, postings, p}] = result;
-                    std::fprintf(stderr,
-                                 "N=%d tree %d message %d %s: %zu files, %.1f MiB, run %.3f s, "
-                                 "cp -r %.3f s, peak %.1f MiB\n",
-                                 postings, tree, message, settings.programs[p].label.c_str(),
-                                 result.files, result.outputMib, result.runSeconds,
-                                 result.copySeconds, result.peakMib);
+                    for (int round = 0; round < settings.reps; ++round) {
+                        for (std::size_t p = 0; p < settings.programs.size(); ++p) {
+                            Result& result = combination[p];
+                            const ChildResult run = convert(settings.programs[p]);
+                            result.runSeconds = std::min(result.runSeconds, run.seconds);
+                            result.peakMib = std::max(result.peakMib, run.peakMib);
+                            const ChildResult copied = copyArchive();
+                            result.copySeconds = std::min(result.copySeconds, copied.seconds);
+                        }
+                    }
+                    RemoveFolder(copy);
+                    for (std::size_t p = 0; p < settings.programs.size(); ++p) {
+                        const Result& result = combination[p];
+                        results[{shape, tree, message, postings, p}] = result;
+                        std::fprintf(
+                            stderr,
+                            "%s N=%d tree %d message %d %s: %zu files, %.1f MiB, run %.3f s, "
+                            "cp -r %.3f s, peak %.1f MiB\n",
+                            shapeName.c_str(), postings, tree, message,
+                            settings.programs[p].label.c_str(), result.files, result.outputMib,
+                            result.runSeconds, result.copySeconds, result.peakMib);
+                    }
                 }
             }
+            std::remove(logPath.c_str());
         }
-        std::remove(logPath.c_str());
     }
     EmptyFolder(output);
     rmdir(output.c_str());
@@ -337,17 +349,18 @@ int main(int argc, char** argv) {
         return std::string(text);
     };
     std::printf(
-        "| postings | tree | message | program | files | output MiB | run s | cp -r s | run/cp "
-        "| run growth | peak RSS MiB |\n");
-    std::printf("|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
+        "| shape | postings | tree | message | program | files | output MiB | run s | cp -r s "
+        "| run/cp | run growth | peak RSS MiB |\n");
+    std::printf("|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     const int smallest = settings.postings.front();
     for (const auto& [key, result] : results) {
-        const auto [tree, message, postings, program] = key;
-        const auto base = results.find({tree, message, smallest, program});
+        const auto [shape, tree, message, postings, program] = key;
+        const auto base = results.find({shape, tree, message, smallest, program});
         const bool grown = postings != smallest && base != results.end();
-        std::printf("| %d | %d | %d | %s | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f |\n", postings,
-                    tree, message, settings.programs[program].label.c_str(), result.files,
-                    result.outputMib, result.runSeconds, result.copySeconds,
+        std::printf("| %s | %d | %d | %d | %s | %zu | %.1f | %.3f | %.3f | %s | %s | %.1f |\n",
+                    settings.shapes[shape].c_str(), postings, tree, message,
+                    settings.programs[program].label.c_str(), result.files, result.outputMib,
+                    result.runSeconds, result.copySeconds,
                     ratio(result.runSeconds, result.copySeconds).c_str(),
                     grown ? ratio(result.runSeconds, base->second.runSeconds).c_str() : "",
                     result.peakMib);

@@ -1,9 +1,11 @@
 #include "bench/log_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "log/shift_jis.h"
@@ -108,6 +110,9 @@ constexpr std::string_view kFullWidthSender = "LONGHANDLE-12345678";
 
 constexpr int kFirstYear = 2003;
 constexpr int kYears = 10;
+constexpr int kFewerYears = 5;
+// Where the wrapping shape's numbers begin again at 0.
+constexpr std::int32_t kWrapAt = 50000;
 constexpr int kMaxDepth = 20;
 // Conversations that replies tend to continue; a few at a time, so some run deep.
 constexpr std::size_t kConversations = 3;
@@ -186,8 +191,8 @@ Date DateAt(std::int64_t minutes) {
 
 class CLogComposer {
   public:
-    CLogComposer(std::int32_t postings, std::uint64_t seed, const TextCodec& codec)
-        : m_postings(postings), m_random(seed) {
+    CLogComposer(std::int32_t postings, std::uint64_t seed, const TextCodec& codec, LogShape shape)
+        : m_postings(postings), m_random(seed), m_shape(shape), m_shapeRandom(~seed) {
         m_phrases.titles = ToCp932(kTitles, codec);
         m_phrases.sentences = ToCp932(kSentences, codec);
         m_phrases.escapes = ToCp932(kEscapeSentences, codec);
@@ -208,6 +213,7 @@ class CLogComposer {
         m_senders.emplace_back(kFullWidthSender);
         const auto slots = static_cast<std::size_t>(postings) + 1;
         m_parent.assign(slots, -1);
+        m_numberOf.assign(slots, 0);
         m_depth.assign(slots, 0);
         m_ownText.resize(slots);
         m_conversations.fill(0);
@@ -218,14 +224,25 @@ class CLogComposer {
         log.reserve(static_cast<std::size_t>(m_postings) * 480);
         // A download starts with a line or two of its own before the first posting.
         log += "LOG\r\n\r\n";
-        constexpr std::int64_t kTotalMinutes = (365 * kYears + 3) * 1440LL;  // 2004, 2008, 2012
+        const bool fewerYears = m_shape == LogShape::kFiveYears || m_shape == LogShape::kMixed;
+        // Leap years: 2004, 2008 and 2012 in ten years, 2004 in five.
+        const std::int64_t kTotalMinutes =
+            fewerYears ? (365 * kFewerYears + 1) * 1440LL : (365 * kYears + 3) * 1440LL;
         const std::int64_t step = kTotalMinutes / m_postings;
         std::string previousHeader;
+        // `number` is the posting's place in the log; the shape gives the number it is written
+        // with (the plain log writes the place itself).
         for (std::int32_t number = 1; number <= m_postings; ++number) {
-            const std::int64_t minute =
-                (number - 1) * kTotalMinutes / m_postings +
-                (step > 1 ? m_random.Below(static_cast<std::uint32_t>(step)) : 0);
+            std::int64_t minute = (number - 1) * kTotalMinutes / m_postings +
+                                  (step > 1 ? m_random.Below(static_cast<std::uint32_t>(step)) : 0);
             const std::int32_t parent = number > 1 && m_random.Below(3) == 0 ? PickParent() : -1;
+            minute = ShapeMinute(number, minute, kTotalMinutes);
+            m_numberOf[Slot(number)] = ShapeNumber(number, parent);
+            if (number > 1) {
+                const std::int32_t before = m_numberOf[Slot(number - 1)];
+                stats.drops += m_numberOf[Slot(number)] < before ? 1 : 0;
+                stats.repeats += m_numberOf[Slot(number)] == before ? 1 : 0;
+            }
             std::string header = Header(number, DateAt(minute), parent);
             log += header;
             log += "\r\n";
@@ -252,9 +269,71 @@ class CLogComposer {
         return items[m_random.Below(static_cast<std::uint32_t>(items.size()))];
     }
 
-    // Replies mostly continue one of the running conversations, else answer a recent posting.
+    // The number posting `place` is written with.
+    std::int32_t ShapeNumber(std::int32_t place, std::int32_t parent) {
+        const std::int32_t before = place > 1 ? m_numberOf[Slot(place - 1)] : 0;
+        switch (m_shape) {
+            case LogShape::kWrap:
+                return place % kWrapAt;
+            case LogShape::kTwoLogs:
+            case LogShape::kThreeLogs: {
+                const std::int32_t logs = m_shape == LogShape::kTwoLogs ? 2 : 3;
+                const std::int32_t perLog = (m_postings + logs - 1) / logs;
+                return (place - 1) % perLog + 1;
+            }
+            case LogShape::kRepeats:
+                return place > 1 && m_shapeRandom.Chance(5) ? before : before + 1;
+            case LogShape::kRootsOutOfOrder:
+                if (parent < 0 && place > 1 && m_shapeRandom.Chance(5)) {
+                    return std::max(
+                        0, place - 1 - static_cast<std::int32_t>(1 + m_shapeRandom.Below(500)));
+                }
+                return place;
+            case LogShape::kMixed: {
+                const std::uint32_t roll = m_shapeRandom.Below(100);
+                if (place > 1 && roll < 3) {
+                    return before;
+                }
+                if (place > 1 && roll < 5) {
+                    return std::max(
+                        0, place - 1 - static_cast<std::int32_t>(1 + m_shapeRandom.Below(500)));
+                }
+                return place;
+            }
+            default:
+                return place;
+        }
+    }
+
+    // The minute posting `place` is dated at, from the plain log's `minute`.
+    std::int64_t ShapeMinute(std::int32_t place, std::int64_t minute, std::int64_t total) {
+        const bool firstAfter =
+            m_shape == LogShape::kDatesOutOfOrder || m_shape == LogShape::kMixed;
+        if (firstAfter && place == 1) {
+            return total + 10 * 1440;  // ten days after the last posting
+        }
+        if (m_shape == LogShape::kDatesOutOfOrder && place % 1000 >= 900) {
+            // A stretch of a hundred postings that runs backwards, a day a posting.
+            return std::max<std::int64_t>(0, minute - (place % 1000 - 899) * 2 * 1440);
+        }
+        return minute;
+    }
+
+    // Replies mostly continue one of the running conversations, else answer a recent posting;
+    // in the shape of late replies, a posting 20 to 1,000 before.
     std::int32_t PickParent() {
         std::int32_t parent;
+        if (m_shape == LogShape::kLateReplies) {
+            const std::int32_t place = m_placed + 1;
+            const auto back = static_cast<std::int32_t>(20 + m_shapeRandom.Below(981));
+            if (place - back >= 1) {
+                parent = place - back;
+                while (m_depth[Slot(parent)] >= kMaxDepth) {
+                    parent = m_parent[Slot(parent)];
+                }
+                return parent;
+            }
+        }
         const std::uint32_t roll = m_random.Below(100);
         std::int32_t& conversation = m_conversations[m_random.Below(kConversations)];
         if (roll < 60 && conversation > 0) {
@@ -269,6 +348,7 @@ class CLogComposer {
     }
 
     void Remember(std::int32_t number, std::int32_t parent) {
+        m_placed = number;
         m_parent[Slot(number)] = parent;
         m_depth[Slot(number)] = parent < 0 ? 0 : m_depth[Slot(parent)] + 1;
         if (m_recent.size() < kRecent) {
@@ -290,8 +370,8 @@ class CLogComposer {
     std::string Header(std::int32_t number, const Date& date, std::int32_t parent) {
         char fixed[64];
         std::snprintf(fixed, sizeof fixed, "%05d %02d/%02d/%02d %02d:%02d %-19s",
-                      static_cast<int>(number), date.year % 100, date.month, date.day, date.hour,
-                      date.minute, Pick(m_senders).c_str());
+                      static_cast<int>(m_numberOf[Slot(number)]), date.year % 100, date.month,
+                      date.day, date.hour, date.minute, Pick(m_senders).c_str());
         std::string header(fixed);
         std::string own;
         if (parent < 0) {
@@ -299,7 +379,8 @@ class CLogComposer {
             header += own;
         } else {
             char reference[16];
-            std::snprintf(reference, sizeof reference, "RE:%05d ", static_cast<int>(parent));
+            std::snprintf(reference, sizeof reference, "RE:%05d ",
+                          static_cast<int>(m_numberOf[Slot(parent)]));
             header += reference;
             const std::string& parentText = m_ownText[Slot(parent)];
             if (m_random.Chance(50)) {
@@ -389,22 +470,59 @@ class CLogComposer {
 
     std::int32_t m_postings;
     CRandom m_random;
+    LogShape m_shape;
+    // The shape's own draws, so that the plain log's draws stay as they are in every shape.
+    CRandom m_shapeRandom;
+    std::int32_t m_placed = 0;  // postings composed so far
     Phrases m_phrases;
     std::vector<std::string> m_senders;
-    std::vector<std::int32_t> m_parent;  // by posting number
-    std::vector<std::int32_t> m_depth;   // by posting number
-    std::vector<std::string> m_ownText;  // by posting number: the title without its reference
+    std::vector<std::int32_t> m_parent;    // by place in the log
+    std::vector<std::int32_t> m_numberOf;  // by place: the number written
+    std::vector<std::int32_t> m_depth;     // by place
+    std::vector<std::string> m_ownText;    // by place: the title without its reference
     std::vector<std::int32_t> m_recent;
     std::array<std::int32_t, kConversations> m_conversations;
 };
 
+constexpr std::pair<LogShape, const char*> kShapeNames[] = {
+    {LogShape::kPlain, "plain"},
+    {LogShape::kWrap, "wrap"},
+    {LogShape::kTwoLogs, "two-logs"},
+    {LogShape::kThreeLogs, "three-logs"},
+    {LogShape::kRepeats, "repeats"},
+    {LogShape::kRootsOutOfOrder, "roots-out-of-order"},
+    {LogShape::kDatesOutOfOrder, "dates-out-of-order"},
+    {LogShape::kLateReplies, "late-replies"},
+    {LogShape::kFiveYears, "five-years"},
+    {LogShape::kMixed, "mixed"},
+};
+
 }  // namespace
 
+const char* LogShapeName(LogShape shape) {
+    for (const auto& [value, name] : kShapeNames) {
+        if (value == shape) {
+            return name;
+        }
+    }
+    return "?";
+}
+
+bool FindLogShape(std::string_view name, LogShape& shape) {
+    for (const auto& [value, text] : kShapeNames) {
+        if (name == text) {
+            shape = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string GenerateLog(std::int32_t postings, std::uint64_t seed, const TextCodec& codec,
-                        LogStats* stats) {
+                        LogStats* stats, LogShape shape) {
     assert(postings >= 1 && postings <= kMaxPostings);
     LogStats ignored;
-    CLogComposer composer(postings, seed, codec);
+    CLogComposer composer(postings, seed, codec, shape);
     return composer.Compose(stats != nullptr ? *stats : ignored);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -251,30 +252,56 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     titleLine += roomName;
     titleLine += html::kTitleLineTail;
 
+    // The pieces are composed on two threads: the table's order must be settled before.
+    table.LayOut();
     // Every page finds its threads through the index, tree mode 0's one page too.
     CPeriodIndex index;
     if (!index.Build(table, treeMode, rowsLimit)) {
         return PassStatus::kOutOfMemory;
     }
     const std::int32_t count = table.Count();
-    std::vector<PagePlan> pages;
-    std::vector<PiecePlan> pieces;
-    TreePage previous;
-    TreePage current;
+    // Every page in table order, by its names and its first entry. Roots whose dates do not
+    // follow their numbers make pages of one name more than once, and each replaces the file of
+    // the one before it; so only the last page of each name is composed and written, and the
+    // folder ends up as if all had been.
+    struct PageInstance {
+        TreePage previous;
+        TreePage current;
+        TreePage next;
+        std::int32_t start;
+    };
+    std::vector<PageInstance> instances;
     TreePage next = count > 0 ? TreePageName(treeMode, table.At(0)) : TreePage{};
     for (std::int32_t start = 0; start < count;) {
-        previous = std::move(current);
-        current = std::move(next);
+        PageInstance instance;
+        instance.previous = instances.empty() ? TreePage{} : instances.back().current;
+        instance.current = std::move(next);
         const std::int32_t end = PageEnd(table, treeMode, start);
         next = end < count ? TreePageName(treeMode, table.At(end)) : TreePage{};
+        instance.next = next;
+        instance.start = start;
+        instances.push_back(std::move(instance));
+        start = end;
+    }
+    std::map<std::string_view, std::size_t> lastOfName;
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        lastOfName[instances[i].current.name] = i;
+    }
 
+    std::vector<PagePlan> pages;
+    std::vector<PiecePlan> pieces;
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const PageInstance& instance = instances[i];
+        if (lastOfName[instance.current.name] != i) {
+            continue;
+        }
         PagePlan page;
-        page.name = current.name;
+        page.name = instance.current.name;
         page.head = html::kTreePageHead;
         page.head += titleLine;
-        page.head += NavigationRow(treeMode, previous, current, next);
+        page.head += NavigationRow(treeMode, instance.previous, instance.current, instance.next);
         page.head += html::kRowTableOpen;
-        page.period = CThreadTable::DateTime(table.At(start));
+        page.period = CThreadTable::DateTime(table.At(instance.start));
         const CPeriodIndex::Thread* first = nullptr;
         const CPeriodIndex::Thread* last = nullptr;
         index.Find(page.period, first, last);
@@ -293,7 +320,6 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         piece.endsPage = true;
         pieces.push_back(piece);
         pages.push_back(std::move(page));
-        start = end;
     }
 
     std::string failedPage;
@@ -308,7 +334,7 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         }
         return status;
     }
-    lastPageName = current.name;
+    lastPageName = instances.empty() ? std::string() : instances.back().current.name;
     return PassStatus::kOk;
 }
 

@@ -25,7 +25,9 @@ struct TreePage {
 TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry);
 
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
-// `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk
+// `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. Where roots'
+// dates do not follow their numbers, a period begins a page more than once and the later page
+// replaces the earlier file: only the last page of each name is written. On kOk
 // `lastPageName` is the name of the last page written; on a failure, of the page that failed,
 // and `failureReason` (when given) holds the file system's reason. The rows are composed some
 // threads at a time, on two threads where the system gives a second, and written in order as

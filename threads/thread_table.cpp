@@ -62,19 +62,24 @@ void CThreadTable::SetMemoryLimit(std::size_t bytes) {
     SetByteLimit(bytes);
 }
 
-const ThreadEntry* CThreadTable::Entries() const {
-    // The block was created by malloc and realloc, which give ThreadEntry objects their life.
-    return static_cast<const ThreadEntry*>(static_cast<const void*>(Records()));
+ThreadEntry& CThreadTable::Entry(std::int32_t index) {
+    assert(index >= 0 && index < Capacity());
+    // The block was created by malloc, realloc or a reservation, which give plain records life.
+    return static_cast<ThreadEntry*>(static_cast<void*>(Records()))[index];
+}
+
+ThreadEntry& CThreadTable::EntryOf(std::int32_t id) {
+    return Entry(m_links[id].index);
+}
+
+const ThreadEntry& CThreadTable::EntryOf(std::int32_t id) const {
+    return static_cast<const ThreadEntry*>(static_cast<const void*>(Records()))[m_links[id].index];
 }
 
 const ThreadEntry& CThreadTable::At(std::int32_t index) const {
     assert(index >= 0 && index < Count());
-    return Entries()[index];
-}
-
-ThreadEntry& CThreadTable::Entry(std::int32_t index) {
-    assert(index >= 0 && index < Capacity());
-    return static_cast<ThreadEntry*>(static_cast<void*>(Records()))[index];
+    LayOut();
+    return static_cast<const ThreadEntry*>(static_cast<const void*>(Records()))[index];
 }
 
 std::string_view CThreadTable::Title(const ThreadEntry& entry) const {
@@ -125,165 +130,216 @@ bool CThreadTable::ReserveText(std::size_t bytes) {
     return m_text.Resize(wanted, m_memoryLimit);
 }
 
-bool CThreadTable::ReserveStack(std::int32_t frames) {
-    const auto wanted = static_cast<std::size_t>(frames);
-    return wanted <= m_stack.Capacity() || m_stack.Resize(wanted, m_memoryLimit);
-}
-
-bool CThreadTable::ReserveIndex(std::int32_t entries) {
-    const auto wanted = static_cast<std::size_t>(entries);
-    return (wanted <= m_idAt.Capacity() || m_idAt.Resize(wanted, m_memoryLimit)) &&
-           (wanted <= m_indexOfId.Capacity() || m_indexOfId.Resize(wanted, m_memoryLimit));
-}
-
-bool CThreadTable::ReserveNumbers(std::int32_t number) {
+bool CThreadTable::Reserve(std::int32_t number) {
+    const auto grow = [this](auto& array, std::size_t wanted) {
+        return wanted <= array.Capacity() || array.Resize(wanted, m_memoryLimit);
+    };
+    const auto slots = static_cast<std::size_t>(Capacity());
+    if (!grow(m_links, slots) || !grow(m_idAt, slots) || !grow(m_work, slots) ||
+        !grow(m_roots, static_cast<std::size_t>(m_rootCount) + 1)) {
+        return false;
+    }
+    if (number >= kNumberLimit) {
+        const auto wanted = static_cast<std::size_t>(m_otherCount) + 1;
+        return wanted <= m_others.Capacity() || m_others.Resize(wanted, m_memoryLimit);
+    }
     const auto capacity = static_cast<std::int32_t>(m_numbers.Capacity());
-    if (number < capacity || number < 0 || number >= kNumberLimit) {
+    if (number < capacity) {
         return true;
     }
-    // Added entries are zero bytes: NumberInfo{}, no entry with the number.
+    // Added slots are zero bytes: no entry with the number.
     const std::int32_t wanted = std::min(kNumberLimit, std::max(number + 1, capacity * 2));
     return m_numbers.Resize(static_cast<std::size_t>(wanted), m_memoryLimit);
 }
 
-CThreadTable::NumberInfo CThreadTable::Lookup(std::int32_t number) const {
-    if (number < 0 || number >= kNumberLimit) {
-        return {-1, 0};
+const CThreadTable::NumberSlot* CThreadTable::FindSlot(std::int32_t number) const {
+    if (number < 0) {
+        return nullptr;
     }
-    const auto index = static_cast<std::size_t>(number);
-    return index < m_numbers.Capacity() ? m_numbers[index] : NumberInfo{};
-}
-
-std::int32_t CThreadTable::FirstIndexOf(std::int32_t number) const {
-    const NumberInfo info = Lookup(number);
-    if (info.count == 0) {
-        return -1;
+    if (number < kNumberLimit) {
+        const auto index = static_cast<std::size_t>(number);
+        return index < m_numbers.Capacity() ? &m_numbers[index] : nullptr;
     }
-    if (info.count == 1) {
-        return m_indexOfId[info.id];
-    }
-    // The number repeats (or is no posting number): the first entry in table order.
-    const ThreadEntry* entries = Entries();
-    for (std::int32_t i = 0; i < Count(); ++i) {
-        if (entries[i].number == number) {
-            return i;
+    // Numbers past the five digits come only from callers other than the run: a scan will do.
+    for (std::int32_t i = 0; i < m_otherCount; ++i) {
+        if (m_others[i].number == number) {
+            return &m_others[i].slot;
         }
     }
-    return -1;
+    return nullptr;
 }
 
-// The subtree's walk, with the nesting kept on a stack of parent numbers instead of the call
-// stack, so that a reply chain of any depth cannot exhaust it. Each frame stands for the entry
-// whose replies are being marked: an entry that replies to the frame's number is marked; one
-// that replies to the entry right above it opens a frame for that entry (and is marked there);
-// anything else closes the frame, and the frame below looks at the same entry again. A root, or
-// an entry no open frame takes, ends the walk.
-std::int32_t CThreadTable::MarkSubtree(std::int32_t index, std::int32_t column) {
+CThreadTable::NumberSlot& CThreadTable::TakeSlot(std::int32_t number) {
+    if (const NumberSlot* slot = FindSlot(number)) {
+        return const_cast<NumberSlot&>(*slot);
+    }
+    // Reserve made room for the number: a posting number's slot, or one more other number.
+    assert(number >= kNumberLimit);
+    OtherNumber& other = m_others[m_otherCount++];
+    other = OtherNumber{number, NumberSlot{}};
+    return other.slot;
+}
+
+bool CThreadTable::ThreadHolds(std::int32_t root, std::int32_t number) const {
+    const NumberSlot* slot = FindSlot(number);
+    for (std::int32_t id = slot != nullptr ? slot->latestPlus1 - 1 : kNone; id != kNone;
+         id = m_links[id].sameNumber) {
+        if (m_links[id].root == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CThreadTable::Above(std::int32_t a, std::int32_t b) const {
+    const std::int32_t rootA = m_links[a].root;
+    const std::int32_t rootB = m_links[b].root;
+    if (rootA != rootB) {
+        // Threads stand in the order of their roots' numbers, equal numbers in registration order.
+        const std::int32_t numberA = EntryOf(rootA).number;
+        const std::int32_t numberB = EntryOf(rootB).number;
+        return numberA != numberB ? numberA < numberB : rootA < rootB;
+    }
+    // Two entries of one thread are asked about only when they share a number, and such a
+    // thread is listed.
+    assert(m_links[rootA].listed != 0);
+    for (std::int32_t id = rootA; id != kNone; id = m_links[id].below) {
+        if (id == a || id == b) {
+            return id == a && a != b;
+        }
+    }
+    return false;
+}
+
+void CThreadTable::ListThread(std::int32_t root) {
+    // Depth-first through the replies, in registration order, without a stack: after an entry
+    // come its first reply, else its next sibling, else the next sibling of its nearest
+    // ancestor that has one.
+    std::int32_t previous = root;
+    std::int32_t id = m_links[root].firstChild;
+    while (id != kNone) {
+        const Link& link = m_links[id];
+        ThreadEntry& entry = EntryOf(id);
+        // The columns left of its own are its parent's; its own is marked when a later reply to
+        // the same parent stands further down.
+        entry.branchMask = EntryOf(link.up).branchMask |
+                           (link.nextSibling != kNone ? ColumnBit(entry.depth - 1) : 0);
+        m_links[previous].below = id;
+        previous = id;
+        if (link.firstChild != kNone) {
+            id = link.firstChild;
+            continue;
+        }
+        while (id != root && m_links[id].nextSibling == kNone) {
+            id = m_links[id].up;
+        }
+        id = id == root ? kNone : m_links[id].nextSibling;
+    }
+    m_links[previous].below = kNone;
+    m_links[root].listed = 1;
+}
+
+// The subtree walk over a listed thread, with the nesting kept on a stack of parent numbers
+// instead of the call stack, so that a reply chain of any depth cannot exhaust it. Each frame
+// stands for the entry whose replies are being marked: an entry that replies to the frame's
+// number is marked; one that replies to the entry right above it opens a frame for that entry
+// (and is marked there); anything else closes the frame, and the frame below looks at the same
+// entry again. The thread's end, or an entry no open frame takes, ends the walk.
+void CThreadTable::MarkSubtree(std::int32_t id, std::int32_t column, std::int32_t& after,
+                               std::int32_t& stop) {
     const std::uint64_t bit = ColumnBit(column);
     std::int32_t frames = 0;
-    m_stack[frames++] = At(index).number;
-    std::int32_t a = index + 1;
-    while (a < Count()) {
-        ThreadEntry& entry = Entry(a);
-        if (entry.parent == -1) {
-            break;
-        }
-        if (entry.parent == m_stack[frames - 1]) {
+    m_work[frames++] = EntryOf(id).number;
+    after = id;
+    stop = m_links[id].below;
+    while (stop != kNone) {
+        ThreadEntry& entry = EntryOf(stop);
+        if (entry.parent == m_work[frames - 1]) {
             entry.branchMask |= bit;
-            ++a;
-        } else if (entry.parent == At(a - 1).number) {
-            // Every frame marks the entry that opened it, so frames never outnumber the entries
-            // after `index`, and the stack was reserved for that many.
-            assert(static_cast<std::size_t>(frames) < m_stack.Capacity());
-            m_stack[frames++] = entry.parent;
+            after = stop;
+            stop = m_links[stop].below;
+        } else if (entry.parent == EntryOf(after).number) {
+            // Every frame marks the entry that opened it, so frames never outnumber the entries,
+            // and the stack was reserved for that many.
+            assert(static_cast<std::size_t>(frames) < m_work.Capacity());
+            m_work[frames++] = entry.parent;
         } else if (--frames == 0) {
             break;
         }
     }
-    return a;
 }
 
 bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string_view headerLine,
                           std::int32_t threadNumber) {
+    assert(number >= 0 && replyTo >= -1);
     const TableFields fields = CutTableFields(headerLine);
 
     // Everything that can fail comes first, so that a failure leaves the table untouched.
-    if (!ReserveSlot() || !ReserveStack(Capacity()) || !ReserveIndex(Capacity()) ||
-        !ReserveNumbers(number) || !ReserveText(fields.title.size())) {
+    if (!ReserveSlot() || !Reserve(number) || !ReserveText(fields.title.size())) {
         return false;
     }
 
-    std::int32_t parent = -1;
-    std::int32_t depth = 0;
-    std::int32_t place = Count();
+    const std::int32_t id = Count();
+    // A new entry goes to the end of the block until the next layout.
+    Link link{id, kNone, kNone, kNone, kNone, kNone, kNone, 0, id};
+    ThreadEntry entry{};
+    entry.number = number;
+    entry.parent = -1;
+    entry.threadNo = threadNumber;
     bool split = false;
-    if (replyTo != -1) {
-        // Numbers may repeat: the first entry with the number is the parent.
-        const std::int32_t i = FirstIndexOf(replyTo);
-        if (i >= 0) {
-            const ThreadEntry& found = At(i);
-            const std::string_view parentText = SkipLeadingSpaces(OwnText(found));
-            const std::string_view replyText = SkipLeadingSpaces(fields.replyText);
-            // An empty reply text, or one of spaces only, always repeats its parent's title.
-            split = parentText.starts_with(replyText);
-            parent = replyTo;
-            depth = found.depth + 1;
-            place = MarkSubtree(i, found.depth);
+    // Numbers may repeat: the first entry with the number in table order is the parent.
+    const NumberSlot* parentSlot = replyTo != -1 ? FindSlot(replyTo) : nullptr;
+    const std::int32_t parentId = parentSlot != nullptr ? parentSlot->firstPlus1 - 1 : kNone;
+    if (parentId != kNone) {
+        const ThreadEntry& found = EntryOf(parentId);
+        const std::string_view parentText = SkipLeadingSpaces(OwnText(found));
+        const std::string_view replyText = SkipLeadingSpaces(fields.replyText);
+        // An empty reply text, or one of spaces only, always repeats its parent's title.
+        split = parentText.starts_with(replyText);
+        entry.parent = replyTo;
+        entry.depth = found.depth + 1;
+        const std::int32_t root = m_links[parentId].root;
+        link.root = root;
+        link.up = parentId;
+        if (m_links[root].listed == 0 && ThreadHolds(root, number)) {
+            ListThread(root);
         }
-    }
-    // A root goes before the first root numbered higher; when no root is, at the end.
-    if (parent == -1 && number < m_highestRoot) {
-        const ThreadEntry* entries = Entries();
-        const std::int32_t count = Count();
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (entries[i].parent < 0 && entries[i].number > number) {
-                place = i;
-                break;
+        if (m_links[root].listed != 0) {
+            std::int32_t after = kNone;
+            std::int32_t stop = kNone;
+            MarkSubtree(parentId, found.depth, after, stop);
+            // The new entry stands right below its parent's subtree, so its own column stays
+            // clear. An entry below it in the thread is a later sibling of one of its
+            // ancestors: the two rows share the columns left of that reply's last one, and that
+            // column passes through here.
+            if (stop != kNone) {
+                const ThreadEntry& next = EntryOf(stop);
+                entry.branchMask = next.branchMask | ColumnBit(next.depth - 1);
             }
+            m_links[after].below = id;
+            link.below = stop;
+        } else {
+            Link& parent = m_links[parentId];
+            if (parent.lastChild == kNone) {
+                parent.firstChild = id;
+            } else {
+                m_links[parent.lastChild].nextSibling = id;
+            }
+            parent.lastChild = id;
         }
+    } else {
+        m_roots[m_rootCount++] = id;
     }
 
-    const std::int32_t oldCount = Count();
     const bool added = AddSlot();
     assert(added);  // the slot was reserved above
     if (!added) {
         return false;
     }
-    if (place < oldCount) {
-        std::memmove(&Entry(place + 1), &Entry(place),
-                     static_cast<std::size_t>(oldCount - place) * sizeof(ThreadEntry));
-        std::memmove(&m_idAt[place + 1], &m_idAt[place],
-                     static_cast<std::size_t>(oldCount - place) * sizeof(std::int32_t));
-    }
-    // The new entry's id is its registration order; every entry from its place on has moved.
-    m_idAt[place] = oldCount;
-    for (std::int32_t i = place; i <= oldCount; ++i) {
-        m_indexOfId[m_idAt[i]] = i;
-    }
-    if (number >= 0 && number < kNumberLimit) {
-        NumberInfo& info = m_numbers[number];
-        ++info.count;
-        info.id = oldCount;
-    }
-    if (parent == -1) {
-        m_highestRoot = std::max(m_highestRoot, number);
-    }
-
-    ThreadEntry entry{};
-    entry.number = number;
-    entry.parent = parent;
-    entry.depth = depth;
-    entry.threadNo = threadNumber;
-    entry.branchMask = 0;
-    // The new entry stands right below its parent's subtree, so its own column stays clear. An
-    // entry below it that is a reply is a later sibling of one of its ancestors: the two rows
-    // share the columns left of that reply's last one, and that column passes through here.
-    if (place + 1 < Count()) {
-        const ThreadEntry& next = At(place + 1);
-        if (next.parent >= 0) {
-            entry.branchMask = next.branchMask | ColumnBit(next.depth - 1);
-        }
-    }
+    m_idAt[id] = id;
+    NumberSlot& slot = TakeSlot(number);
+    link.sameNumber = slot.latestPlus1 - 1;
+    m_links[id] = link;
     CopyField(entry.dateTime, fields.dateTime);
     CopyField(entry.senderId, fields.senderId);
     CopyField(entry.mark, fields.mark);
@@ -294,26 +350,77 @@ bool CThreadTable::Insert(std::int32_t number, std::int32_t replyTo, std::string
         std::memcpy(&m_text[m_textSize], fields.title.data(), fields.title.size());
         m_textSize += fields.title.size();
     }
-    Entry(place) = entry;
+    Entry(id) = entry;
+
+    // Insertions never change the order of the entries already in the table, so the first and
+    // the last of a number change only to the new entry.
+    slot.latestPlus1 = id + 1;
+    if (slot.firstPlus1 == 0 || Above(id, slot.firstPlus1 - 1)) {
+        slot.firstPlus1 = id + 1;
+    }
+    if (slot.lastPlus1 == 0 || Above(slot.lastPlus1 - 1, id)) {
+        slot.lastPlus1 = id + 1;
+    }
+    m_unsettled = true;
     return true;
 }
 
-std::int32_t CThreadTable::ThreadNumberOf(std::int32_t number) const {
-    const NumberInfo info = Lookup(number);
-    if (info.count == 0) {
-        return number;
+void CThreadTable::LayOut() const {
+    if (m_unsettled) {
+        // The order is kept up to date lazily: the table itself was never made const, and only
+        // the thread that fills it lays it out (a table that several threads read is laid out
+        // before they start).
+        const_cast<CThreadTable*>(this)->Arrange();
     }
-    if (info.count == 1) {
-        return At(m_indexOfId[info.id]).threadNo;
+}
+
+void CThreadTable::Arrange() {
+    std::int32_t* roots = m_roots.Data();
+    const auto rootOrder = [this](std::int32_t a, std::int32_t b) {
+        const std::int32_t numberA = EntryOf(a).number;
+        const std::int32_t numberB = EntryOf(b).number;
+        return numberA != numberB ? numberA < numberB : a < b;
+    };
+    // A log registers its roots in order but for numbers that drop.
+    if (!std::is_sorted(roots, roots + m_rootCount, rootOrder)) {
+        std::sort(roots, roots + m_rootCount, rootOrder);
     }
-    // The number repeats (or is no posting number): the last entry in table order.
-    const ThreadEntry* entries = Entries();
-    for (std::int32_t i = Count() - 1; i >= 0; --i) {
-        if (entries[i].number == number) {
-            return entries[i].threadNo;
+    std::int32_t placed = 0;
+    for (std::int32_t r = 0; r < m_rootCount; ++r) {
+        const std::int32_t root = roots[r];
+        if (m_links[root].listed == 0) {
+            ListThread(root);
+            // A thread listed for the layout only goes on growing as a tree.
+            m_links[root].listed = 0;
+        }
+        for (std::int32_t id = root; id != kNone; id = m_links[id].below) {
+            m_work[placed++] = id;
         }
     }
-    return number;
+    assert(placed == Count());
+    // Each swap puts one entry where it belongs.
+    for (std::int32_t index = 0; index < placed; ++index) {
+        const std::int32_t wanted = m_work[index];
+        const std::int32_t from = m_links[wanted].index;
+        if (from == index) {
+            continue;
+        }
+        std::swap(Entry(index), Entry(from));
+        const std::int32_t displaced = m_idAt[index];
+        m_idAt[from] = displaced;
+        m_links[displaced].index = from;
+        m_idAt[index] = wanted;
+        m_links[wanted].index = index;
+    }
+    m_unsettled = false;
+}
+
+std::int32_t CThreadTable::ThreadNumberOf(std::int32_t number) const {
+    const NumberSlot* slot = FindSlot(number);
+    if (slot == nullptr || slot->lastPlus1 == 0) {
+        return number;
+    }
+    return EntryOf(slot->lastPlus1 - 1).threadNo;
 }
 
 }  // namespace quorvan

@@ -40,22 +40,35 @@ struct ThreadEntry {
 // lie whole in a growable text store beside it.
 //
 // Use: Insert every posting in log order, then read entries 0 to Count() - 1 with At. A
-// reference to an entry stays valid only until the next Insert. One thread uses a table.
+// reference to an entry stays valid only until the next Insert. One thread fills a table.
+//
+// Insert's cost does not grow with the table: it links the new entry into its thread instead of
+// moving the entries after it, and the first read after an insertion lays the whole table out in
+// one pass (LayOut). A thread in which a posting number occurs twice is kept as a list in table
+// order instead and walked as the subtree rule walks it, since the rule then follows numbers,
+// not entries: an insertion into such a thread costs the thread's length, and a reply into
+// another thread as many steps as its number occurs in the table.
 class CThreadTable : public CRecordArray {
   public:
     CThreadTable();
 
-    // Registers a posting. `number` and `replyTo` come from its PostingHeader (replyTo -1 when
-    // the title has no reply reference); `headerLine` is its raw header line, read only for the
-    // call; `threadNumber` is stored as the entry's threadNo. A reply whose parent is not in the
-    // table becomes a root. Returns false when memory for the entry or its title runs out; the
-    // table is then as it was before the call (it may only have reserved more room).
+    // Registers a posting. `number` (0 or more) and `replyTo` (-1 or 0 or more) come from its
+    // PostingHeader (replyTo -1 when the title has no reply reference); `headerLine` is its raw
+    // header line, read only for the call; `threadNumber` is stored as the entry's threadNo. A
+    // reply whose parent is not in the table becomes a root. Returns false when memory for the
+    // entry or its title runs out; the table is then as it was before the call (it may only have
+    // reserved more room).
     [[nodiscard]] bool Insert(std::int32_t number, std::int32_t replyTo,
                               std::string_view headerLine, std::int32_t threadNumber);
 
     // The threadNo of the entry numbered `number` that stands furthest down in the table, or
     // `number` itself when no entry has it.
     std::int32_t ThreadNumberOf(std::int32_t number) const;
+
+    // Puts the entries in table order, with their branch masks, when an Insert came since the
+    // last time; time linear in the table, no memory taken (Insert reserved it). At does it
+    // itself; a table that several threads read must be laid out before they start.
+    void LayOut() const;
 
     // The entry at `index`, 0 to Count() - 1. Owned by the table.
     const ThreadEntry& At(std::int32_t index) const;
@@ -77,48 +90,78 @@ class CThreadTable : public CRecordArray {
     static std::string_view SenderId(const ThreadEntry& entry);
     static std::string_view Mark(const ThreadEntry& entry);
 
-    // A seam for tests: no buffer of the table (entry block, text store, work stack) grows past
-    // `bytes`; Insert fails as if the system had no memory left. The default is no limit.
+    // A seam for tests: no buffer of the table (entry block, text store, links, indexes) grows
+    // past `bytes`; Insert fails as if the system had no memory left. The default is no limit.
     void SetMemoryLimit(std::size_t bytes);
 
   private:
-    const ThreadEntry* Entries() const;
-    ThreadEntry& Entry(std::int32_t index);
-    // Sets `column` in the branch mask of every entry of the subtree below the entry at `index`
-    // and returns the index right after that subtree.
-    std::int32_t MarkSubtree(std::int32_t index, std::int32_t column);
-    [[nodiscard]] bool ReserveText(std::size_t bytes);
-    [[nodiscard]] bool ReserveStack(std::int32_t frames);
-    [[nodiscard]] bool ReserveIndex(std::int32_t entries);
-    [[nodiscard]] bool ReserveNumbers(std::int32_t number);
-    // The index of the first entry numbered `number`, or -1 when there is none.
-    std::int32_t FirstIndexOf(std::int32_t number) const;
-    // How many entries are numbered `number`, and the registration id of one of them; a count
-    // of -1 means the number is outside the posting numbers and must be searched for.
-    struct NumberInfo {
-        std::int32_t count = 0;
-        std::int32_t id = 0;  // when count is 1: the registration id of that entry
+    // Entries are known by their registration id (0, 1, 2, ...) while the table fills; the
+    // layout moves them in the block, and Link::index and m_idAt keep track.
+    static constexpr std::int32_t kNone = -1;
+    // Where an entry stands in its thread.
+    struct Link {
+        std::int32_t root;         // the id of the thread's root
+        std::int32_t up;           // the parent's id; kNone for a root
+        std::int32_t firstChild;   // the first reply to it, kNone when there is none
+        std::int32_t lastChild;    // the latest reply to it
+        std::int32_t nextSibling;  // the next reply to its parent
+        std::int32_t below;        // in a listed thread: the entry below it, kNone at the end
+        std::int32_t sameNumber;   // the entry registered before it with its number, or kNone
+        std::int32_t listed;       // on a root: 1 when its thread is kept as a list
+        std::int32_t index;        // where the entry stands in the block
     };
-    NumberInfo Lookup(std::int32_t number) const;
+    // The entries that carry one number: the first and the last in table order, and the latest
+    // registered (from which sameNumber goes back). Ids plus one, so that zero bytes are empty.
+    struct NumberSlot {
+        std::int32_t firstPlus1;
+        std::int32_t lastPlus1;
+        std::int32_t latestPlus1;
+    };
+    struct OtherNumber {
+        std::int32_t number;
+        NumberSlot slot;
+    };
+
+    ThreadEntry& Entry(std::int32_t index);
+    ThreadEntry& EntryOf(std::int32_t id);
+    const ThreadEntry& EntryOf(std::int32_t id) const;
+    // LayOut's work: the roots in order, each thread listed, the entries swapped into place.
+    void Arrange();
+    // Lists the thread of `root` in table order and gives its entries their branch masks.
+    void ListThread(std::int32_t root);
+    // Whether the thread of `root` holds an entry numbered `number`.
+    bool ThreadHolds(std::int32_t root, std::int32_t number) const;
+    // Whether entry `a` stands above entry `b` in table order.
+    bool Above(std::int32_t a, std::int32_t b) const;
+    // The subtree walk in a listed thread: marks `column` on the subtree below `id` and gives the
+    // entry the walk ended after (`id` or the subtree's last) and the one it stopped at (kNone at
+    // the thread's end).
+    void MarkSubtree(std::int32_t id, std::int32_t column, std::int32_t& after, std::int32_t& stop);
+    // The slot of `number`, or null when no entry has had it.
+    const NumberSlot* FindSlot(std::int32_t number) const;
+    // The slot of `number` for a new entry; Reserve has made room for it.
+    NumberSlot& TakeSlot(std::int32_t number);
+    [[nodiscard]] bool ReserveText(std::size_t bytes);
+    // Makes room in the links, indexes and work arrays for one more entry, numbered `number`.
+    [[nodiscard]] bool Reserve(std::int32_t number);
 
     // The text store: every title, appended in registration order, m_textSize bytes in use.
     CFallibleArray<char> m_text;
     std::size_t m_textSize = 0;
-    // MarkSubtree's pending parent numbers; as many frames as the table has entries.
-    CFallibleArray<std::int32_t> m_stack;
     std::size_t m_memoryLimit = SIZE_MAX;
 
-    // Indexes that spare Insert and ThreadNumberOf their scans in the common case; where a
-    // number occurs more than once, they fall back to the scans, so every answer is the scans'.
-    // Each entry has a registration id (0, 1, 2, ...): m_idAt maps table index to id and
-    // m_indexOfId id to table index, both kept up to date as entries move.
-    CFallibleArray<std::int32_t> m_idAt;
-    CFallibleArray<std::int32_t> m_indexOfId;
-    // NumberInfo of every posting number 0 to m_numbers.Capacity() - 1.
-    CFallibleArray<NumberInfo> m_numbers;
-    // The highest number of a root, or -1 before the first root: a new root numbered at least
-    // this goes to the end of the table.
-    std::int32_t m_highestRoot = -1;
+    CFallibleArray<Link> m_links;          // by id
+    CFallibleArray<std::int32_t> m_idAt;   // by index in the block: the entry's id
+    CFallibleArray<std::int32_t> m_roots;  // the roots' ids, m_rootCount of them
+    std::int32_t m_rootCount = 0;
+    // Work room for as many numbers as the table has entries: the layout's ids in table order,
+    // or the subtree walk's stack of parent numbers.
+    CFallibleArray<std::int32_t> m_work;
+    CFallibleArray<NumberSlot> m_numbers;  // by number, for the posting numbers
+    CFallibleArray<OtherNumber> m_others;  // any other number, m_otherCount of them
+    std::int32_t m_otherCount = 0;
+    // Whether an Insert came since the last layout.
+    bool m_unsettled = false;
 };
 
 }  // namespace quorvan

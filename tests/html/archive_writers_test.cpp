@@ -1,6 +1,7 @@
 // The message pass, the tree rows and the tree pages over small tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -685,6 +686,63 @@ TEST(TreePages, NavigationOfMonthPages) {
                   ->find("<TR><TD BGCOLOR=#DCDCDC><B>03\x94N01\x8c\x8e"
                          "</B>\x81\xa8<A HREF=\"t0302.html\">"),
               std::string::npos);
+}
+
+// Roots dated January, February, January, March in number order: January begins a page twice.
+// The folder holds what writing all four pages in order leaves: January's file is its second
+// page, between February and March, with the rows of both January threads.
+TEST(TreePages, APeriodThatBeginsTwoPagesKeepsItsLastPage) {
+    CThreadTable table;
+    Insert(table, HeaderLine(1, "03/01/05 00:00", "S", "January"));
+    Insert(table, HeaderLine(2, "03/02/05 00:00", "S", "February"));
+    Insert(table, HeaderLine(3, "03/01/20 00:00", "S", "January again"));
+    Insert(table, HeaderLine(4, "03/03/05 00:00", "S", "March"));
+    Insert(table, HeaderLine(5, "03/03/06 00:00", "S", "RE:00003 late reply"));
+    CMemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    std::string last;
+    ASSERT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/", fs,
+                             last),
+              PassStatus::kOk);
+    EXPECT_EQ(last, "t0303.html");
+    std::vector<std::string> files = fs.FilesIn("/out/");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"t0301.html", "t0302.html", "t0303.html"}));
+    EXPECT_EQ(fs.OpenCount(), 3);  // each file once
+    const std::string head = std::string(html::kTreePageHead) + "</A>\x81@\n\t\t\t</NOBR>\n</TR>";
+    struct Page {
+        const char* name;
+        const char* navigation;
+        std::size_t rows;
+    };
+    const Page kPages[] = {
+        {"t0301.html",
+         "<TR><TD BGCOLOR=#DCDCDC><A HREF=\"t0302.html\">03\x94N02\x8c\x8e</A>\x81\xa9"
+         "<B>03\x94N01\x8c\x8e</B>\x81\xa8<A HREF=\"t0303.html\">03\x94N03\x8c\x8e</A>"
+         "</TD></TR></TABLE>\n",
+         3},  // threads 1 and 3, with its reply of March
+        {"t0302.html",
+         "<TR><TD BGCOLOR=#DCDCDC><A HREF=\"t0301.html\">03\x94N01\x8c\x8e</A>\x81\xa9"
+         "<B>03\x94N02\x8c\x8e</B>\x81\xa8<A HREF=\"t0301.html\">03\x94N01\x8c\x8e</A>"
+         "</TD></TR></TABLE>\n",
+         1},
+        {"t0303.html",
+         "<TR><TD BGCOLOR=#DCDCDC><A HREF=\"t0301.html\">03\x94N01\x8c\x8e</A>\x81\xa9"
+         "<B>03\x94N03\x8c\x8e</B></TD></TR></TABLE>\n",
+         3},  // thread 3 for its reply, and thread 4
+    };
+    for (const Page& expected : kPages) {
+        SCOPED_TRACE(expected.name);
+        const std::string page = *fs.FileBytes(std::string("/out/") + expected.name);
+        const std::string navigation(expected.navigation);
+        EXPECT_EQ(page.substr(0, head.size()), head);
+        EXPECT_EQ(page.substr(head.size(), navigation.size()), navigation);
+        std::string rows;
+        const std::string period = std::string("03/") + std::string(expected.name + 3, 2);
+        WriteTreeRows(rows, table, 2, 0, period);
+        EXPECT_EQ(page.substr(head.size() + navigation.size()), rows);
+        EXPECT_EQ(Rows(rows).size(), expected.rows);
+    }
 }
 
 TEST(TreePages, NamesAndNavigationByTreeMode) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -289,10 +290,8 @@ TEST(ThreadTable, LongTitlesAreKeptWhole) {
     EXPECT_TRUE(CThreadTable::IsSplit(table.At(2)));
 }
 
-// The subtree walk keeps no call stack per level: a chain as deep as the log can make it.
-// Building the chain is quadratic (each reply's parent is found by a scan from the first entry,
-// and the block grows 64 records at a time), so this test takes tens of seconds under the
-// sanitizers.
+// The subtree walk and the layout keep no call stack per level: a chain as deep as the log can
+// make it.
 TEST(ThreadTable, ReplyChain100000Deep) {
     constexpr std::int32_t kDepth = 100000;
     CThreadTable table;
@@ -380,6 +379,68 @@ TEST(ThreadTable, MatchesThePlainRulesWithRepeatedNumbers) {
             model.Insert(number, replyTo, line, thread);
             const std::string fault = testing::CompareWithModel(table, model);
             ASSERT_EQ(fault, "") << "after insertion " << n;
+        }
+    }
+}
+
+// Logs of a few thousand postings whose numbers restart, repeat or drop, every posting registered
+// (as the table's other callers may; the run's body rule keeps numbers from dropping), against
+// the rules written out plainly. Replies answer numbers up to a few hundred back, so they find
+// parents in other logs' threads and threads come to hold a number twice.
+TEST(ThreadTable, MatchesThePlainRulesOnRestartingAndRepeatedNumbers) {
+    struct Shape {
+        const char* name;
+        std::int32_t postings;
+        // The number of the posting at `place` (0 on), given the number before it and a draw.
+        std::int32_t (*number)(std::int32_t place, std::int32_t before, std::uint32_t draw);
+    };
+    constexpr Shape kShapes[] = {
+        {"three logs, each numbered from 1", 4500,
+         [](std::int32_t place, std::int32_t, std::uint32_t) { return place % 1500 + 1; }},
+        {"wrapping at 1,000", 3000,
+         [](std::int32_t place, std::int32_t, std::uint32_t) { return place % 1000; }},
+        {"one in four repeats the number before", 3000,
+         [](std::int32_t place, std::int32_t before, std::uint32_t draw) {
+             return place > 0 && draw % 4 == 0 ? before : before + 1;
+         }},
+        {"one in six drops up to 300", 3000,
+         [](std::int32_t place, std::int32_t, std::uint32_t draw) {
+             return draw % 6 == 0 ? std::max(0, place - static_cast<std::int32_t>(draw % 300))
+                                  : place;
+         }},
+    };
+    static const char* const kTitles[] = {"Hello world", "Hello", "  Hel", "", "Other"};
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        CThreadTable table;
+        testing::CThreadTableModel model;
+        std::uint32_t state = 11;
+        const auto next = [&state](std::uint32_t range) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % range;
+        };
+        std::vector<std::int32_t> numbers;
+        for (std::int32_t place = 0; place < shape.postings; ++place) {
+            const std::int32_t number =
+                shape.number(place, numbers.empty() ? 0 : numbers.back(), next(1u << 20));
+            std::int32_t replyTo = -1;
+            if (!numbers.empty() && next(3) != 0) {
+                const auto back = std::min<std::uint32_t>(
+                    static_cast<std::uint32_t>(numbers.size()), 1 + next(400));
+                replyTo = numbers[numbers.size() - back];
+            }
+            numbers.push_back(number);
+            const std::string text = kTitles[next(5)];
+            char reference[16];
+            std::snprintf(reference, sizeof reference, "RE:%05d ", static_cast<int>(replyTo));
+            const std::string line = HeaderLine(number, replyTo < 0 ? text : reference + text);
+            const std::int32_t thread = replyTo < 0 ? number : model.ThreadNumberOf(replyTo);
+            ASSERT_EQ(replyTo < 0 ? number : table.ThreadNumberOf(replyTo), thread) << place;
+            ASSERT_TRUE(table.Insert(number, replyTo, line, thread));
+            model.Insert(number, replyTo, line, thread);
+            if (place % 700 == 0 || place + 1 == shape.postings) {
+                ASSERT_EQ(testing::CompareWithModel(table, model), "") << "after " << place;
+            }
         }
     }
 }
