@@ -1,6 +1,7 @@
 #include "cli/dry_run_file_system.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quorvan {
 
@@ -208,6 +209,21 @@ bool CDryRunFileSystem::Rename(const std::string& from, const std::string& to) {
     m_gone.erase(to);
     RecordLocked(m_written, m_writtenSeen, to);
     return true;
+}
+
+void PrintDryRun(const CDryRunFileSystem& dry, const std::vector<std::string>& alsoWritten) {
+    for (const std::string& path : dry.Deleted()) {
+        std::printf("delete %s\n", path.c_str());
+    }
+    for (const std::string& path : dry.MadeFolders()) {
+        std::printf("make %s\n", path.c_str());
+    }
+    for (const std::string& path : dry.Written()) {
+        std::printf("write %s\n", path.c_str());
+    }
+    for (const std::string& path : alsoWritten) {
+        std::printf("write %s\n", path.c_str());
+    }
 }
 
 }  // namespace quorvan

@@ -76,4 +76,8 @@ class CDryRunFileSystem final : public FileSystem {
     std::uint64_t m_lastId = 0;
 };
 
+// Lists on standard output what the run did to `dry`: "delete PATH", "make PATH", "write PATH",
+// a line each, then "write PATH" for each of `alsoWritten`.
+void PrintDryRun(const CDryRunFileSystem& dry, const std::vector<std::string>& alsoWritten);
+
 }  // namespace quorvan

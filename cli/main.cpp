@@ -200,19 +200,6 @@ std::string ShortcutReadReason(FileSystem& fs, const std::string& path, Shortcut
     return "cannot be read";
 }
 
-// Lists on standard output what a dry run found the run would change.
-void PrintDryRun(const CDryRunFileSystem& dry) {
-    for (const std::string& path : dry.Deleted()) {
-        std::printf("delete %s\n", path.c_str());
-    }
-    for (const std::string& path : dry.MadeFolders()) {
-        std::printf("make %s\n", path.c_str());
-    }
-    for (const std::string& path : dry.Written()) {
-        std::printf("write %s\n", path.c_str());
-    }
-}
-
 int Main(int argc, char** argv) {
     CommandLine line;
     std::string problem;
@@ -335,12 +322,8 @@ int Main(int argc, char** argv) {
     switch (outcome) {
         case RunOutcome::kWritten: {
             if (line.dryRun) {
-                PrintDryRun(dry);
-                if (writeIcons) {
-                    for (const std::string& icon : MissingIconsBesideArchive(params.OutputFolder)) {
-                        std::printf("write %s\n", icon.c_str());
-                    }
-                }
+                PrintDryRun(dry, writeIcons ? MissingIconsBesideArchive(params.OutputFolder)
+                                            : std::vector<std::string>{});
                 return kExitWritten;
             }
             // The archive is whole even when an interrupt came after its last file.

@@ -203,18 +203,7 @@ int SiteMain(const char* programName, const CommandLine& line) {
         }
     }
     if (line.dryRun) {
-        for (const std::string& path : dry.Deleted()) {
-            std::printf("delete %s\n", path.c_str());
-        }
-        for (const std::string& path : dry.MadeFolders()) {
-            std::printf("make %s\n", path.c_str());
-        }
-        for (const std::string& path : dry.Written()) {
-            std::printf("write %s\n", path.c_str());
-        }
-        for (const std::string& icon : MissingArchiveIcons(sitePrefix + "_image")) {
-            std::printf("write %s\n", icon.c_str());
-        }
+        PrintDryRun(dry, MissingArchiveIcons(sitePrefix + "_image"));
         return outcome == SiteOutcome::kWritten ? kExitWritten : kExitFailed;
     }
     std::vector<ArchiveIconResult> icons;

@@ -20,13 +20,8 @@ constexpr std::string_view kListPageName = "index.html";
 // surrogate, a code point beyond U+10FFFF or a cut sequence).
 bool Utf8ToNative(const TextCodec& codec, std::string_view utf8, std::string& native) {
     std::u16string utf16;
-    while (!utf8.empty()) {
-        const Utf8Character decoded = DecodeUtf8Character(utf8);
-        if (decoded.length == 0) {
-            return false;
-        }
-        AppendUtf16(decoded.codePoint, utf16);
-        utf8.remove_prefix(decoded.length);
+    if (!Utf8ToUtf16(utf8, utf16)) {
+        return false;
     }
     native = codec.FromUtf16(utf16);
     return true;

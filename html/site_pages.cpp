@@ -230,14 +230,8 @@ bool FolderOfLinkSegment(const TextCodec& codec, std::string_view segment, std::
         i += 2;
     }
     std::u16string utf16;
-    std::string_view rest = utf8;
-    while (!rest.empty()) {
-        const Utf8Character decoded = DecodeUtf8Character(rest);
-        if (decoded.length == 0) {
-            return false;
-        }
-        AppendUtf16(decoded.codePoint, utf16);
-        rest.remove_prefix(decoded.length);
+    if (!Utf8ToUtf16(utf8, utf16)) {
+        return false;
     }
     native = codec.FromUtf16(utf16);
     return !native.empty() && native.find('/') == std::string::npos &&

@@ -123,6 +123,21 @@ inline void AppendUtf8(char32_t codePoint, std::string& out) {
 }
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+// UTF-8 to UTF-16. False, `utf16` unspecified, if `utf8` is not UTF-8 (an overlong form, a
+// surrogate, a code point beyond U+10FFFF or a cut sequence).
+inline bool Utf8ToUtf16(std::string_view utf8, std::u16string& utf16) {
+    utf16.clear();
+    while (!utf8.empty()) {
+        const Utf8Character decoded = DecodeUtf8Character(utf8);
+        if (decoded.length == 0) {
+            return false;
+        }
+        AppendUtf16(decoded.codePoint, utf16);
+        utf8.remove_prefix(decoded.length);
+    }
+    return true;
+}
+
 inline std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size() * 3);

@@ -29,10 +29,7 @@ using test::ReadFile;
 const fs::path kSampleLog = fs::path(QUORVAN_SOURCE_DIR) / "examples" / "sample.log";
 const std::string kTryHelp = "Try 'quorvan-convert --help' for more information.\n";
 
-void Put(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+constexpr auto Put = test::PutFile;
 
 struct Case {
     const char* name;

@@ -34,10 +34,7 @@ constexpr const char* kNoPosting = "テキスト形式ログファイルの中�
 constexpr const char* kSystemFolder =
     "システムのフォルダ（ルートまたはホームフォルダ）には出力できません。";
 
-void Put(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+constexpr auto Put = test::PutFile;
 
 struct Case {
     const char* name;

@@ -17,6 +17,7 @@
 
 #include "platform/posix/iconv_text_codec.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
 namespace quorvan {
 namespace {
@@ -66,31 +67,8 @@ class SiteCliTest : public ::testing::Test {
 
     // Runs quorvan-convert in `root` with no terminal on standard input.
     Result Run(const std::vector<std::string>& args) {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(root.c_str()) != 0) {
-                _exit(127);
-            }
-            const int in = open("/dev/null", O_RDONLY);
-            const int o = open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::string program = QUORVAN_CONVERT_PATH;
-            std::vector<std::string> copies = args;
-            std::vector<char*> argv{program.data()};
-            for (std::string& arg : copies) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(root / "stdout"),
-                ReadFile(root / "stderr")};
+        const test::ProgramResult result = test::RunProgram(QUORVAN_CONVERT_PATH, root, args);
+        return {result.status, result.out, result.err};
     }
 
     // Writes a list file into `root` and gives back its path.

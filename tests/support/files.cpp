@@ -19,6 +19,11 @@ std::string ReadFile(const std::filesystem::path& path) {
     return ReadPathBytes(path).value_or(std::string());
 }
 
+void PutFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::string Around(const std::string& bytes, std::size_t offset) {
     const std::size_t from = offset > 40 ? offset - 40 : 0;
     const std::size_t to = std::min(bytes.size(), offset + 40);

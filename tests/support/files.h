@@ -14,6 +14,9 @@ std::optional<std::string> ReadPathBytes(const std::filesystem::path& path);
 // The same, empty when the file cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// Writes `bytes` as the file `path`, making the folders above it.
+void PutFile(const std::filesystem::path& path, const std::string& bytes);
+
 // The bytes around `offset`, printable ASCII as it is and every other byte as \xNN, with
 // "[HERE]" before the byte at `offset`: for the report of a comparison that failed.
 std::string Around(const std::string& bytes, std::size_t offset);
