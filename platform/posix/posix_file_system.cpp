@@ -218,6 +218,18 @@ std::nullptr_t Refuse(int fd, int error) {
     return nullptr;
 }
 
+// The status of an open descriptor that must be a regular file: 0, or the reason it is refused
+// (a folder gives the reason its opening for writing would give).
+int RegularFileStatus(int fd, struct stat& info) {
+    if (::fstat(fd, &info) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+    }
+    return 0;
+}
+
 bool ClearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
@@ -240,11 +252,8 @@ std::unique_ptr<File> CPosixFileSystem::Open(const std::string& path, OpenMode m
         return nullptr;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return Refuse(fd, errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Refuse(fd, S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+    if (const int refused = RegularFileStatus(fd, info); refused != 0) {
+        return Refuse(fd, refused);
     }
     if (!ClearNonBlocking(fd)) {
         return Refuse(fd, errno);
@@ -279,11 +288,8 @@ std::unique_ptr<File> CPosixFileSystem::OpenForWriting(const std::string& path, 
             return nullptr;
         }
         struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            return Refuse(fd, errno);
-        }
-        if (!S_ISREG(info.st_mode)) {
-            return Refuse(fd, S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+        if (const int refused = RegularFileStatus(fd, info); refused != 0) {
+            return Refuse(fd, refused);
         }
         // Checked on the open file, before a byte of it changes: the superuser, whom the
         // permissions let open it, is held back as well.
