@@ -2,14 +2,17 @@
 # The Windows installer and zip as a user meets them, under Wine: a silent installation, the
 # installed Quorvan.exe started with a parameter string and driven by real key presses into a
 # golden archive, its help in Notepad, a silent uninstallation, and the zip unpacked into a
-# folder with a Japanese name. scripts/windows-test.sh runs it in its Wine prefix and X display:
-#   tests/win32/package_test.sh BUILD-FOLDER DIST-FOLDER
-# Screenshots: BUILD-FOLDER/screenshots/installed-dialog.png and help-notepad.png.
+# folder with a Japanese name. scripts/windows-test.sh runs it in its Wine prefix and X display,
+# once for each ANSI code page (the locale's):
+#   tests/win32/package_test.sh BUILD-FOLDER DIST-FOLDER [SCREENSHOT-SUFFIX]
+# Screenshots: BUILD-FOLDER/screenshots/installed-dialog.png and help-notepad.png, their names
+# ending in the suffix before .png.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 dist=$(cd "$2" && pwd)
+suffix=${3:-}
 : "${WINEPREFIX:?the Wine prefix}" "${DISPLAY:?the X display}"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine)
@@ -125,13 +128,15 @@ golden="$root/tests/golden/one-page-one-file"
     IFS= read -r tree
     IFS= read -r message
 } <"$golden/params.txt"
+# The archive's pages take their icons from C:\quorvan-lane\_image, two folders up.
 work="$drive_c/quorvan-lane"
+output="$work/site/出力表"
 rm -rf "$work"
-mkdir -p "$work/出力表"
+mkdir -p "$output"
 cp "$golden/input.log" "$work/input.log"
-echo stale >"$work/出力表/old.html"
+echo stale >"$output/old.html"
 (cd "$work" && exec timeout 300 "$wine" 'C:\Program Files\Quorvan\Quorvan.exe' "$forum" FQUORV 12 \
-    "$room" 'C:\quorvan-lane\input.log' 'C:\quorvan-lane\出力表' "$tree" "$message" \
+    "$room" 'C:\quorvan-lane\input.log' 'C:\quorvan-lane\site\出力表' "$tree" "$message" \
     >"$build/installed-run.log" 2>&1) &
 program=$!
 started+=("$program")
@@ -139,7 +144,7 @@ dialog=$(wait_window "$main_caption")
 if [ -z "$dialog" ]; then
     fail "the installed program's dialog did not appear"
 else
-    import -window root "$shots/installed-dialog.png"
+    import -window root "$shots/installed-dialog$suffix.png"
     press "$dialog" Return
     # Yes to emptying the folder (its default button is No); Cancel to opening index.html.
     question=$(wait_window '^削除の確認$')
@@ -156,11 +161,11 @@ else
     fi
 
     names() { (cd "$1" && find . -type f -printf '%f\n' | LC_ALL=C sort); }
-    got=$(names "$work/出力表")
+    got=$(names "$output")
     want=$(names "$golden/expected")
     [ "$got" = "$want" ] || fail "the output folder holds ${got//$'\n'/ }, expected ${want//$'\n'/ }"
     for file in $want; do
-        cmp "$golden/expected/$file" "$work/出力表/$file" || fail "$file differs from the golden one"
+        cmp "$golden/expected/$file" "$output/$file" || fail "$file differs from the golden one"
     done
 
     # The help button (Alt+H) opens the installed help in Notepad.
@@ -169,7 +174,7 @@ else
     if [ -z "$notepad" ]; then
         fail "the help button opened no Notepad"
     else
-        import -window root "$shots/help-notepad.png"
+        import -window root "$shots/help-notepad$suffix.png"
         timeout 60 "$wine" taskkill /im notepad.exe >/dev/null 2>&1 || true
     fi
 
@@ -216,4 +221,4 @@ if [ "$failures" -gt 0 ]; then
     echo "$failures failures in the installer and zip test" >&2
     exit 1
 fi
-echo "Installer and zip: passed. Screenshots: $shots/installed-dialog.png, $shots/help-notepad.png"
+echo "Installer and zip: passed. Screenshots: $shots/installed-dialog$suffix.png, $shots/help-notepad$suffix.png"
