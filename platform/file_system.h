@@ -74,6 +74,9 @@ enum class OpenMode {
     kWriteOpenAlways,
     // Write; always a new empty file, replacing an existing one.
     kWriteCreateAlways,
+    // Write; a new file made by this open, or none: when anything is already there under the
+    // name (a file, a folder, a link, dangling or not), the open fails and nothing is touched.
+    kWriteCreateNew,
 };
 
 struct FolderEntry {

@@ -257,6 +257,10 @@ std::unique_ptr<File> CWin32FileSystem::Open(const std::string& path, OpenMode m
             // link's other names keep their bytes.
             creation = OPEN_ALWAYS;
             break;
+        case OpenMode::kWriteCreateNew:
+            // Made here or not at all: a name already taken, by a link too, fails.
+            creation = CREATE_NEW;
+            break;
     }
     const std::wstring widePath = Wide(path);
     for (int attempt = 0; attempt < 8; ++attempt) {

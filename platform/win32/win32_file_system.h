@@ -15,9 +15,10 @@ namespace quorvan {
 //
 // Every file is opened sharing read and write with others, with the sequential-scan hint:
 // kReadExisting as an existing file (OPEN_EXISTING), kWriteOpenAlways opened or created
-// (OPEN_ALWAYS), kWriteCreateAlways always as a new empty file (CREATE_ALWAYS). Only disk files
-// are opened: a folder fails to open, and a device name ("NUL", "COM1", a pipe) is closed
-// again and refused, so the run never writes to a device.
+// (OPEN_ALWAYS), kWriteCreateAlways always as a new empty file (CREATE_ALWAYS), kWriteCreateNew
+// only as a new file (CREATE_NEW). Only disk files are opened: a folder fails to open, and a
+// device name ("NUL", "COM1", a pipe) is closed again and refused, so the run never writes to a
+// device.
 //
 // A folder listing searches the prefix followed by "*.*" and gives every entry found, "." and
 // ".." included; an entry with the directory attribute (junctions and directory links

@@ -305,13 +305,14 @@ class RunFromDialogTest : public LogDialogTest {
 
 TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues) {
     CModalAnswers answers;
-    answers.answers = {wxID_YES, wxID_CANCEL};  // empty the folder; do not open the result
+    // Empty the folder; do not open the result; no icons.
+    answers.answers = {wxID_YES, wxID_CANCEL, wxID_NO};
     auto dialog = MakeDialog(CommandLine());
     const int result = RunModal(*dialog, [&] {
         dialog->FindWindow(kIdRoomName)->SetFocus();
         testing::Settle(50);
         testing::PressKey(WXK_RETURN);
-        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 2; }));
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 3; }));
 
         const testing::SeenMessage& question = answers.messages[0];
         EXPECT_EQ(question.text, m_output.string() + "/*.*を削除してもいいですか？");
@@ -331,6 +332,9 @@ TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues
         EXPECT_TRUE(done.style & wxICON_INFORMATION);
         EXPECT_EQ(done.okLabel, "OK");
         EXPECT_EQ(done.cancelLabel, "キャンセル");
+        // Then the icons the pages show from ../../_image/, which the temporary folder lacks.
+        EXPECT_EQ(answers.messages[2].caption, "アイコンの書き込み");
+        EXPECT_EQ(answers.messages[2].style & (wxYES_NO | wxOK | wxCANCEL), wxYES_NO);
 
         ExpectArchiveWritten();
         EXPECT_FALSE(wxIsBusy());  // the wait cursor is gone
@@ -342,8 +346,8 @@ TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues
         // The next run uses the same values again; No to the question changes nothing.
         answers.answers = {wxID_NO};
         testing::ClickOn(*dialog->FindWindow(kIdOk));
-        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 3; }));
-        EXPECT_EQ(answers.messages[2].caption, "削除の確認");
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 4; }));
+        EXPECT_EQ(answers.messages[3].caption, "削除の確認");
         ExpectArchiveWritten();
     });
     EXPECT_EQ(result, testing::kScriptEnded);

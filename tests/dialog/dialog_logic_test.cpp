@@ -261,7 +261,8 @@ TEST(ShortcutFromTheDialogTest, RelativePathsAreSavedAsTheFilesTheyNamedWhenSave
         shell.chosenFile = "../A/" + name;
         model.OnShortcutMenu(ScreenPoint{0, 0});
         EXPECT_EQ(controls.texts[kIdOutputFolder], (a / "out").string());
-        ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel};  // empty it; do not open
+        // Empty it; do not open; no icons.
+        ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel, MessageAnswer::kNo};
         model.OnOK();
     }
     EXPECT_TRUE(std::filesystem::exists(a / "out" / "index.html"));

@@ -159,6 +159,25 @@ else
     else
         fail "no message at the end of the run"
     fi
+    # Yes to the icons the pages lack; the box that says where they went carries the program's
+    # name.
+    offer=$(wait_window '^アイコンの書き込み$')
+    if [ -n "$offer" ]; then
+        press "$offer" y
+        written=$(wait_window '^Quorvan$')
+        if [ -n "$written" ]; then
+            import -window root "$shots/icons-written$suffix.png"
+            press "$written" Return
+        else
+            fail "no message after the icons were written"
+        fi
+    else
+        fail "no offer of the icons"
+    fi
+    for icon in rootmes1 rootmes2 rootmes4 leafmes1 leafmes2 leafmes4; do
+        cmp -s "$root/examples/_image/$icon.gif" "$work/_image/$icon.gif" ||
+            fail "the icon $icon.gif was not written beside the archive"
+    done
 
     names() { (cd "$1" && find . -type f -printf '%f\n' | LC_ALL=C sort); }
     got=$(names "$output")

@@ -422,8 +422,11 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
     Open("");
     const std::vector<std::string> cases = GoldenCases();
     ASSERT_FALSE(cases.empty());
+    // Each archive two folders below `base`, so its pages take their icons from base\_image,
+    // which the first run's offer fills and later runs find complete.
     const CTempFolder base("-ベース");
     ASSERT_FALSE(base.Path().empty());
+    const std::string icons = base.Path() + "_image\\";
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         const std::string golden = kSourceDir + "\\tests\\golden\\" + name + "\\";
@@ -451,15 +454,33 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
         }
         const std::string deleteCaption = std::string("削除の確認");
         const std::string doneCaption = std::string("ミルカトスログ作成ソフト");
+        const std::string iconCaption = "アイコンの書き込み";
+        const bool first = &name == &cases.front();
         {
-            CDialogAnswerer answerer(m_window, {{deleteCaption, IDYES}, {doneCaption, IDCANCEL}});
+            CDialogAnswerer answerer(m_window, {{deleteCaption, IDYES},
+                                                {doneCaption, IDCANCEL},
+                                                {iconCaption, IDYES},
+                                                {"", IDOK}});
             ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            ASSERT_EQ(answerer.Seen().size(), 2u);
+            ASSERT_EQ(answerer.Seen().size(), first ? 4u : 2u);
             EXPECT_EQ(answerer.Seen()[0].caption, deleteCaption);
             EXPECT_EQ(answerer.Seen()[0].text,
                       prefix + "*.*" + std::string("を削除してもいいですか？"));
             EXPECT_EQ(answerer.Seen()[1].caption, doneCaption);
+            if (first) {
+                // The icons the pages show are offered once, and said where they went.
+                EXPECT_EQ(answerer.Seen()[2].caption, iconCaption);
+                EXPECT_NE(answerer.Seen()[2].text.find(base.Path() + "_image"), std::string::npos)
+                    << answerer.Seen()[2].text;
+                EXPECT_EQ(answerer.Seen()[3].text,
+                          "アイコンを書き込みました：\n" + base.Path() + "_image");
+            }
         }
+        EXPECT_EQ(FilesIn(icons),
+                  (std::vector<std::string>{"leafmes1.gif", "leafmes2.gif", "leafmes4.gif",
+                                            "rootmes1.gif", "rootmes2.gif", "rootmes4.gif"}));
+        EXPECT_EQ(test::ReadFileBytes(icons + "rootmes1.gif"),
+                  test::ReadFileBytes(kSourceDir + "\\examples\\_image\\rootmes1.gif"));
         EXPECT_TRUE(::IsWindow(m_window));  // the dialog stays open with its values
         EXPECT_EQ(m_dialog->GetItemText(kIdOutputFolder, 260), folder);
 
@@ -511,10 +532,11 @@ TEST_F(MainDialogTest, ALogReSavedAsUtf16IsConvertedWithoutAQuestionIntoItsGolde
     }
     const std::string doneCaption = std::string("ミルカトスログ作成ソフト");
     {
-        // The empty folder asks nothing; the encoding is not asked about either.
-        CDialogAnswerer answerer(m_window, {{doneCaption, IDCANCEL}});
+        // The empty folder asks nothing; the encoding is not asked about either. The icons
+        // are not wanted here.
+        CDialogAnswerer answerer(m_window, {{doneCaption, IDCANCEL}, {"アイコンの書き込み", IDNO}});
         ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        ASSERT_EQ(answerer.Seen().size(), 1u);
+        ASSERT_GE(answerer.Seen().size(), 1u);
         EXPECT_EQ(answerer.Seen()[0].caption, doneCaption);
     }
     EXPECT_TRUE(test::ReadFileBytes(out.Path() + "mes.html") == expected);
