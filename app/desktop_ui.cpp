@@ -68,7 +68,7 @@ MessageAnswer AnswerOf(MessageButtons buttons, int result) {
 MessageAnswer CWxRunUi::ShowMessage(const MessageRequest& request) {
     const wxString caption =
         request.caption.empty() ? wxTheApp->GetAppName() : ToWx(request.caption);
-    wxMessageDialog box(&m_owner, ToWx(request.text), caption, MessageStyle(request));
+    wxMessageDialog box(&m_owner, ToWx(MessageBoxText(request)), caption, MessageStyle(request));
     const wxString ok = ToWx(m_codec.ToNative(kOkLabel));
     const wxString cancel = ToWx(m_codec.ToNative(kCancelLabel));
     switch (request.buttons) {

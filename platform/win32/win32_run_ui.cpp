@@ -37,10 +37,6 @@ UINT MessageBoxType(const MessageRequest& request) {
     return type;
 }
 
-std::string MessageBoxText(const MessageRequest& request) {
-    return request.text;
-}
-
 MessageAnswer AnswerFor(MessageButtons buttons, int result) {
     switch (result) {
         case IDYES:

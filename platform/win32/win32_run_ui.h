@@ -17,8 +17,8 @@ class CWin32RunUi final : public RunUi {
     CWin32RunUi(HWND owner, std::string applicationName)
         : m_owner(owner), m_applicationName(std::move(applicationName)) {}
 
-    // MessageBoxW with the request's buttons, icon and default button. A box closed without a
-    // button (Esc, the close box) answers as RunUi says.
+    // MessageBoxW with MessageBoxText, the request's buttons, icon and default button. A box closed
+    // without a button (Esc, the close box) answers as RunUi says.
     MessageAnswer ShowMessage(const MessageRequest& request) override;
     // The hourglass, kept until EndWaitCursor; the cursor showing before is restored then.
     // Calls do not nest: a second Begin keeps the first saved cursor.
@@ -37,8 +37,6 @@ class CWin32RunUi final : public RunUi {
     bool m_waiting = false;
 };
 
-// The text a message box shows for a request.
-std::string MessageBoxText(const MessageRequest& request);
 // The MessageBoxW type of a request: MB_OK, MB_OKCANCEL or MB_YESNO, the icon, and
 // MB_DEFBUTTON2 when the second button is the default.
 UINT MessageBoxType(const MessageRequest& request);

@@ -471,19 +471,37 @@ TEST_F(RunFromDialogTest, EveryMnemonicOfTheTemplateActsOnItsControlAndNoneStart
     ExpectNoRunStarted(answers, m_output);
 }
 
-TEST_F(RunFromDialogTest, AFailureIsShownUnderTheApplicationsName) {
-    CModalAnswers answers;
-    auto dialog = MakeDialog("\"\" \"\" \"\" \"\" \"" + (m_temp.Path() / "missing.log").string() +
-                             "\" \"" + m_output.string() + "\"");
-    RunModal(*dialog, [&] {
-        testing::ClickOn(*dialog->FindWindow(kIdOk));
-        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
-        EXPECT_EQ(answers.messages[0].text, "入力用のファイルがオープンできません。");
-        EXPECT_EQ(answers.messages[0].caption, "Quorvan");
-        EXPECT_EQ(answers.messages[0].style & (wxYES_NO | wxOK | wxCANCEL), wxOK);
-        EXPECT_TRUE(std::filesystem::exists(m_output / "old.html"));
-        EXPECT_FALSE(wxIsBusy());
-    });
+// Each failure box keeps its text and says, on a line of its own, the path and the system's
+// reason.
+TEST_F(RunFromDialogTest, AFailureIsShownUnderTheApplicationsNameWithThePathAndTheReason) {
+    const std::string missingLog = (m_temp.Path() / "missing.log").string();
+    const std::string missingFolder = (m_temp.Path() / "missing" / "out").string();
+    struct Case {
+        std::string log;
+        std::string output;
+        std::string text;  // the box's whole text
+    };
+    const Case cases[] = {
+        {missingLog, m_output.string(),
+         "入力用のファイルがオープンできません。\n" + missingLog + ": No such file or directory"},
+        {(m_golden / "input.log").string(), missingFolder,
+         "出力用のファイルのオープンに失敗しました。\n" + missingFolder +
+             "/mes.html: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CModalAnswers answers;
+        auto dialog = MakeDialog("\"\" \"\" \"\" \"\" \"" + c.log + "\" \"" + c.output + "\"");
+        RunModal(*dialog, [&] {
+            testing::ClickOn(*dialog->FindWindow(kIdOk));
+            ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
+            EXPECT_EQ(answers.messages[0].text, c.text);
+            EXPECT_EQ(answers.messages[0].caption, "Quorvan");
+            EXPECT_EQ(answers.messages[0].style & (wxYES_NO | wxOK | wxCANCEL), wxOK);
+            EXPECT_TRUE(std::filesystem::exists(m_output / "old.html"));
+            EXPECT_FALSE(wxIsBusy());
+        });
+    }
 }
 
 TEST_F(LogDialogTest, EscEndsTheDialogAsButton2Does) {

@@ -557,6 +557,39 @@ TEST_F(MainDialogTest, NoToTheDeletionQuestionChangesNothing) {
     EXPECT_EQ(test::ReadFileBytes(out.Path() + "old.html"), "stale");
 }
 
+// Each failure box keeps its text and says, on a line of its own, the path and the system's
+// reason, under any ANSI code page.
+TEST_F(MainDialogTest, AFailureBoxSaysThePathAndTheReasonOnALineOfItsOwn) {
+    Open("");
+    const CTempFolder out("-出力");
+    const std::string missingLog = out.Path() + "無い-ログ.txt";
+    const std::string missingFolder = out.Path() + "無い\\出力";
+    struct Case {
+        std::string log;
+        std::string output;
+        std::string text;  // the failure's own text
+        std::string path;  // the path the second line names
+    };
+    const Case cases[] = {
+        {missingLog, out.Path(), "入力用のファイルがオープンできません。", missingLog},
+        {kSourceDir + "\\tests\\golden\\per-year\\input.log", missingFolder,
+         "出力用のファイルのオープンに失敗しました。", missingFolder + "\\mes.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_dialog->SetItemText(kIdLogPath, c.log);
+        m_dialog->SetItemText(kIdOutputFolder, c.output);
+        CDialogAnswerer answerer(m_window, {{"", IDOK}});
+        ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        const std::string& text = answerer.Seen()[0].text;
+        const std::string head = c.text + "\n" + c.path + ": ";
+        EXPECT_EQ(text.substr(0, head.size()), head) << text;
+        EXPECT_GT(text.size(), head.size()) << "no reason: " << text;
+        EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    }
+}
+
 // The shortcut commands as the menu runs them, with the shell link object as the store.
 class ShortcutTest : public MainDialogTest {
   protected:
