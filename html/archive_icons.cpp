@@ -11,8 +11,7 @@ std::span<const ArchiveIcon> ArchiveIcons() {
         std::array<ArchiveIcon, std::size(kArchiveIcons)> icons{};
         for (std::size_t i = 0; i < icons.size(); ++i) {
             const ArchiveIconBytes& icon = kArchiveIcons[i];
-            icons[i] = {icon.fileName,
-                        {reinterpret_cast<const char*>(icon.bytes), icon.size}};
+            icons[i] = {icon.fileName, {reinterpret_cast<const char*>(icon.bytes), icon.size}};
         }
         return icons;
     }();
