@@ -31,13 +31,19 @@ int CLogApp::OnRun() {
         return 1;
     }
     CPosixFileSystem files;
-    std::string notice;
-    if (m_commandLine.notUtf8Position) {
-        notice = NotUtf8ArgumentMessage(*m_commandLine.notUtf8Position, *codec);
-    } else if (m_commandLine.quotedPosition) {
-        notice = QuotedArgumentMessage(*m_commandLine.quotedPosition, *codec);
+    std::vector<const char*> arguments;
+    for (const std::string& argument : m_arguments) {
+        arguments.push_back(argument.c_str());
     }
-    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, m_commandLine.paramString,
+    const StartupCommandLine commandLine =
+        ReadStartupCommandLine(static_cast<int>(arguments.size()), arguments.data(), files, *codec);
+    std::string notice;
+    if (commandLine.notUtf8Position) {
+        notice = NotUtf8ArgumentMessage(*commandLine.notUtf8Position, *codec);
+    } else if (commandLine.quotedPosition) {
+        notice = QuotedArgumentMessage(*commandLine.quotedPosition, *codec);
+    }
+    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, commandLine.paramString,
                       std::move(notice));
     SetTopWindow(&dialog);
     dialog.ShowModal();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/log_app_ui.h"
 #include "dialog/log_app.h"
@@ -22,6 +24,6 @@ int main(int argc, char** argv) {
     // argument is one position of the parameter string, whatever the locale.
     static quorvan::CPosixBlockMemory blockMemory;
     quorvan::UseBlockMemory(&blockMemory);
-    wxApp::SetInstance(new quorvan::CLogApp(quorvan::ReadCommandLine(argc, argv)));
+    wxApp::SetInstance(new quorvan::CLogApp(std::vector<std::string>(argv, argv + argc)));
     return wxEntry(argc, argv);
 }
