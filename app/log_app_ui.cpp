@@ -1,6 +1,7 @@
 #include "app/log_app_ui.h"
 
 #include <wx/msgdlg.h>
+#include <wx/uilocale.h>
 
 #include <memory>
 
@@ -14,6 +15,9 @@
 namespace quorvan {
 
 bool CLogApp::OnInit() {
+    // The user's locale, so that the toolkit's own texts (the file choosers, the fields' menus)
+    // speak the user's language; the program's own texts are fixed.
+    wxUILocale::UseDefault();
     // Message boxes without a caption of their own carry this name.
     CPosixShellServices system;
     const std::optional<std::string> program = system.ProgramPath();

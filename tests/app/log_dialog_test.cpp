@@ -538,6 +538,41 @@ TEST_F(LogDialogTest, RightClickOffersTheAboutItemAsCommand16) {
     });
 }
 
+// The about box by keyboard: Menu or Shift+F10 on a button opens the dialog's menu; in a field
+// they are the field's own.
+TEST_F(LogDialogTest, MenuOrShiftF10OnAButtonOffersTheAboutItem) {
+    CFakeDesktopShell shell;
+    shell.menuAnswer = 16;
+    CModalAnswers answers;
+    auto dialog = MakeDialog("", &shell);
+    RunModal(*dialog, [&] {
+        int shown = 0;
+        for (const bool menuKey : {false, true}) {
+            SCOPED_TRACE(menuKey ? "Menu" : "Shift+F10");
+            dialog->FindWindow(kIdHelp)->SetFocus();
+            testing::Settle(50);
+            if (menuKey) {
+                testing::PressKey(WXK_MENU);
+            } else {
+                testing::PressKey(WXK_F10, wxMOD_SHIFT);
+            }
+            ++shown;
+            ASSERT_TRUE(testing::PumpUntil(
+                [&] { return shell.menus.size() == static_cast<std::size_t>(shown); }));
+            EXPECT_EQ(shell.menus.back()[0].command, 16);
+            EXPECT_TRUE(testing::PumpUntil(
+                [&] { return answers.others.size() == static_cast<std::size_t>(shown); }));
+        }
+        dialog->FindWindow(kIdForumName)->SetFocus();
+        testing::Settle(50);
+        testing::PressKey(WXK_F10, wxMOD_SHIFT);
+        testing::Settle(300);
+        testing::PressKey(WXK_ESCAPE);  // the field's own menu
+        testing::Settle(100);
+        EXPECT_EQ(shell.menus.size(), 2u);
+    });
+}
+
 const ExpectedControl kAboutTemplate[] = {
     {-1, wxCLASSINFO(wxStaticBitmap), "", 7, 7, 0, 0},
     {-1, kLabel, "Quorvan Version 0.1", 40, 10, 119, 8},
