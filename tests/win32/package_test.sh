@@ -97,8 +97,12 @@ done
 help="$installed/Quorvan.txt"
 if [ "$(grep -c $'\r$' "$help")" -ne "$(wc -l <"$help")" ] ||
     ! cmp -s <(iconv -f CP932 -t UTF-8 "$help" | tr -d '\r' | sed 's/～/〜/g') \
-        <(sed 's/～/〜/g' "$root/res/Quorvan.txt"); then
-    fail "the installed help file is not the help text in CP932 with CRLF line ends"
+        <(sed 's/～/〜/g' "$root/res/Quorvan-windows.txt"); then
+    fail "the installed help file is not the Windows help text in CP932 with CRLF line ends"
+fi
+# The Windows help sends no one to a Linux path or to the command-line converter.
+if iconv -f CP932 -t UTF-8 "$help" | grep -nE '/usr/|~/|quorvan-convert|右クリック'; then
+    fail "the installed help file holds Linux details"
 fi
 # The Start-menu entry starts the installed program in the user's profile folder.
 shortcut=$(lnkinfo "$start_menu" 2>&1) || fail "no Start-menu entry Quorvan.lnk"
