@@ -11,6 +11,10 @@ extern char** environ;
 namespace quorvan {
 
 bool PosixOpenWithShell(const std::string& path) {
+    return PosixOpenWithShell(path, nullptr);
+}
+
+bool PosixOpenWithShell(const std::string& path, std::function<void(bool opened)> finished) {
 #ifdef __APPLE__
     const char* opener = "open";
 #else
@@ -26,9 +30,13 @@ bool PosixOpenWithShell(const std::string& path) {
     }
     // Some openers stay until the application they start ends; reap the child on a thread of
     // its own so the caller never waits and no zombie stays behind.
-    std::thread([child] {
+    std::thread([child, finished = std::move(finished)] {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        pid_t reaped = -1;
+        while ((reaped = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (finished) {
+            finished(reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
     }).detach();
     return true;
