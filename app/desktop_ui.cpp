@@ -5,11 +5,19 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <string_view>
 
 #include "app/wx_text.h"
+#include "dialog/log_dialog.h"
 #include "platform/posix/posix_shell.h"
 
 namespace quorvan {
@@ -68,7 +76,7 @@ MessageAnswer AnswerOf(MessageButtons buttons, int result) {
 MessageAnswer CWxRunUi::ShowMessage(const MessageRequest& request) {
     const wxString caption =
         request.caption.empty() ? wxTheApp->GetAppName() : ToWx(request.caption);
-    wxMessageDialog box(&m_owner, ToWx(request.text), caption, MessageStyle(request));
+    wxMessageDialog box(&m_owner, ToWx(MessageBoxText(request)), caption, MessageStyle(request));
     const wxString ok = ToWx(m_codec.ToNative(kOkLabel));
     const wxString cancel = ToWx(m_codec.ToNative(kCancelLabel));
     switch (request.buttons) {
@@ -145,6 +153,45 @@ std::optional<std::string> CWxDesktopShell::ChooseFolder(const std::string& titl
 
 void CWxDesktopShell::OpenDocument(const std::string& path) {
     static_cast<void>(PosixOpenWithShell(path));
+}
+
+void CWxDesktopShell::OpenHelpFile(FileSystem& files) {
+    const std::optional<std::string> path = FindHelpFile(*this, files);
+    if (!path) {
+        wxMessageBox(wxString::FromUTF8("ヘルプファイル（Quorvan.txt）が見つかりません。"),
+                     wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION, &m_owner);
+        return;
+    }
+    // The opener's end is told on a thread of its own; the window is shown on the toolkit's.
+    const std::string help = *path;
+    const bool started = PosixOpenWithShell(help, [help](bool opened) {
+        if (!opened && wxTheApp != nullptr) {
+            wxTheApp->CallAfter([help] { ShowTextFile(wxTheApp->GetTopWindow(), help); });
+        }
+    });
+    if (!started) {
+        ShowTextFile(&m_owner, help);
+    }
+}
+
+void ShowTextFile(wxWindow* owner, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        const std::string reason = std::strerror(errno);
+        wxMessageBox(wxString::FromUTF8("ヘルプを表示できません。\n" + path + ": " + reason),
+                     wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION, owner);
+        return;
+    }
+    wxDialog viewer(owner, wxID_ANY, wxString::FromUTF8(path), wxDefaultPosition, wxSize(720, 560),
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* view = new wxTextCtrl(&viewer, wxID_ANY, wxString::FromUTF8(text), wxDefaultPosition,
+                                wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    sizer->Add(view, 1, wxEXPAND | wxALL, 8);
+    sizer->Add(viewer.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
+    viewer.SetSizer(sizer);
+    viewer.ShowModal();
 }
 
 }  // namespace quorvan

@@ -49,10 +49,18 @@ class CWxDesktopShell : public DesktopShell {
     std::optional<std::string> ChooseFolder(const std::string& title,
                                             const std::string& initialDirectory) override;
     void OpenDocument(const std::string& path) override;
+    // FindHelpFile's file with the desktop's default application; when none can show it (the
+    // opener fails: no application, or one that needs a terminal the session lacks), in the
+    // program's own viewer. Says so when there is no help file, or it cannot be read.
+    void OpenHelpFile(FileSystem& files) override;
 
   private:
     wxWindow& m_owner;
     CPosixShellServices m_system;
 };
+
+// Shows the text file `path` (UTF-8) in a read-only window of its own, owned by `owner`; says
+// so, with the path and the reason, when it cannot be read.
+void ShowTextFile(wxWindow* owner, const std::string& path);
 
 }  // namespace quorvan

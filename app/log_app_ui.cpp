@@ -1,6 +1,7 @@
 #include "app/log_app_ui.h"
 
 #include <wx/msgdlg.h>
+#include <wx/uilocale.h>
 
 #include <memory>
 
@@ -14,6 +15,9 @@
 namespace quorvan {
 
 bool CLogApp::OnInit() {
+    // The user's locale, so that the toolkit's own texts (the file choosers, the fields' menus)
+    // speak the user's language; the program's own texts are fixed.
+    wxUILocale::UseDefault();
     // Message boxes without a caption of their own carry this name.
     CPosixShellServices system;
     const std::optional<std::string> program = system.ProgramPath();
@@ -31,13 +35,19 @@ int CLogApp::OnRun() {
         return 1;
     }
     CPosixFileSystem files;
-    std::string notice;
-    if (m_commandLine.notUtf8Position) {
-        notice = NotUtf8ArgumentMessage(*m_commandLine.notUtf8Position, *codec);
-    } else if (m_commandLine.quotedPosition) {
-        notice = QuotedArgumentMessage(*m_commandLine.quotedPosition, *codec);
+    std::vector<const char*> arguments;
+    for (const std::string& argument : m_arguments) {
+        arguments.push_back(argument.c_str());
     }
-    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, m_commandLine.paramString,
+    const StartupCommandLine commandLine =
+        ReadStartupCommandLine(static_cast<int>(arguments.size()), arguments.data(), files, *codec);
+    std::string notice;
+    if (commandLine.notUtf8Position) {
+        notice = NotUtf8ArgumentMessage(*commandLine.notUtf8Position, *codec);
+    } else if (commandLine.quotedPosition) {
+        notice = QuotedArgumentMessage(*commandLine.quotedPosition, *codec);
+    }
+    CLogDialog dialog(nullptr, DialogEnvironment{files, *codec}, commandLine.paramString,
                       std::move(notice));
     SetTopWindow(&dialog);
     dialog.ShowModal();

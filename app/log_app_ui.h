@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog/log_app.h"
 
@@ -11,9 +12,9 @@ namespace quorvan {
 // The application: it runs the main dialog once, modally, and ends when the dialog closes.
 class CLogApp : public wxApp {
   public:
-    // `commandLine` gives the parameter string the dialog applies when it opens, or the reason
-    // why it applies none.
-    explicit CLogApp(StartupCommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
+    // The program's arguments as the system gave them (the program's name first): the dialog
+    // applies them when it opens (ReadStartupCommandLine), or says why it applies none.
+    explicit CLogApp(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
 
     // Names the application after its program file; refuses to start without the CP932 table.
     bool OnInit() override;
@@ -21,7 +22,7 @@ class CLogApp : public wxApp {
     int OnRun() override;
 
   private:
-    StartupCommandLine m_commandLine;
+    std::vector<std::string> m_arguments;
 };
 
 }  // namespace quorvan

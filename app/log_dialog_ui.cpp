@@ -138,14 +138,17 @@ void CLogDialog::OnHelpButton(wxCommandEvent& /*event*/) {
 
 void CLogDialog::OnContextMenu(wxContextMenuEvent& event) {
     // The window manager's menu cannot take the about item, so the dialog's own context menu
-    // carries it. A field keeps its own menu (cut, copy, paste).
-    if (event.GetEventObject() != this) {
+    // carries it: on a right click on the dialog, or on Menu or Shift+F10 on any control but a
+    // field, which keeps its own menu (cut, copy, paste).
+    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (source == nullptr || dynamic_cast<wxTextCtrl*>(source) != nullptr) {
         event.Skip();
         return;
     }
     wxPoint at = event.GetPosition();
-    if (at == wxDefaultPosition) {  // opened from the keyboard
-        at = ClientToScreen(wxPoint(0, 0));
+    if (at == wxDefaultPosition) {  // opened from the keyboard: below the focused control
+        const wxRect rect = source->GetScreenRect();
+        at = wxPoint(rect.GetLeft(), rect.GetBottom());
     }
     const int command = m_model.ShowAboutMenu(ScreenPoint{at.x, at.y});
     if (command > 0) {

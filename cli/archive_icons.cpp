@@ -12,7 +12,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "archive_icon_bytes.h"
+#include "html/archive_icons.h"
 
 namespace quorvan {
 namespace {
@@ -38,18 +38,18 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
 }
 
 // Whether the file at `path` holds exactly the icon's bytes.
-bool HoldsBytes(const std::string& path, const ArchiveIconBytes& icon) {
+bool HoldsBytes(const std::string& path, const ArchiveIcon& icon) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.size() == icon.size && std::memcmp(bytes.data(), icon.bytes, icon.size) == 0;
+    return bytes == icon.bytes;
 }
 
-ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIconBytes& icon) {
+ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIcon& icon) {
     ArchiveIconResult result;
-    result.path = folder + "/" + icon.fileName;
+    result.path = folder + "/" + std::string(icon.fileName);
     // O_EXCL: the file is created here or not at all; an existing file (or a link of that name)
     // is never opened, so nothing of the user's is overwritten.
     const int fd = ::open(result.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -62,7 +62,8 @@ ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIconBytes& i
         }
         return result;
     }
-    const bool written = WriteAll(fd, icon.bytes, icon.size);
+    const bool written =
+        WriteAll(fd, reinterpret_cast<const unsigned char*>(icon.bytes.data()), icon.bytes.size());
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (written && closed) {
@@ -102,10 +103,10 @@ bool WriteArchiveIcons(const std::string& imageFolder, std::vector<ArchiveIconRe
         }
     }
     bool allThere = true;
-    for (const ArchiveIconBytes& icon : kArchiveIcons) {
+    for (const ArchiveIcon& icon : ArchiveIcons()) {
         if (!folderFailure.empty()) {
-            results.push_back(
-                {imageFolder + "/" + icon.fileName, ArchiveIconOutcome::kFailed, folderFailure});
+            results.push_back({imageFolder + "/" + std::string(icon.fileName),
+                               ArchiveIconOutcome::kFailed, folderFailure});
         } else {
             results.push_back(WriteIcon(imageFolder, icon));
         }

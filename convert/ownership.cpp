@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kPageSuffix = ".html";
 
 char FoldName(char c) {
-    if constexpr (kNativePathStyle == PathStyle::kWindowsAnsi) {
+    if constexpr (kNativePathStyle != PathStyle::kPosix) {
         if (c >= 'A' && c <= 'Z') {
             return static_cast<char>(c - 'A' + 'a');
         }
@@ -19,8 +19,8 @@ char FoldName(char c) {
     return c;
 }
 
-// Names as the file system compares them. In a Windows build, CP932 trail bytes may be ASCII
-// letters, so only names of ASCII are folded there; output names are all ASCII.
+// Names as the file system compares them: a Windows build folds ASCII letters (in its UTF-8
+// names no byte of a longer character is ASCII); output names are all ASCII.
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return FoldName(x) == FoldName(y);

@@ -1,6 +1,7 @@
 #include "dialog/log_app.h"
 
 #include "params/param_string.h"
+#include "params/shortcut_store.h"
 #include "platform/utf8.h"
 
 namespace quorvan {
@@ -53,6 +54,42 @@ StartupCommandLine ReadCommandLine(int argc, const char* const* argv) {
         }
     }
     commandLine.paramString = ParamStringFromArguments(argc, argv);
+    return commandLine;
+}
+
+std::optional<std::string> ShortcutArgument(int argc, const char* const* argv, FileSystem& files) {
+    if (argc != 2) {
+        return std::nullopt;
+    }
+    const std::string path = argv[1];
+    constexpr std::string_view kSuffix = ".lnk";
+    if (path.size() <= kSuffix.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kSuffix.size(); ++i) {
+        const char c = path[path.size() - kSuffix.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kSuffix[i]) {
+            return std::nullopt;
+        }
+    }
+    // A folder does not open as a file.
+    if (files.Open(path, OpenMode::kReadExisting) == nullptr) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+StartupCommandLine ReadStartupCommandLine(int argc, const char* const* argv, FileSystem& files,
+                                          const TextCodec& codec) {
+    const std::optional<std::string> shortcut = ShortcutArgument(argc, argv, files);
+    if (!shortcut) {
+        return ReadCommandLine(argc, argv);
+    }
+    // Any failure leaves the arguments empty, and the empty string is applied, as the shortcut
+    // menu's load does.
+    StartupCommandLine commandLine;
+    CFileShortcutStore store(files, codec);
+    static_cast<void>(store.LoadArguments(*shortcut, commandLine.paramString));
     return commandLine;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 
 namespace quorvan {
@@ -34,6 +35,17 @@ struct StartupCommandLine {
 };
 // The command line of the Linux dialog, whose arguments are UTF-8.
 StartupCommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// The path of the parameter shortcut the command line opens, if it is one: a single argument
+// that names an existing file (not a folder) whose name ends in ".lnk", in any letter case. A
+// file manager opens a shortcut with the program this way (the desktop entry's %f).
+std::optional<std::string> ShortcutArgument(int argc, const char* const* argv, FileSystem& files);
+
+// The Linux dialog's command line: for a shortcut argument (ShortcutArgument), the shortcut's
+// argument string, read as the shortcut menu's load reads it (a file that cannot be read as a
+// shortcut gives the empty string, the initial state); for any other, ReadCommandLine's.
+StartupCommandLine ReadStartupCommandLine(int argc, const char* const* argv, FileSystem& files,
+                                          const TextCodec& codec);
 
 // The message, in native text, that says the command line was not applied because argument
 // `position` holds a double quote: "コマンドラインの引数（" + the position's name +

@@ -7,6 +7,7 @@
 
 #include "convert/conversion_run.h"
 #include "convert/convert_params.h"
+#include "dialog/archive_icons_offer.h"
 #include "dialog/dialog_templates.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
@@ -127,7 +128,10 @@ void CLogDialogModel::ShowNotice(const std::string& text) {
 void CLogDialogModel::OnOK() {
     const ConvertParams params = ReadConvertParams(m_services.controls, m_services.codec);
     try {
-        static_cast<void>(RunConversion(params, m_services.files, m_services.ui, m_services.codec));
+        if (RunConversion(params, m_services.files, m_services.ui, m_services.codec) ==
+            RunOutcome::kWritten) {
+            OfferArchiveIcons(m_services, params);
+        }
     } catch (const std::bad_alloc&) {
         // The last line for a small allocation the run could not report itself. An engine built
         // without exceptions releases nothing as the failure passes, the wait cursor included;

@@ -80,7 +80,8 @@ class CLogDialogModel {
     void OnInitDialog(std::string_view commandLine);
     // Shows a notice (native text) in a message box with the application's name as caption.
     void ShowNotice(const std::string& text);
-    // Button 1: reads the controls and runs one conversion; every outcome has been shown to the
+    // Button 1: reads the controls and runs one conversion, then, when the archive was written,
+    // offers the icons its pages show (OfferArchiveIcons); every outcome has been shown to the
     // user when it returns. An allocation the run could not report itself ends the wait cursor
     // and says the memory ran out.
     void OnOK();

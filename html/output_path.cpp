@@ -11,6 +11,9 @@ std::size_t FindLastSeparator(std::string_view path, PathStyle style) {
     if (style == PathStyle::kPosix) {
         return path.rfind('/');
     }
+    if (style == PathStyle::kWindowsUtf8) {
+        return path.rfind('\\');
+    }
     std::size_t last = std::string_view::npos;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto byte = static_cast<unsigned char>(path[i]);

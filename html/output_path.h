@@ -9,12 +9,13 @@
 namespace quorvan {
 
 // How a platform writes paths: the separator, and whether the scan for the last separator must
-// step over CP932 double-byte characters (an ANSI Windows build, where the second byte of a
-// character can be 0x5C, the backslash).
-enum class PathStyle { kPosix, kWindowsAnsi };
+// step over CP932 double-byte characters (paths in CP932, where the second byte of a character
+// can be 0x5C, the backslash). The Windows build holds paths in UTF-8, where every byte 0x5C is
+// a backslash.
+enum class PathStyle { kPosix, kWindowsAnsi, kWindowsUtf8 };
 
 #ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::kWindowsAnsi;
+inline constexpr PathStyle kNativePathStyle = PathStyle::kWindowsUtf8;
 #else
 inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
 #endif

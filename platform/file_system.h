@@ -9,9 +9,11 @@
 
 namespace quorvan {
 
-// The longest path the platform takes, in bytes, its terminating NUL included.
+// The longest path the platform takes, in bytes, its terminating NUL included. Windows takes
+// 259 UTF-16 units; held in UTF-8 (the Windows build's native encoding) each is at most 3 bytes,
+// so every path the system takes fits, and the system itself refuses a longer one.
 #ifdef _WIN32
-inline constexpr std::size_t kPathCapacity = 260;
+inline constexpr std::size_t kPathCapacity = 3 * 259 + 1;
 #else
 inline constexpr std::size_t kPathCapacity = 4096;
 #endif
@@ -26,7 +28,8 @@ struct FileIdentity {
 };
 
 // One open file. Closing happens in the destructor at the latest; Close() reports whether the
-// data written so far reached the file system. Paths and names are in the native encoding.
+// data written so far reached the file system. Paths and names are in the native encoding
+// (UTF-8 on Linux and in the Windows build), opaque bytes to the engine.
 class File {
   public:
     virtual ~File() = default;
@@ -71,6 +74,9 @@ enum class OpenMode {
     kWriteOpenAlways,
     // Write; always a new empty file, replacing an existing one.
     kWriteCreateAlways,
+    // Write; a new file made by this open, or none: when anything is already there under the
+    // name (a file, a folder, a link, dangling or not), the open fails and nothing is touched.
+    kWriteCreateNew,
 };
 
 struct FolderEntry {

@@ -15,8 +15,8 @@ enum class MessageAnswer { kOk, kCancel, kYes, kNo };
 struct MessageRequest {
     std::string text;
     // For a failure that concerns a file: its path and the system's reason, as "PATH: REASON"
-    // (or only "PATH" when the system gave none); empty otherwise. A message box shows only the
-    // text; a front end that keeps a record, such as the command line, adds the detail to it.
+    // (or only "PATH" when the system gave none); empty otherwise. A message box shows it on a
+    // line of its own below the text (MessageBoxText); the command line adds it to its line.
     std::string detail;
     std::string caption;
     MessageButtons buttons = MessageButtons::kOk;
@@ -45,6 +45,12 @@ struct OpenQuestion {
     std::string index;
     MessageRequest messageBox;
 };
+
+// What a message box shows for `request`: its text, and below it, on a line of its own, the
+// detail when there is one. The text stays exactly as given.
+inline std::string MessageBoxText(const MessageRequest& request) {
+    return request.detail.empty() ? request.text : request.text + "\n" + request.detail;
+}
 
 // What a conversion run needs of the user's screen: message boxes owned by the main window,
 // the questions of a run, the wait cursor, and the shell's "open" verb. A run asks its questions

@@ -6,8 +6,8 @@
 
 namespace quorvan {
 
-// Conversion between the platform's native encoding (UTF-8 on Linux, the ANSI code
-// page on Windows) and CP932, the encoding of logs and archives.
+// Conversion between the platform's native encoding (UTF-8, on Linux and in the Windows
+// build alike) and CP932, the encoding of logs and archives.
 class TextCodec {
   public:
     virtual ~TextCodec() = default;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds Quorvan.exe and the tests for Windows with Debian's mingw-w64, and runs every
-# test under Wine in a Japanese locale (ANSI code page 932), in an X server of its own.
+# test under Wine twice, in an X server of its own: in a Japanese locale (ANSI code page 932)
+# and in an English one (code page 1252, as on any Western Windows). The program must behave the
+# same under both: the same golden archives, and no "?" for a character the code page lacks.
 #   scripts/windows-test.sh [BUILD-FOLDER]       default: build/windows
 # Then it makes the installer and the zip (scripts/package-windows.sh, into BUILD-FOLDER/dist)
-# and tests them as a user meets them (tests/win32/package_test.sh). Screenshots in
-# BUILD-FOLDER/screenshots: dialog-wine.png from the dialog test, installed-dialog.png and
-# help-notepad.png from the installed program.
+# and tests them as a user meets them (tests/win32/package_test.sh), under both code pages too.
+# Screenshots in BUILD-FOLDER/screenshots: dialog-wine.png and program-wine.png from the dialog
+# test, installed-dialog.png and help-notepad.png from the installed program; the same names
+# with -cp1252 from the run under code page 1252.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,13 +27,15 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
 
-# Wine takes its ANSI code page from the locale: ja_JP gives 932.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-        echo 'ja_JP.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+# Wine takes each program's ANSI code page from its locale: ja_JP gives 932, en_US 1252.
+for wanted in ja_JP en_US; do
+    if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$"; then
+        if ! grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+            echo "$wanted.UTF-8 UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+        fi
+        "${sudo_cmd[@]}" locale-gen >/dev/null
     fi
-    "${sudo_cmd[@]}" locale-gen >/dev/null
-fi
+done
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
@@ -89,13 +94,27 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-
     -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON -DQUORVAN_TESTS=ON
 cmake --build "$build" -j2
 [ -f "$build/win32/Quorvan.exe" ] || { echo "Quorvan.exe was not built"; exit 1; }
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
-[ -s "$build/screenshots/dialog-wine.png" ] || { echo "no screenshot of the dialog"; exit 1; }
-echo "Screenshot: $build/screenshots/dialog-wine.png"
+# Each locale's programs get its code page; the platform test checks that they did.
+code_pages=("ja_JP.UTF-8 932 " "en_US.UTF-8 1252 -cp1252")
+for entry in "${code_pages[@]}"; do
+    read -r locale code_page suffix <<<"$entry"
+    echo "== the tests under code page $code_page"
+    LANG=$locale LC_ALL=$locale QUORVAN_ANSI_CODE_PAGE=$code_page \
+        ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
+    for shot in dialog-wine program-wine; do
+        [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
+    done
+done
+echo "Screenshots: $build/screenshots"
 
-# The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix.
+# The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix,
+# under each code page.
 "$root/scripts/package-windows.sh" "$build/dist" "$build"
-"$root/tests/win32/package_test.sh" "$build" "$build/dist"
-for shot in installed-dialog help-notepad; do
-    [ -s "$build/screenshots/$shot.png" ] || { echo "no screenshot $shot.png"; exit 1; }
+for entry in "${code_pages[@]}"; do
+    read -r locale code_page suffix <<<"$entry"
+    echo "== the installer and the zip under code page $code_page"
+    LANG=$locale LC_ALL=$locale "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
+    for shot in installed-dialog help-notepad; do
+        [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
+    done
 done

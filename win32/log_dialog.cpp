@@ -8,7 +8,7 @@ namespace quorvan {
 CLogDialog::CLogDialog(CDialog* parent, std::string commandLine, std::string applicationName)
     : CDialog(kIdMainDialog, parent),
       m_icon(
-          ::LoadIconA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(kIdApplicationIcon))),
+          ::LoadIconW(CWinApplication::ResourceInstance(), MAKEINTRESOURCEW(kIdApplicationIcon))),
       m_commandLine(std::move(commandLine)),
       m_ui(nullptr, std::move(applicationName)),
       m_shell(nullptr),
@@ -33,16 +33,16 @@ BOOL CLogDialog::OnInitDialog() {
     m_shell.SetOwner(m_window);
 
     if (const HMENU systemMenu = ::GetSystemMenu(m_window, FALSE); systemMenu != nullptr) {
-        char text[256] = {};
+        wchar_t text[256] = {};
         const int length =
-            ::LoadStringA(CWinApplication::ResourceInstance(), kIdAboutItemText, text, sizeof text);
+            ::LoadStringW(CWinApplication::ResourceInstance(), kIdAboutItemText, text, 256);
         if (length > 0) {
-            ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-            ::AppendMenuA(systemMenu, MF_STRING, kAboutCommand, text);
+            ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(systemMenu, MF_STRING, kAboutCommand, text);
         }
     }
-    ::SendMessageA(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    ::SendMessageA(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    ::SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    ::SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 
     // Also an empty command line: it gives the initial state, six empty fields and the first
     // button of each group checked.
@@ -69,7 +69,7 @@ LRESULT CLogDialog::OnPaint(WPARAM, LPARAM) {
     }
     PAINTSTRUCT paint{};
     const HDC dc = ::BeginPaint(m_window, &paint);
-    ::SendMessageA(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ::SendMessageW(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     const int iconWidth = ::GetSystemMetrics(SM_CXICON);
     const int iconHeight = ::GetSystemMetrics(SM_CYICON);
     RECT client{};

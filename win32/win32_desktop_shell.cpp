@@ -2,21 +2,20 @@
 
 #include <shellapi.h>
 
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_folder_chooser.h"
 
 namespace quorvan {
 namespace {
 
-constexpr const char* kHelpFile = "Quorvan.txt";
-constexpr const wchar_t* kHelpFileWide = L"Quorvan.txt";
+constexpr const wchar_t* kHelpFile = L"Quorvan.txt";
 
 bool IsFile(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // The help file beside the program, as the installer and the zip place it; empty when it is not
-// there. The program's path is taken in UTF-16, so a folder name that the ANSI code page cannot
-// spell, or one whose double-byte characters end in 0x5C, still leads to it.
+// there.
 std::wstring HelpFileBesideProgram() {
     std::wstring path(32768, L'\0');
     const DWORD length =
@@ -29,7 +28,7 @@ std::wstring HelpFileBesideProgram() {
     if (slash == std::wstring::npos) {
         return {};
     }
-    path.replace(slash + 1, std::wstring::npos, kHelpFileWide);
+    path.replace(slash + 1, std::wstring::npos, kHelpFile);
     return IsFile(::GetFileAttributesW(path.c_str())) ? path : std::wstring();
 }
 
@@ -38,14 +37,14 @@ std::wstring HelpFileBesideProgram() {
 void OpenHelpFile(HWND owner) {
     // A help file in the current directory comes first; a program started elsewhere, as from
     // the Start menu, opens its own copy.
-    if (!IsFile(::GetFileAttributesA(kHelpFile))) {
+    if (!IsFile(::GetFileAttributesW(kHelpFile))) {
         if (const std::wstring installed = HelpFileBesideProgram(); !installed.empty()) {
             static_cast<void>(::ShellExecuteW(owner, L"open", installed.c_str(), nullptr, nullptr,
                                               SW_SHOWNORMAL));
             return;
         }
     }
-    static_cast<void>(::ShellExecuteA(owner, "open", kHelpFile, nullptr, "", SW_SHOWNORMAL));
+    static_cast<void>(::ShellExecuteW(owner, L"open", kHelpFile, nullptr, L"", SW_SHOWNORMAL));
 }
 
 std::optional<std::string> CWin32DesktopShell::ChooseFolder(
@@ -54,8 +53,8 @@ std::optional<std::string> CWin32DesktopShell::ChooseFolder(
 }
 
 void CWin32DesktopShell::OpenDocument(const std::string& path) {
-    static_cast<void>(
-        ::ShellExecuteA(m_owner, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    static_cast<void>(::ShellExecuteW(m_owner, L"open", WideFromUtf8(path).c_str(), nullptr,
+                                      nullptr, SW_SHOWNORMAL));
 }
 
 std::string CWin32DesktopShell::FolderForField(std::string folder) const {

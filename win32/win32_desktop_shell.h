@@ -13,8 +13,7 @@
 namespace quorvan {
 
 // The desktop of the Windows dialog: the shell services of Windows (CWin32ShellServices), the
-// shell's folder chooser and "open" verb, owned by the main dialog. Texts and paths are ANSI
-// code page bytes.
+// shell's folder chooser and "open" verb, owned by the main dialog. Texts and paths are UTF-8.
 class CWin32DesktopShell final : public DesktopShell {
   public:
     explicit CWin32DesktopShell(HWND owner) : m_owner(owner), m_system(owner) {}
@@ -40,8 +39,7 @@ class CWin32DesktopShell final : public DesktopShell {
     void OpenDocument(const std::string& path) override;
     // "*.*" matches every file on Windows.
     std::string_view AllFilesPattern() const override { return "*.*"; }
-    // FolderWithBackslash: a drive root such as "C:\" keeps its one backslash; a folder whose
-    // last double-byte character ends in 0x5C still gets its own.
+    // FolderWithBackslash: a drive root such as "C:\" keeps its one backslash.
     std::string FolderForField(std::string folder) const override;
     // OpenHelpFile(owner) below; `files` is not needed.
     void OpenHelpFile(FileSystem& files) override;

@@ -1,6 +1,7 @@
 #include "win32/win_app.h"
 
 #include "dialog/log_app.h"
+#include "platform/win32/wide_text.h"
 
 namespace quorvan {
 namespace {
@@ -27,7 +28,7 @@ HINSTANCE CWinApplication::ResourceInstance() {
     if (g_application != nullptr && g_application->m_instance != nullptr) {
         return g_application->m_instance;
     }
-    return ::GetModuleHandleA(nullptr);
+    return ::GetModuleHandleW(nullptr);
 }
 
 int CWinApplication::Run(HINSTANCE instance, const char* commandLine) {
@@ -48,12 +49,14 @@ bool CWinApplication::OnCommand(int command) {
 }
 
 std::string CWinApplication::ApplicationName() const {
-    char path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
         return "Quorvan";
     }
-    return quorvan::ApplicationName(std::string_view(path, length));
+    path.resize(length);
+    return quorvan::ApplicationName(Utf8FromWide(path));
 }
 
 }  // namespace quorvan

@@ -47,7 +47,7 @@ class CWinApplication {
 
     // The main window while it runs, or null.
     CDialog* m_mainWindow = nullptr;
-    // The command line without the program's name, NUL-terminated.
+    // The command line without the program's name, NUL-terminated, in UTF-8.
     const char* m_commandLine = "";
     HINSTANCE m_instance = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "win32/win_dialog.h"
 
+#include "platform/win32/wide_text.h"
 #include "win32/win_app.h"
 
 namespace quorvan {
@@ -40,7 +41,7 @@ INT_PTR CDialog::DoModal() {
     m_modal = true;
     const HWND parent = m_parent != nullptr ? m_parent->m_window : nullptr;
     const INT_PTR result =
-        ::DialogBoxParamA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(m_templateId),
+        ::DialogBoxParamW(CWinApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId),
                           parent, DialogProc, reinterpret_cast<LPARAM>(this));
     m_window = nullptr;
     m_modal = false;
@@ -50,7 +51,7 @@ INT_PTR CDialog::DoModal() {
 HWND CDialog::Create() {
     m_modal = false;
     const HWND parent = m_parent != nullptr ? m_parent->m_window : nullptr;
-    return ::CreateDialogParamA(CWinApplication::ResourceInstance(), MAKEINTRESOURCEA(m_templateId),
+    return ::CreateDialogParamW(CWinApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId),
                                 parent, DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -59,19 +60,18 @@ std::string CDialog::GetDlgItemText(int id) const {
     if (control == nullptr) {
         return {};
     }
-    const int length = ::GetWindowTextLengthA(control);
+    const int length = ::GetWindowTextLengthW(control);
     if (length <= 0) {
         return {};
     }
-    // The length may overstate (it can count before a conversion); the copy says how much.
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int got = ::GetWindowTextA(control, text.data(), length + 1);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(control, text.data(), length + 1);
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return text;
+    return Utf8FromWide(text);
 }
 
 void CDialog::SetDlgItemText(int id, std::string_view text) {
-    ::SetDlgItemTextA(m_window, id, std::string(text).c_str());
+    ::SetDlgItemTextW(m_window, id, WideFromUtf8(text).c_str());
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -104,7 +104,7 @@ void CDialog::CenterWindow() {
     RECT area{};
     const HWND owner = ::GetWindow(m_window, GW_OWNER);
     if (owner == nullptr || !::IsWindowVisible(owner) || ::IsIconic(owner)) {
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     } else {
         ::GetWindowRect(owner, &area);
     }
@@ -128,15 +128,15 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     if (message == WM_INITDIALOG) {
         dialog = reinterpret_cast<CDialog*>(lParam);
         dialog->m_window = window;
-        ::SetWindowLongPtrA(window, DWLP_USER, lParam);
+        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
     } else {
-        dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+        dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
     }
     if (dialog == nullptr || dialog->m_window != window) {
         return FALSE;
     }
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(window, DWLP_USER, 0);
+        ::SetWindowLongPtrW(window, DWLP_USER, 0);
         dialog->m_window = nullptr;
         return FALSE;
     }
@@ -163,7 +163,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (ReturnsResultDirectly(message)) {
             return static_cast<INT_PTR>(result);
         }
-        ::SetWindowLongPtrA(m_window, DWLP_MSGRESULT, result);
+        ::SetWindowLongPtrW(m_window, DWLP_MSGRESULT, result);
         return TRUE;
     }
     if (message == WM_COMMAND && code == BN_CLICKED) {

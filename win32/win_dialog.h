@@ -42,7 +42,9 @@ class CDialog {
 
     HWND WindowHandle() const { return m_window; }
 
-    // The controls by number. GetDlgItemText reads the whole text (ANSI code page bytes).
+    // The controls by number, their texts in UTF-8 (the windows are Unicode windows, so any
+    // character shows and comes back whatever the ANSI code page). GetDlgItemText reads the
+    // whole text.
     std::string GetDlgItemText(int id) const;
     void SetDlgItemText(int id, std::string_view text);
 

@@ -40,6 +40,7 @@ constexpr const char* kNoSuchFile = "No such file or directory";
 constexpr const char* kIsFolder = "Is a directory";
 constexpr const char* kReadOnly = "Permission denied";
 constexpr const char* kNotOpen = "Bad file descriptor";
+constexpr const char* kExists = "File exists";
 
 }  // namespace
 
@@ -537,6 +538,10 @@ std::unique_ptr<File> CMemoryFileSystem::Open(const std::string& path, OpenMode 
             return nullptr;
         }
         return std::make_unique<CMemoryFile>(m_state, node, path, false);
+    }
+    if (node && mode == OpenMode::kWriteCreateNew) {
+        state.Failed(kExists);
+        return nullptr;
     }
     if (node) {
         if (node->readOnly) {

@@ -238,6 +238,18 @@ bool ClearNonBlocking(int fd) {
 }  // namespace
 
 std::unique_ptr<File> CPosixFileSystem::Open(const std::string& path, OpenMode mode) {
+    if (mode == OpenMode::kWriteCreateNew) {
+        int fd = -1;
+        do {
+            // O_EXCL: made here or not at all; a name already taken, by a link too, fails.
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            Failed(errno);
+            return nullptr;
+        }
+        return std::make_unique<CPosixFile>(fd);
+    }
     if (mode != OpenMode::kReadExisting) {
         return OpenForWriting(path, mode == OpenMode::kWriteCreateAlways);
     }

@@ -29,10 +29,14 @@ bool StartOpener(const std::string& path, pid_t& child) {
 
 // Some openers stay until the application they start ends; the child is reaped on a thread of
 // its own so the caller never waits and no zombie stays behind.
-void ReapLater(pid_t child) {
-    std::thread([child] {
+void ReapLater(pid_t child, std::function<void(bool opened)> finished) {
+    std::thread([child, finished = std::move(finished)] {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        pid_t reaped = -1;
+        while ((reaped = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (finished) {
+            finished(reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
     }).detach();
 }
@@ -40,11 +44,15 @@ void ReapLater(pid_t child) {
 }  // namespace
 
 bool PosixOpenWithShell(const std::string& path) {
+    return PosixOpenWithShell(path, nullptr);
+}
+
+bool PosixOpenWithShell(const std::string& path, std::function<void(bool opened)> finished) {
     pid_t child = 0;
     if (!StartOpener(path, child)) {
         return false;
     }
-    ReapLater(child);
+    ReapLater(child, std::move(finished));
     return true;
 }
 
@@ -70,7 +78,7 @@ OpenerOutcome PosixOpenWithShellAndWait(const std::string& path, int waitMillise
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kStepMilliseconds));
     }
-    ReapLater(child);
+    ReapLater(child, nullptr);
     return OpenerOutcome::kStarted;
 }
 

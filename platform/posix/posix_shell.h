@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace quorvan {
@@ -8,6 +9,11 @@ namespace quorvan {
 // without a shell: the path is one argument, never parsed. Does not wait for the application;
 // returns false only if the opener could not be started.
 bool PosixOpenWithShell(const std::string& path);
+
+// The same, and when the opener has ended, `finished` is called on a thread of its own with
+// whether it ended successfully (an opener that finds no application, or whose application
+// cannot start, ends with a failure). Not called when the opener could not be started.
+bool PosixOpenWithShell(const std::string& path, std::function<void(bool opened)> finished);
 
 // How an opener that was waited for a while ended.
 enum class OpenerOutcome {

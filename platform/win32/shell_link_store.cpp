@@ -6,15 +6,14 @@
 
 #include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_text_codec.h"
 
 namespace quorvan {
 namespace {
 
-// A shell link stores its arguments as at most 65535 UTF-16 units; in the ANSI code page that
-// is at most two bytes each.
-constexpr std::size_t kArgumentsBufferSize = 2 * 65535 + 1;
+// A shell link stores its arguments as at most 65535 UTF-16 units.
+constexpr std::size_t kArgumentsBufferSize = 65535 + 1;
 
 // COM for this thread while the object lives, when it could be initialised.
 class CComScope {
@@ -55,12 +54,12 @@ class CComRef {
 
 // The link object and its IPersistFile; both null when either cannot be had.
 struct LinkObject {
-    CComRef<IShellLinkA> link;
+    CComRef<IShellLinkW> link;
     CComRef<IPersistFile> file;
 };
 
 bool CreateLink(LinkObject& object) {
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   object.link.Out())) ||
         object.link.Get() == nullptr) {
         return false;
@@ -74,32 +73,7 @@ bool IsForbiddenInName(unsigned char byte) {
            byte == '?' || byte == '"' || byte == '<' || byte == '>' || byte == '|';
 }
 
-// Whether `text` ends in a backslash that is a character of its own, not a trail byte.
-bool EndsInBackslash(unsigned codePage, std::string_view text) {
-    bool last = false;
-    while (!text.empty()) {
-        const std::size_t length = CharacterLength(codePage, text);
-        last = length == 1 && text[0] == '\\';
-        text.remove_prefix(length);
-    }
-    return last;
-}
-
 }  // namespace
-
-std::wstring WidePath(const std::string& path) {
-    if (path.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(path.size());
-    const int needed = ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
-    if (needed <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), needed);
-    return wide;
-}
 
 std::optional<std::string> CShellLinkStore::PathInFolder(const std::string& folder,
                                                          std::string_view fileName,
@@ -108,23 +82,21 @@ std::optional<std::string> CShellLinkStore::PathInFolder(const std::string& fold
         fileName == "..") {
         return std::nullopt;
     }
-    const unsigned codePage = ::GetACP();
-    for (std::string_view rest = fileName; !rest.empty();) {
-        const std::size_t length = CharacterLength(codePage, rest);
-        if (length == 1 && IsForbiddenInName(static_cast<unsigned char>(rest[0]))) {
+    // In UTF-8 no byte of a longer character is ASCII, so each byte below 0x80 is a character.
+    for (const char c : fileName) {
+        if (IsForbiddenInName(static_cast<unsigned char>(c))) {
             return std::nullopt;
         }
-        rest.remove_prefix(length);
     }
     if (fileName.back() == '.' || fileName.back() == ' ') {
         return std::nullopt;
     }
     std::string path = folder;
-    if (!EndsInBackslash(codePage, path)) {
+    if (path.empty() || path.back() != '\\') {
         path += '\\';
     }
     path += fileName;
-    if (path.size() > limits.maxPathBytes) {
+    if (path.size() > limits.maxPathBytes || WideFromUtf8(path).size() > kMaxPathUnits) {
         return std::nullopt;
     }
     return path;
@@ -137,9 +109,9 @@ ShortcutFileStatus CShellLinkStore::Save(const std::string& path,
     if (!CreateLink(object)) {
         return ShortcutFileStatus::kCannotOpen;
     }
-    if (FAILED(object.link->SetArguments(properties.arguments.c_str())) ||
-        FAILED(object.link->SetPath(properties.targetPath.c_str())) ||
-        FAILED(object.link->SetDescription(properties.description.c_str()))) {
+    if (FAILED(object.link->SetArguments(WideFromUtf8(properties.arguments).c_str())) ||
+        FAILED(object.link->SetPath(WideFromUtf8(properties.targetPath).c_str())) ||
+        FAILED(object.link->SetDescription(WideFromUtf8(properties.description).c_str()))) {
         return ShortcutFileStatus::kCannotWrite;
     }
     // The link object writes a file of a name of its own in the same folder, made empty and
@@ -152,7 +124,7 @@ ShortcutFileStatus CShellLinkStore::Save(const std::string& path,
         return ShortcutFileStatus::kCannotOpen;
     }
     reserved.reset();
-    const std::wstring widePath = WidePath(temporaryPath);
+    const std::wstring widePath = WideFromUtf8(temporaryPath);
     if (widePath.empty() || FAILED(object.file->Save(widePath.c_str(), TRUE)) ||
         !files.Rename(temporaryPath, path)) {
         static_cast<void>(files.Delete(temporaryPath));
@@ -168,17 +140,17 @@ ShortcutFileStatus CShellLinkStore::LoadArguments(const std::string& path, std::
     if (!CreateLink(object)) {
         return ShortcutFileStatus::kCannotOpen;
     }
-    const std::wstring widePath = WidePath(path);
+    const std::wstring widePath = WideFromUtf8(path);
     if (widePath.empty() || FAILED(object.file->Load(widePath.c_str(), STGM_READ))) {
         return ShortcutFileStatus::kNotAShortcut;
     }
-    std::vector<char> buffer(kArgumentsBufferSize, '\0');
+    std::vector<wchar_t> buffer(kArgumentsBufferSize, L'\0');
     if (FAILED(object.link->GetArguments(buffer.data(), static_cast<int>(buffer.size() - 1)))) {
         return ShortcutFileStatus::kCannotRead;
     }
     // Some link objects fill the buffer without a terminator.
-    buffer.back() = '\0';
-    arguments = buffer.data();
+    buffer.back() = L'\0';
+    arguments = Utf8FromWide(buffer.data());
     return ShortcutFileStatus::kOk;
 }
 

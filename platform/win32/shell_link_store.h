@@ -8,20 +8,23 @@
 
 namespace quorvan {
 
-// Parameter shortcuts through the system's shell link object (CLSID_ShellLink, IShellLinkA and
+// The longest path the system's calls take, in UTF-16 units without the terminator.
+inline constexpr std::size_t kMaxPathUnits = 259;
+
+// Parameter shortcuts through the system's shell link object (CLSID_ShellLink, IShellLinkW and
 // IPersistFile). COM is initialised for the calling thread around each save and each load.
-// Paths and texts are ANSI code page bytes.
+// Paths and texts are UTF-8, given to the link object as UTF-16.
 class CShellLinkStore final : public ShortcutStore {
   public:
     // The Windows rule: `fileName` is refused when it is empty, ".", "..", longer than the
     // limit, holds a control character or one of \ / : * ? " < > |, or ends in a dot or a
-    // space (which the system would drop). The scan steps over double-byte characters, so a
-    // trail byte 0x5C or 0x7C is never taken for a separator. The path is the folder, a '\'
-    // unless the folder already ends in one, and the name.
+    // space (which the system would drop). The path is the folder, a '\' unless the folder
+    // already ends in one, and the name; refused too when it passes the limit in bytes or
+    // kMaxPathUnits in UTF-16.
     std::optional<std::string> PathInFolder(const std::string& folder, std::string_view fileName,
                                             const FileNameLimits& limits) const override;
     // Sets the arguments, the target and the description, and saves the link with IPersistFile
-    // (remembering the file) under a temporary name beside `path`, which MoveFileExA then puts
+    // (remembering the file) under a temporary name beside `path`, which MoveFileExW then puts
     // over `path`. kCannotOpen when the link object cannot be created or offers no IPersistFile,
     // or the temporary file cannot be made; kCannotWrite when a property, the save or the move
     // is refused, after deleting the temporary file.
@@ -33,9 +36,5 @@ class CShellLinkStore final : public ShortcutStore {
     [[nodiscard]] ShortcutFileStatus LoadArguments(const std::string& path,
                                                    std::string& arguments) override;
 };
-
-// The path as UTF-16 for IPersistFile, from the ANSI code page. Empty when it cannot be
-// converted.
-std::wstring WidePath(const std::string& path);
 
 }  // namespace quorvan

@@ -7,13 +7,28 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/win32/win32_text_codec.h"
+#include "platform/win32/wide_text.h"
 
 namespace quorvan {
 namespace {
 
 // One ReadFile or WriteFile moves at most this much; the DWORD counts cannot hold more.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+// The error code of the last failed operation on this thread, as GetLastError keeps it: 0 for
+// none. Kept apart, since the calls between a failure and LastError change the system's own.
+thread_local DWORD t_lastError = 0;
+
+// Records the system's error of the call that just failed; returns false for the caller.
+bool Failed() {
+    t_lastError = ::GetLastError();
+    return false;
+}
+
+// The path as the wide calls take it.
+std::wstring Wide(const std::string& path) {
+    return WideFromUtf8(path);
+}
 
 // The identity of an open handle; false if the system cannot give it.
 bool HandleIdentity(HANDLE handle, FileIdentity& identity) {
@@ -74,7 +89,7 @@ class CWin32File final : public File {
             const auto chunk = static_cast<DWORD>(std::min(size - total, kMaxTransfer));
             DWORD n = 0;
             if (!::ReadFile(m_handle, out + total, chunk, &n, nullptr)) {
-                return false;
+                return Failed();
             }
             if (n == 0) {
                 break;  // the end of the file
@@ -96,7 +111,11 @@ class CWin32File final : public File {
             DWORD n = 0;
             // A disk file that takes none of a non-empty write without an error is full or
             // broken; treat it as a failure rather than loop for ever.
-            if (!::WriteFile(m_handle, in + total, chunk, &n, nullptr) || n == 0) {
+            if (!::WriteFile(m_handle, in + total, chunk, &n, nullptr)) {
+                return Failed();
+            }
+            if (n == 0) {
+                t_lastError = ERROR_WRITE_FAULT;
                 return false;
             }
             total += n;
@@ -110,8 +129,8 @@ class CWin32File final : public File {
         }
         const HANDLE handle = m_handle;
         m_handle = INVALID_HANDLE_VALUE;
-        const bool flushed = !m_flushOnClose || ::FlushFileBuffers(handle) != 0;
-        return ::CloseHandle(handle) != 0 && flushed;
+        const bool flushed = !m_flushOnClose || ::FlushFileBuffers(handle) != 0 || Failed();
+        return (::CloseHandle(handle) != 0 || Failed()) && flushed;
     }
 
     bool Identity(FileIdentity& identity) override {
@@ -146,29 +165,30 @@ class CWin32FolderLock final : public FolderLock {
     HANDLE m_mutex;
 };
 
-// The mutex name of a folder: its full path, upper-cased as the file system compares names,
-// hashed (FNV-1a over the UTF-16 units) into a name of fixed length. Empty if the path cannot
-// be had.
-std::string FolderLockName(const std::string& folderPrefix) {
-    const std::string folder = folderPrefix.empty() ? std::string(".\\") : folderPrefix;
-    const DWORD size = ::GetFullPathNameA(folder.c_str(), 0, nullptr, nullptr);
+// The full path of `path` (GetFullPathNameW); empty if it cannot be had.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) {
         return {};
     }
-    std::string full(size, '\0');
-    const DWORD length = ::GetFullPathNameA(folder.c_str(), size, full.data(), nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
     if (length == 0 || length >= size) {
         return {};
     }
     full.resize(length);
-    const int units =
-        ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
-    if (units <= 0) {
+    return full;
+}
+
+// The mutex name of a folder: its full path, upper-cased as the file system compares names,
+// hashed (FNV-1a over the UTF-16 units) into a name of fixed length. Empty if the path cannot
+// be had.
+std::string FolderLockName(const std::string& folderPrefix) {
+    const std::wstring folder = folderPrefix.empty() ? std::wstring(L".\\") : Wide(folderPrefix);
+    std::wstring wide = FullPath(folder);
+    if (wide.empty()) {
         return {};
     }
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), wide.data(),
-                          units);
     ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
     // "C:\web\log\" and "C:\web\log" are one folder.
     while (wide.size() > 3 && wide.back() == L'\\') {
@@ -185,20 +205,11 @@ std::string FolderLockName(const std::string& folderPrefix) {
     return name;
 }
 
-// The folder part of `path`: up to and including its last '\', '/' or ':'. The scan steps over
-// double-byte characters, so a trail byte 0x5C is never taken for a separator.
+// The folder part of `path`: up to and including its last '\', '/' or ':' (in UTF-8 no byte
+// of a longer character is one of them).
 std::string FolderPrefixOf(const std::string& path) {
-    const unsigned codePage = ::GetACP();
-    std::size_t end = 0;
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const std::size_t length = CharacterLength(codePage, rest);
-        if (length == 1 && (rest[0] == '\\' || rest[0] == '/' || rest[0] == ':')) {
-            end = path.size() - rest.size() + 1;
-        }
-        rest.remove_prefix(length);
-    }
-    return path.substr(0, end);
+    const std::size_t last = path.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
 // A name part that differs from call to call and from process to process. It need not be
@@ -246,16 +257,23 @@ std::unique_ptr<File> CWin32FileSystem::Open(const std::string& path, OpenMode m
             // link's other names keep their bytes.
             creation = OPEN_ALWAYS;
             break;
+        case OpenMode::kWriteCreateNew:
+            // Made here or not at all: a name already taken, by a link too, fails.
+            creation = CREATE_NEW;
+            break;
     }
+    const std::wstring widePath = Wide(path);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const HANDLE handle =
-            ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+            ::CreateFileW(widePath.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           creation, flags, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
+            Failed();
             return nullptr;
         }
         if (::GetFileType(handle) != FILE_TYPE_DISK) {
             ::CloseHandle(handle);
+            t_lastError = ERROR_INVALID_NAME;
             return nullptr;
         }
         BY_HANDLE_FILE_INFORMATION info{};
@@ -264,12 +282,18 @@ std::unique_ptr<File> CWin32FileSystem::Open(const std::string& path, OpenMode m
              (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
              info.nNumberOfLinks > 1)) {
             ::CloseHandle(handle);
-            if (info.nNumberOfLinks == 0 || !::DeleteFileA(path.c_str())) {
+            if (info.nNumberOfLinks == 0) {
+                t_lastError = ERROR_ACCESS_DENIED;
+                return nullptr;
+            }
+            if (!::DeleteFileW(widePath.c_str())) {
+                Failed();
                 return nullptr;
             }
             continue;
         }
         if (mode == OpenMode::kWriteCreateAlways && !::SetEndOfFile(handle)) {
+            Failed();
             ::CloseHandle(handle);
             return nullptr;
         }
@@ -281,22 +305,22 @@ std::unique_ptr<File> CWin32FileSystem::Open(const std::string& path, OpenMode m
 bool CWin32FileSystem::ListFolder(const std::string& folderPrefix,
                                   std::vector<FolderEntry>& entries) {
     entries.clear();
-    const std::string pattern = folderPrefix + "*.*";
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    const std::wstring pattern = Wide(folderPrefix + "*.*");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         // A folder (a drive's root, say) may hold no entry at all; only a missing or
         // unreadable folder is a failure.
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND || Failed();
     }
     bool ok = true;
     do {
         FolderEntry entry;
-        entry.name = found.cFileName;
+        entry.name = Utf8FromWide(found.cFileName);
         entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         entries.push_back(std::move(entry));
-        if (!::FindNextFileA(search, &found)) {
-            ok = ::GetLastError() == ERROR_NO_MORE_FILES;
+        if (!::FindNextFileW(search, &found)) {
+            ok = ::GetLastError() == ERROR_NO_MORE_FILES || Failed();
             break;
         }
     } while (true);
@@ -305,13 +329,13 @@ bool CWin32FileSystem::ListFolder(const std::string& folderPrefix,
 }
 
 bool CWin32FileSystem::Delete(const std::string& path) {
-    return ::DeleteFileA(path.c_str()) != 0;
+    return ::DeleteFileW(Wide(path).c_str()) != 0 || Failed();
 }
 
 bool CWin32FileSystem::IdentityOf(const std::string& path, FileIdentity& identity) {
     // No access asked, all sharing allowed: this open never conflicts with the run's own.
     const HANDLE handle =
-        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
@@ -325,7 +349,7 @@ FolderLockStatus CWin32FileSystem::LockFolder(const std::string& folderPrefix,
                                               std::unique_ptr<FolderLock>& lock) {
     lock.reset();
     const DWORD attributes =
-        ::GetFileAttributesA(folderPrefix.empty() ? "." : folderPrefix.c_str());
+        ::GetFileAttributesW(Wide(folderPrefix.empty() ? "." : folderPrefix).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return FolderLockStatus::kNotLocked;
     }
@@ -333,7 +357,7 @@ FolderLockStatus CWin32FileSystem::LockFolder(const std::string& folderPrefix,
     if (name.empty()) {
         return FolderLockStatus::kNotLocked;
     }
-    const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, Wide(name).c_str());
     if (mutex == nullptr) {
         // ERROR_ACCESS_DENIED: the name exists, made by a run of another user of this session.
         return ::GetLastError() == ERROR_ACCESS_DENIED ? FolderLockStatus::kBusy
@@ -354,15 +378,16 @@ std::unique_ptr<File> CWin32FileSystem::CreateTemporaryBeside(const std::string&
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folderPrefix + ".quorvan-" + UniqueSuffix() + ".tmp";
         // CREATE_NEW: never an existing file, and never through a link of that name.
-        const HANDLE handle =
-            ::CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = ::CreateFileW(Wide(candidate).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             temporaryPath = candidate;
             return std::make_unique<CWin32File>(handle, /*flushOnClose=*/true);
         }
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            t_lastError = error;
             return nullptr;
         }
     }
@@ -370,57 +395,99 @@ std::unique_ptr<File> CWin32FileSystem::CreateTemporaryBeside(const std::string&
 }
 
 bool CWin32FileSystem::IsSystemFolder(const std::string& folderPrefix) {
-    const std::string folder = folderPrefix.empty() ? std::string(".\\") : folderPrefix;
-    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    const std::wstring folder = folderPrefix.empty() ? std::wstring(L".\\") : Wide(folderPrefix);
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return false;  // no such folder: there is nothing in it to lose
     }
-    const auto fullPath = [](const std::string& path) {
-        char full[MAX_PATH * 2] = {};
-        const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-        std::string result = length == 0 || length >= sizeof full ? std::string() : full;
-        while (result.size() > 3 && (result.back() == '\\' || result.back() == '/')) {
+    const auto fullPath = [](const std::wstring& path) {
+        std::wstring result = FullPath(path);
+        while (result.size() > 3 && (result.back() == L'\\' || result.back() == L'/')) {
             result.pop_back();
         }
         return result;
     };
-    const std::string full = fullPath(folder);
+    const std::wstring full = fullPath(folder);
     if (full.empty()) {
         return false;
     }
     // A drive's root ("C:\\") or a share's ("\\\\server\\share").
-    if (full.size() <= 3 && full.size() >= 2 && full[1] == ':') {
+    if (full.size() <= 3 && full.size() >= 2 && full[1] == L':') {
         return true;
     }
-    if (full.size() > 2 && full[0] == '\\' && full[1] == '\\') {
-        const std::size_t server = full.find('\\', 2);
-        if (server == std::string::npos || full.find('\\', server + 1) == std::string::npos) {
+    if (full.size() > 2 && full[0] == L'\\' && full[1] == L'\\') {
+        const std::size_t server = full.find(L'\\', 2);
+        if (server == std::wstring::npos || full.find(L'\\', server + 1) == std::wstring::npos) {
             return true;
         }
     }
-    char profile[MAX_PATH * 2] = {};
-    const DWORD length = ::GetEnvironmentVariableA("USERPROFILE", profile, sizeof profile);
-    return length > 0 && length < sizeof profile &&
-           ::lstrcmpiA(fullPath(profile).c_str(), full.c_str()) == 0;
+    const DWORD size = ::GetEnvironmentVariableW(L"USERPROFILE", nullptr, 0);
+    if (size == 0) {
+        return false;
+    }
+    std::wstring profile(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", profile.data(), size);
+    if (length == 0 || length >= size) {
+        return false;
+    }
+    profile.resize(length);
+    return ::lstrcmpiW(fullPath(profile).c_str(), full.c_str()) == 0;
 }
 
 bool CWin32FileSystem::CreateFolder(const std::string& path) {
-    if (::CreateDirectoryA(path.c_str(), nullptr) != 0) {
+    const std::wstring widePath = Wide(path);
+    if (::CreateDirectoryW(widePath.c_str(), nullptr) != 0) {
         return true;
     }
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(widePath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return true;
+    }
+    t_lastError = error;
+    return false;
 }
 
 bool CWin32FileSystem::Rename(const std::string& from, const std::string& to) {
-    // Refused here, not left to the system: not every implementation of MoveFileExA keeps a
+    // Refused here, not left to the system: not every implementation of MoveFileExW keeps a
     // read-only file.
-    const DWORD attributes = ::GetFileAttributesA(to.c_str());
+    const std::wstring wideTo = Wide(to);
+    const DWORD attributes = ::GetFileAttributesW(wideTo.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        t_lastError = ERROR_ACCESS_DENIED;
         return false;
     }
-    return ::MoveFileExA(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return ::MoveFileExW(Wide(from).c_str(), wideTo.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+           Failed();
+}
+
+std::string CWin32FileSystem::LastError() const {
+    return SystemMessage(t_lastError);
+}
+
+std::string SystemMessage(unsigned long error) {
+    if (error == 0) {
+        return {};
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message =
+        length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+    if (text != nullptr) {
+        ::LocalFree(text);
+    }
+    // The system's texts end in a line break, which a message line does not want.
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+        message.pop_back();
+    }
+    if (message.empty()) {
+        return "error " + std::to_string(error);
+    }
+    return Utf8FromWide(message);
 }
 
 }  // namespace quorvan

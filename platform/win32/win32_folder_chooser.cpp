@@ -2,6 +2,10 @@
 
 #include <shlobj.h>
 
+#include <string>
+
+#include "platform/win32/wide_text.h"
+
 namespace quorvan {
 
 std::string FolderWithBackslash(std::string folder) {
@@ -14,10 +18,10 @@ std::string FolderWithBackslash(std::string folder) {
 int CALLBACK BrowseFolderCallback(HWND chooser, UINT message, LPARAM /*argument*/,
                                   LPARAM /*value*/) {
     if (message == BFFM_INITIALIZED) {
-        char directory[MAX_PATH] = {};
-        const DWORD length = ::GetCurrentDirectoryA(MAX_PATH, directory);
+        wchar_t directory[MAX_PATH] = {};
+        const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, directory);
         if (length > 0 && length < MAX_PATH) {
-            ::SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(directory));
+            ::SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(directory));
         }
     }
     return 0;
@@ -28,32 +32,33 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title)
     if (FAILED(::SHGetMalloc(&allocator)) || allocator == nullptr) {
         return std::nullopt;
     }
-    auto* buffer = static_cast<char*>(allocator->Alloc(MAX_PATH));
+    auto* buffer = static_cast<wchar_t*>(allocator->Alloc(MAX_PATH * sizeof(wchar_t)));
     if (buffer == nullptr) {
         allocator->Release();
         return std::nullopt;
     }
-    buffer[0] = '\0';
+    buffer[0] = L'\0';
     LPITEMIDLIST desktop = nullptr;
     if (FAILED(::SHGetSpecialFolderLocation(owner, CSIDL_DESKTOP, &desktop))) {
         allocator->Free(buffer);
         allocator->Release();
         return std::nullopt;
     }
-    BROWSEINFOA info{};
+    const std::wstring wideTitle = WideFromUtf8(title);
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pidlRoot = desktop;
     info.pszDisplayName = buffer;
-    info.lpszTitle = title.c_str();
+    info.lpszTitle = wideTitle.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = BrowseFolderCallback;
     info.lParam = 0;
     std::optional<std::string> chosen;
-    LPITEMIDLIST folder = ::SHBrowseForFolderA(&info);
+    LPITEMIDLIST folder = ::SHBrowseForFolderW(&info);
     if (folder != nullptr) {
-        if (::SHGetPathFromIDListA(folder, buffer)) {
-            buffer[MAX_PATH - 1] = '\0';
-            chosen = std::string(buffer);
+        if (::SHGetPathFromIDListW(folder, buffer)) {
+            buffer[MAX_PATH - 1] = L'\0';
+            chosen = Utf8FromWide(buffer);
         }
         allocator->Free(folder);
     }

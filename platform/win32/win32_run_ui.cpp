@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "platform/win32/wide_text.h"
+
 namespace quorvan {
 
 UINT MessageBoxType(const MessageRequest& request) {
@@ -61,13 +63,13 @@ MessageAnswer AnswerFor(MessageButtons buttons, int result) {
 
 MessageAnswer CWin32RunUi::ShowMessage(const MessageRequest& request) {
     const std::string& caption = request.caption.empty() ? m_applicationName : request.caption;
-    const int result =
-        ::MessageBoxA(m_owner, request.text.c_str(), caption.c_str(), MessageBoxType(request));
+    const int result = ::MessageBoxW(m_owner, WideFromUtf8(MessageBoxText(request)).c_str(),
+                                     WideFromUtf8(caption).c_str(), MessageBoxType(request));
     return AnswerFor(request.buttons, result);
 }
 
 void CWin32RunUi::BeginWaitCursor() {
-    HCURSOR wait = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514));  // IDC_WAIT
+    HCURSOR wait = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));  // IDC_WAIT
     if (!m_waiting) {
         m_savedCursor = ::SetCursor(wait);
         m_waiting = true;
@@ -85,7 +87,8 @@ void CWin32RunUi::EndWaitCursor() {
 }
 
 void CWin32RunUi::OpenWithShell(const std::string& path) {
-    static_cast<void>(::ShellExecuteA(m_owner, "open", path.c_str(), nullptr, "", SW_SHOWNORMAL));
+    static_cast<void>(
+        ::ShellExecuteW(m_owner, L"open", WideFromUtf8(path).c_str(), nullptr, L"", SW_SHOWNORMAL));
 }
 
 }  // namespace quorvan

@@ -8,23 +8,23 @@
 
 namespace quorvan {
 
-// The RunUi of Windows: MessageBoxA owned by the main dialog, the wait cursor, and
-// ShellExecuteA's "open" verb. A message without a caption of its own carries the
-// application's name. Texts are ANSI code page bytes.
+// The RunUi of Windows: MessageBoxW owned by the main dialog, the wait cursor, and
+// ShellExecuteW's "open" verb. A message without a caption of its own carries the
+// application's name. Texts are UTF-8, shown from UTF-16.
 class CWin32RunUi final : public RunUi {
   public:
     // `owner` owns every message box and is the parent of the shell call; it may be null.
     CWin32RunUi(HWND owner, std::string applicationName)
         : m_owner(owner), m_applicationName(std::move(applicationName)) {}
 
-    // MessageBoxA with the request's buttons, icon and default button. A box closed without a
-    // button (Esc, the close box) answers as RunUi says.
+    // MessageBoxW with MessageBoxText, the request's buttons, icon and default button. A box closed
+    // without a button (Esc, the close box) answers as RunUi says.
     MessageAnswer ShowMessage(const MessageRequest& request) override;
     // The hourglass, kept until EndWaitCursor; the cursor showing before is restored then.
     // Calls do not nest: a second Begin keeps the first saved cursor.
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    // ShellExecuteA(owner, "open", path, no parameters, "", SW_SHOWNORMAL); the result is not
+    // ShellExecuteW(owner, "open", path, no parameters, "", SW_SHOWNORMAL); the result is not
     // looked at.
     void OpenWithShell(const std::string& path) override;
 
@@ -37,10 +37,10 @@ class CWin32RunUi final : public RunUi {
     bool m_waiting = false;
 };
 
-// The MessageBoxA type of a request: MB_OK, MB_OKCANCEL or MB_YESNO, the icon, and
+// The MessageBoxW type of a request: MB_OK, MB_OKCANCEL or MB_YESNO, the icon, and
 // MB_DEFBUTTON2 when the second button is the default.
 UINT MessageBoxType(const MessageRequest& request);
-// The answer for MessageBoxA's result: IDYES, IDNO, IDOK, IDCANCEL; anything else (a failed
+// The answer for MessageBoxW's result: IDYES, IDNO, IDOK, IDCANCEL; anything else (a failed
 // box) is the answer of a box closed without a button press.
 MessageAnswer AnswerFor(MessageButtons buttons, int result);
 

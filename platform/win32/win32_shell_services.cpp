@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "platform/win32/shell_link_store.h"
+#include "platform/win32/wide_text.h"
+
 namespace quorvan {
 
 int CWin32ShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items,
@@ -14,9 +17,10 @@ int CWin32ShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items,
     }
     for (const PopupMenuItem& item : items) {
         if (item.command == 0) {
-            ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         } else {
-            ::AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(item.command), item.text.c_str());
+            ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command),
+                          WideFromUtf8(item.text).c_str());
         }
     }
     const BOOL command =
@@ -27,45 +31,43 @@ int CWin32ShellServices::ShowPopupMenu(const std::vector<PopupMenuItem>& items,
 
 std::optional<std::string> CWin32ShellServices::ChooseOpenFile(const OpenFileRequest& request) {
     // The filter is pairs of NUL-terminated strings, ended by one more NUL.
-    std::string filter = request.filterDescription;
-    filter += '\0';
-    filter += request.filterPattern;
-    filter += '\0';
-    filter += '\0';
-    char name[MAX_PATH] = {};
-    OPENFILENAMEA dialog{};
+    std::wstring filter = WideFromUtf8(request.filterDescription);
+    filter += L'\0';
+    filter += WideFromUtf8(request.filterPattern);
+    filter += L'\0';
+    filter += L'\0';
+    const std::wstring initialDirectory = WideFromUtf8(request.initialDirectory);
+    const std::wstring title = WideFromUtf8(request.title);
+    wchar_t name[MAX_PATH] = {};
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = m_owner;
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 0;
     dialog.lpstrFile = name;
     dialog.nMaxFile = MAX_PATH - 1;
-    dialog.lpstrInitialDir = request.initialDirectory.c_str();
-    dialog.lpstrTitle = request.title.c_str();
+    dialog.lpstrInitialDir = initialDirectory.c_str();
+    dialog.lpstrTitle = title.c_str();
     dialog.Flags = request.flags;
-    if (!::GetOpenFileNameA(&dialog)) {
+    if (!::GetOpenFileNameW(&dialog)) {
         return std::nullopt;
     }
-    name[MAX_PATH - 1] = '\0';
-    return std::string(name);
+    name[MAX_PATH - 1] = L'\0';
+    return Utf8FromWide(name);
 }
 
 std::optional<std::string> CWin32ShellServices::CurrentDirectory() {
-    std::string directory(MAX_PATH, '\0');
-    DWORD length = ::GetCurrentDirectoryA(MAX_PATH, directory.data());
-    if (length >= MAX_PATH) {
-        // Too long for the buffer: the result is the size needed, terminator included.
-        directory.assign(length, '\0');
-        length = ::GetCurrentDirectoryA(length, directory.data());
-        if (length >= directory.size()) {
-            return std::nullopt;
-        }
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) {
+        return std::nullopt;
     }
-    if (length == 0) {
+    std::wstring directory(size, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(size, directory.data());
+    if (length == 0 || length >= size) {
         return std::nullopt;
     }
     directory.resize(length);
-    return directory;
+    return Utf8FromWide(directory);
 }
 
 namespace {
@@ -75,7 +77,7 @@ bool IsSeparator(char c) {
 }
 
 // A path that names the same file from every current directory and drive: X:\... or a UNC path
-// \\server\.... The first bytes are ASCII, so no trail byte is mistaken here.
+// \\server\....
 bool IsFullWindowsPath(std::string_view path) {
     const bool drive = path.size() >= 3 &&
                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
@@ -90,14 +92,7 @@ std::optional<std::string> CWin32ShellServices::AbsolutePath(const std::string& 
     if (path.empty() || IsFullWindowsPath(path)) {
         return path;
     }
-    const int size = static_cast<int>(path.size());
-    const int wideSize =
-        ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
-    if (wideSize <= 0) {
-        return std::nullopt;
-    }
-    std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), wideSize);
+    const std::wstring wide = WideFromUtf8(path);
     // The first call gives the size needed with the terminator; the second the length without.
     const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
@@ -109,36 +104,25 @@ std::optional<std::string> CWin32ShellServices::AbsolutePath(const std::string& 
         return std::nullopt;
     }
     full.resize(length);
-    // The current directory may hold a character the ANSI code page lacks: such a path would
-    // come back with '?' in it and name another file, so it is refused instead.
-    BOOL usedDefault = FALSE;
-    const int fullSize = static_cast<int>(full.size());
-    const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full.data(), fullSize,
-                                            nullptr, 0, nullptr, &usedDefault);
-    if (bytes <= 0 || usedDefault) {
-        return std::nullopt;
-    }
-    std::string result(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full.data(), fullSize, result.data(), bytes,
-                          nullptr, &usedDefault);
-    if (usedDefault) {
-        return std::nullopt;
-    }
-    return result;
+    return Utf8FromWide(full);
 }
 
 std::optional<std::string> CWin32ShellServices::ProgramPath() {
-    char path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    // A full buffer means the path was cut (and, on older systems, not terminated).
-    if (length == 0 || length >= MAX_PATH) {
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    // A full buffer means the path was cut.
+    if (length == 0 || length >= path.size()) {
         return std::nullopt;
     }
-    return std::string(path, length);
+    path.resize(length);
+    return Utf8FromWide(path);
 }
 
 FileNameLimits CWin32ShellServices::NameLimits() const {
-    return {MAX_PATH - 1, MAX_PATH - 1};
+    // A name of 255 UTF-16 units and a path of kMaxPathUnits, each unit at most 3 UTF-8 bytes;
+    // the store checks the path in UTF-16 itself.
+    return {3 * 255, 3 * kMaxPathUnits};
 }
 
 }  // namespace quorvan

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace quorvan {
 namespace {
 
@@ -129,13 +131,17 @@ std::size_t CharacterLength(unsigned codePage, std::string_view text) {
     if (text.empty()) {
         return 0;
     }
+    if (codePage == CP_UTF8) {
+        const std::size_t length = DecodeUtf8Character(text).length;
+        return length == 0 ? 1 : length;
+    }
     if (text.size() >= 2 && ::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[0]))) {
         return 2;
     }
     return 1;
 }
 
-CWin32TextCodec::CWin32TextCodec() : m_native(::GetACP()) {}
+CWin32TextCodec::CWin32TextCodec() : m_native(CP_UTF8) {}
 
 std::string CWin32TextCodec::ToNative(std::string_view cp932) const {
     return Narrow(m_native, Widen(kCp932, cp932), 0, nullptr);

@@ -305,13 +305,14 @@ class RunFromDialogTest : public LogDialogTest {
 
 TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues) {
     CModalAnswers answers;
-    answers.answers = {wxID_YES, wxID_CANCEL};  // empty the folder; do not open the result
+    // Empty the folder; do not open the result; no icons.
+    answers.answers = {wxID_YES, wxID_CANCEL, wxID_NO};
     auto dialog = MakeDialog(CommandLine());
     const int result = RunModal(*dialog, [&] {
         dialog->FindWindow(kIdRoomName)->SetFocus();
         testing::Settle(50);
         testing::PressKey(WXK_RETURN);
-        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 2; }));
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 3; }));
 
         const testing::SeenMessage& question = answers.messages[0];
         EXPECT_EQ(question.text, m_output.string() + "/*.*を削除してもいいですか？");
@@ -331,6 +332,9 @@ TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues
         EXPECT_TRUE(done.style & wxICON_INFORMATION);
         EXPECT_EQ(done.okLabel, "OK");
         EXPECT_EQ(done.cancelLabel, "キャンセル");
+        // Then the icons the pages show from ../../_image/, which the temporary folder lacks.
+        EXPECT_EQ(answers.messages[2].caption, "アイコンの書き込み");
+        EXPECT_EQ(answers.messages[2].style & (wxYES_NO | wxOK | wxCANCEL), wxYES_NO);
 
         ExpectArchiveWritten();
         EXPECT_FALSE(wxIsBusy());  // the wait cursor is gone
@@ -342,8 +346,8 @@ TEST_F(RunFromDialogTest, EnterInAFieldRunsAConversionAndTheDialogKeepsItsValues
         // The next run uses the same values again; No to the question changes nothing.
         answers.answers = {wxID_NO};
         testing::ClickOn(*dialog->FindWindow(kIdOk));
-        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 3; }));
-        EXPECT_EQ(answers.messages[2].caption, "削除の確認");
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 4; }));
+        EXPECT_EQ(answers.messages[3].caption, "削除の確認");
         ExpectArchiveWritten();
     });
     EXPECT_EQ(result, testing::kScriptEnded);
@@ -467,19 +471,37 @@ TEST_F(RunFromDialogTest, EveryMnemonicOfTheTemplateActsOnItsControlAndNoneStart
     ExpectNoRunStarted(answers, m_output);
 }
 
-TEST_F(RunFromDialogTest, AFailureIsShownUnderTheApplicationsName) {
-    CModalAnswers answers;
-    auto dialog = MakeDialog("\"\" \"\" \"\" \"\" \"" + (m_temp.Path() / "missing.log").string() +
-                             "\" \"" + m_output.string() + "\"");
-    RunModal(*dialog, [&] {
-        testing::ClickOn(*dialog->FindWindow(kIdOk));
-        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
-        EXPECT_EQ(answers.messages[0].text, "入力用のファイルがオープンできません。");
-        EXPECT_EQ(answers.messages[0].caption, "Quorvan");
-        EXPECT_EQ(answers.messages[0].style & (wxYES_NO | wxOK | wxCANCEL), wxOK);
-        EXPECT_TRUE(std::filesystem::exists(m_output / "old.html"));
-        EXPECT_FALSE(wxIsBusy());
-    });
+// Each failure box keeps its text and says, on a line of its own, the path and the system's
+// reason.
+TEST_F(RunFromDialogTest, AFailureIsShownUnderTheApplicationsNameWithThePathAndTheReason) {
+    const std::string missingLog = (m_temp.Path() / "missing.log").string();
+    const std::string missingFolder = (m_temp.Path() / "missing" / "out").string();
+    struct Case {
+        std::string log;
+        std::string output;
+        std::string text;  // the box's whole text
+    };
+    const Case cases[] = {
+        {missingLog, m_output.string(),
+         "入力用のファイルがオープンできません。\n" + missingLog + ": No such file or directory"},
+        {(m_golden / "input.log").string(), missingFolder,
+         "出力用のファイルのオープンに失敗しました。\n" + missingFolder +
+             "/mes.html: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CModalAnswers answers;
+        auto dialog = MakeDialog("\"\" \"\" \"\" \"\" \"" + c.log + "\" \"" + c.output + "\"");
+        RunModal(*dialog, [&] {
+            testing::ClickOn(*dialog->FindWindow(kIdOk));
+            ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
+            EXPECT_EQ(answers.messages[0].text, c.text);
+            EXPECT_EQ(answers.messages[0].caption, "Quorvan");
+            EXPECT_EQ(answers.messages[0].style & (wxYES_NO | wxOK | wxCANCEL), wxOK);
+            EXPECT_TRUE(std::filesystem::exists(m_output / "old.html"));
+            EXPECT_FALSE(wxIsBusy());
+        });
+    }
 }
 
 TEST_F(LogDialogTest, EscEndsTheDialogAsButton2Does) {
@@ -513,6 +535,41 @@ TEST_F(LogDialogTest, RightClickOffersTheAboutItemAsCommand16) {
             dialog->OnSysCommand(command, 0);
             EXPECT_EQ(answers.others.size(), command >= 16 && command <= 31 ? 1u : 0u);
         }
+    });
+}
+
+// The about box by keyboard: Menu or Shift+F10 on a button opens the dialog's menu; in a field
+// they are the field's own.
+TEST_F(LogDialogTest, MenuOrShiftF10OnAButtonOffersTheAboutItem) {
+    CFakeDesktopShell shell;
+    shell.menuAnswer = 16;
+    CModalAnswers answers;
+    auto dialog = MakeDialog("", &shell);
+    RunModal(*dialog, [&] {
+        int shown = 0;
+        for (const bool menuKey : {false, true}) {
+            SCOPED_TRACE(menuKey ? "Menu" : "Shift+F10");
+            dialog->FindWindow(kIdHelp)->SetFocus();
+            testing::Settle(50);
+            if (menuKey) {
+                testing::PressKey(WXK_MENU);
+            } else {
+                testing::PressKey(WXK_F10, wxMOD_SHIFT);
+            }
+            ++shown;
+            ASSERT_TRUE(testing::PumpUntil(
+                [&] { return shell.menus.size() == static_cast<std::size_t>(shown); }));
+            EXPECT_EQ(shell.menus.back()[0].command, 16);
+            EXPECT_TRUE(testing::PumpUntil(
+                [&] { return answers.others.size() == static_cast<std::size_t>(shown); }));
+        }
+        dialog->FindWindow(kIdForumName)->SetFocus();
+        testing::Settle(50);
+        testing::PressKey(WXK_F10, wxMOD_SHIFT);
+        testing::Settle(300);
+        testing::PressKey(WXK_ESCAPE);  // the field's own menu
+        testing::Settle(100);
+        EXPECT_EQ(shell.menus.size(), 2u);
     });
 }
 

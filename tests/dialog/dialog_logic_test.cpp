@@ -11,8 +11,10 @@
 #include "dialog/dialog_templates.h"
 #include "dialog/log_app.h"
 #include "dialog/log_dialog.h"
+#include "params/shortcut_file.h"
 #include "platform/fake/fake_dialog_controls.h"
 #include "platform/fake/fake_run_ui.h"
+#include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_shell_services.h"
@@ -105,6 +107,41 @@ TEST(CommandLineTest, AnArgumentThatIsNotUtf8RefusesTheWholeCommandLine) {
     EXPECT_EQ(NotUtf8ArgumentMessage(3, *codec),
               "コマンドラインの引数（会議室名）がUTF-8のテキストではないため、パラメータを読み込み"
               "ませんでした。");
+}
+
+// A file manager opens a parameter shortcut with the program (the desktop entry's %f): its one
+// argument then fills the dialog as the shortcut menu's load does.
+TEST(CommandLineTest, OneArgumentNamingAShortcutFileAppliesItsArguments) {
+    const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
+    ASSERT_NE(codec, nullptr);
+    CMemoryFileSystem files(CMemoryFileSystem::Flavour::kPosix);
+    ASSERT_TRUE(files.AddFolder("/home/user/"));
+    const std::string arguments =
+        "\"趣味の部屋\" \"FABCDE\" \"12\" \"雑談\" \"/log/room12.txt\" \"/web/12/\" \"1\" \"3\"";
+    ASSERT_EQ(WriteShortcutFile(files, "/home/user/HTML形式ログ作成 - FABCDE_12.lnk",
+                                {"/usr/bin/Quorvan", arguments, "x"}, *codec),
+              ShortcutFileStatus::kOk);
+    ASSERT_TRUE(files.AddFile("/home/user/broken.LNK", "not a shortcut"));
+    ASSERT_TRUE(files.AddFolder("/home/user/folder.lnk/"));
+    struct Case {
+        std::vector<const char*> argv;
+        std::string paramString;
+    };
+    const Case kCases[] = {
+        {{"Quorvan", "/home/user/HTML形式ログ作成 - FABCDE_12.lnk"}, arguments},
+        {{"Quorvan", "/home/user/broken.LNK"}, ""},  // not readable: the initial state
+        {{"Quorvan", "/home/user/missing.lnk"}, "\"/home/user/missing.lnk\""},
+        {{"Quorvan", "/home/user/folder.lnk"}, "\"/home/user/folder.lnk\""},
+        // Two arguments are a parameter string, whatever they name.
+        {{"Quorvan", "/home/user/HTML形式ログ作成 - FABCDE_12.lnk", "GO"},
+         "\"/home/user/HTML形式ログ作成 - FABCDE_12.lnk\" \"GO\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.argv[1]);
+        const StartupCommandLine commandLine =
+            ReadStartupCommandLine(static_cast<int>(c.argv.size()), c.argv.data(), files, *codec);
+        EXPECT_EQ(commandLine.paramString, c.paramString);
+    }
 }
 
 TEST(CommandLineTest, ApplicationNameIsTheProgramFileWithoutExtension) {
@@ -261,7 +298,8 @@ TEST(ShortcutFromTheDialogTest, RelativePathsAreSavedAsTheFilesTheyNamedWhenSave
         shell.chosenFile = "../A/" + name;
         model.OnShortcutMenu(ScreenPoint{0, 0});
         EXPECT_EQ(controls.texts[kIdOutputFolder], (a / "out").string());
-        ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel};  // empty it; do not open
+        // Empty it; do not open; no icons.
+        ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel, MessageAnswer::kNo};
         model.OnOK();
     }
     EXPECT_TRUE(std::filesystem::exists(a / "out" / "index.html"));

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog/archive_icons_offer.h"
 #include "dialog/log_dialog.h"
+#include "html/archive_icons.h"
 #include "params/shortcut_file.h"
 #include "params/shortcut_store.h"
 #include "platform/fake/fake_dialog_controls.h"
@@ -183,19 +185,22 @@ TEST_F(DialogModelTest, OkRunsOneConversionFromTheControlsAndKeepsThem) {
     WriteLog();
     CLogDialogModel model(Services(posixShell, ui));
     model.OnInitDialog("\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/out/\" \"0\" \"0\"");
-    ui.answers = {MessageAnswer::kCancel};  // the completion question: do not open
+    // The completion question: do not open; the icons: not wanted.
+    ui.answers = {MessageAnswer::kCancel, MessageAnswer::kNo};
     model.OnOK();
     EXPECT_TRUE(files.HasFile("/out/index.html"));
     EXPECT_TRUE(files.HasFile("/out/mes.html"));
-    ASSERT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].caption, "アイコンの書き込み");
+    EXPECT_FALSE(files.HasFile("/_image/rootmes1.gif"));
     EXPECT_EQ(ui.waitDepth, 0);
     EXPECT_EQ(controls.texts[kIdLogPath], "/in/log.txt");
 
     // A missing log: the run says so and writes nothing; the dialog keeps its values.
     controls.texts[kIdLogPath] = "/in/missing.txt";
     model.OnOK();
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1].buttons, MessageButtons::kOk);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].buttons, MessageButtons::kOk);
     EXPECT_EQ(controls.texts[kIdLogPath], "/in/missing.txt");
     EXPECT_EQ(ui.waitDepth, 0);
 }
@@ -227,6 +232,105 @@ TEST_F(DialogModelTest, OkRefusesToWriteOverTheLogOrToEmptyAFolderOfTheSystem) {
               "システムのフォルダ（ルートまたはホームフォルダ）には出力できません。");
     EXPECT_EQ(files.FileBytes("/home/user/notes.txt"), "mine");
     EXPECT_EQ(ui.waitDepth, 0);
+}
+
+TEST(ArchiveIconFolder, IsTwoFoldersAboveTheOutputFolderAsABrowserGoesThere) {
+    struct Case {
+        const char* output;
+        PathStyle style;
+        const char* folder;
+    };
+    const Case kCases[] = {
+        {"/srv/web/hobby/12/", PathStyle::kPosix, "/srv/web/_image"},
+        {"/srv/web/hobby/12", PathStyle::kPosix, "/srv/web/_image"},
+        {"/srv/./web/x/../hobby/12//", PathStyle::kPosix, "/srv/web/_image"},  // steps on the text
+        {"/a/", PathStyle::kPosix, "/_image"},  // above the root, ".." stays at the root
+        {"/", PathStyle::kPosix, "/_image"},
+        {"C:\\web\\hobby\\12\\", PathStyle::kWindowsUtf8, "C:\\web\\_image"},
+        {"C:/web/hobby/12", PathStyle::kWindowsUtf8, "C:\\web\\_image"},
+        {"C:\\12", PathStyle::kWindowsUtf8, "C:\\_image"},
+        {"\\\\server\\share\\web\\12\\", PathStyle::kWindowsUtf8, "\\\\server\\share\\_image"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(ArchiveIconFolder(c.output, c.style), c.folder);
+    }
+}
+
+// After a written archive the dialog offers the six icons its pages show from ../../_image/:
+// only those missing, only on yes, never over anything that is there.
+TEST_F(DialogModelTest, OkOffersTheMissingIconsAndWritesOnlyThoseOnYes) {
+    WriteLog();
+    ASSERT_TRUE(files.AddFolder("/srv/web/_image/"));
+    ASSERT_TRUE(files.AddFolder("/srv/web/hobby/12/"));
+    ASSERT_TRUE(files.AddFile("/srv/web/_image/rootmes1.gif", "mine"));
+    CLogDialogModel model(Services(posixShell, ui));
+    model.OnInitDialog(
+        "\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/srv/web/hobby/12\" \"0\" \"0\"");
+    ui.answers = {MessageAnswer::kCancel, MessageAnswer::kNo};  // do not open; no icons
+    model.OnOK();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    const MessageRequest& question = ui.messages[1];
+    EXPECT_EQ(question.caption, "アイコンの書き込み");
+    EXPECT_EQ(question.text,
+              "このアーカイブのツリーが表示するアイコンが、次のフォルダにありません。\n"
+              "/srv/web/_image\n\nアイコン（GIFファイル6つ）をこのフォルダに書き込みますか？");
+    EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(files.FilesIn("/srv/web/_image/"), std::vector<std::string>{"rootmes1.gif"});
+
+    // Again: empty the folder, do not open, write the icons.
+    ui.messages.clear();
+    ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel, MessageAnswer::kYes};
+    model.OnOK();
+    ASSERT_EQ(ui.messages.size(), 4u);
+    EXPECT_EQ(ui.messages[3].text, "アイコンを書き込みました：\n/srv/web/_image");
+    EXPECT_EQ(files.FileBytes("/srv/web/_image/rootmes1.gif"), "mine");  // kept
+    for (const ArchiveIcon& icon : ArchiveIcons()) {
+        if (icon.fileName != "rootmes1.gif") {
+            EXPECT_EQ(files.FileBytes("/srv/web/_image/" + std::string(icon.fileName)),
+                      std::string(icon.bytes))
+                << icon.fileName;
+        }
+    }
+    EXPECT_EQ(files.FilesIn("/srv/web/_image/").size(), 6u);
+
+    // Every icon there: nothing is asked.
+    ui.messages.clear();
+    ui.answers = {MessageAnswer::kYes, MessageAnswer::kCancel};
+    model.OnOK();
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(DialogModelTest, IconsThatCannotBeWrittenAreNamedWithTheirReasonAndLeaveNothing) {
+    WriteLog();
+    ASSERT_TRUE(files.AddFolder("/srv/web/hobby/12/"));
+    CLogDialogModel model(Services(posixShell, ui));
+    model.OnInitDialog(
+        "\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/srv/web/hobby/12/\" \"0\" \"0\"");
+    // The folder is made (only it); one icon's write fails.
+    files.FailWriteWhen([](const CMemoryFileSystem::FileOperation& op) {
+        return op.path == "/srv/web/_image/leafmes2.gif";
+    });
+    ui.answers = {MessageAnswer::kCancel, MessageAnswer::kYes};
+    model.OnOK();
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].text,
+              "アイコンを書き込みました：\n/srv/web/_image\n\n次のアイコンは書き込めませんでした："
+              "\n/srv/web/_image/leafmes2.gif: injected fault");
+    EXPECT_FALSE(files.HasFile("/srv/web/_image/leafmes2.gif"));
+    EXPECT_EQ(files.FilesIn("/srv/web/_image/").size(), 5u);
+
+    // A folder that cannot be made: said with its path and reason; nothing written.
+    ASSERT_TRUE(files.AddFolder("/srv/other/a/b/"));
+    files.FailCreateFolder("/srv/other/_image");
+    controls.texts[kIdOutputFolder] = "/srv/other/a/b/";
+    ui.messages.clear();
+    ui.answers = {MessageAnswer::kCancel, MessageAnswer::kYes};
+    model.OnOK();
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].text, "アイコンを書き込めませんでした。");
+    EXPECT_EQ(ui.messages[2].detail.rfind("/srv/other/_image", 0), 0u) << ui.messages[2].detail;
+    EXPECT_FALSE(files.HasFolder("/srv/other/_image/"));
 }
 
 TEST_F(DialogModelTest, AnAllocationTheRunCannotReportEndsTheWaitCursorAndIsReported) {

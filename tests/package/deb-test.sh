@@ -61,7 +61,7 @@ dpkg -L quorvan >"$work/listed"
 for path in /usr/bin/quorvan-convert /usr/share/man/man1/quorvan-convert.1.gz \
     /usr/share/doc/quorvan/copyright /usr/share/doc/quorvan/changelog.Debian.gz \
     /usr/share/applications/quorvan.desktop /usr/share/icons/hicolor/256x256/apps/quorvan.png \
-    /usr/share/quorvan/_image/rootmes1.gif \
+    /usr/share/quorvan/_image/rootmes1.gif /usr/share/mime/packages/quorvan.xml \
     /usr/share/bash-completion/completions/quorvan-convert; do
     grep -qx "$path" "$work/listed" || fail "the package does not hold $path"
 done

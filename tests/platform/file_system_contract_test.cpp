@@ -75,6 +75,22 @@ TEST_P(FileSystemContract, OpenModesCreateTruncateOrKeep) {
     }
 }
 
+// A new file or none: whatever is under the name already is neither opened nor changed.
+TEST_P(FileSystemContract, CreateNewMakesOnlyANewFile) {
+    auto file = Fs().Open(At("new"), OpenMode::kWriteCreateNew);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Write(std::string_view("ours")));
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(m_env->Bytes("new"), "ours");
+
+    m_env->Put("theirs", "abc");
+    EXPECT_EQ(Fs().Open(At("theirs"), OpenMode::kWriteCreateNew), nullptr);
+    EXPECT_FALSE(Fs().LastError().empty());
+    EXPECT_EQ(m_env->Bytes("theirs"), "abc");
+    EXPECT_EQ(Fs().Open(At("new"), OpenMode::kWriteCreateNew), nullptr);
+    EXPECT_EQ(m_env->Bytes("new"), "ours");
+}
+
 TEST_P(FileSystemContract, SizePositionSeekAndWrite) {
     m_env->Put("log", "0123456789");
     auto file = Fs().Open(At("log"), OpenMode::kWriteOpenAlways);

@@ -134,6 +134,21 @@ TEST_F(PosixFileSystemTest, WritingANameReplacesALinkUnderItInsteadOfWritingThro
     }
 }
 
+TEST_F(PosixFileSystemTest, CreatingANewFileNeverGoesThroughALink) {
+    m_env.Put("elsewhere.html", "theirs");
+    ASSERT_EQ(symlink(At("elsewhere.html").c_str(), At("sym.html").c_str()), 0);
+    ASSERT_EQ(symlink(At("missing.html").c_str(), At("dangling.html").c_str()), 0);
+    for (const char* name : {"sym.html", "dangling.html"}) {
+        EXPECT_EQ(m_fs.Open(At(name), OpenMode::kWriteCreateNew), nullptr) << name;
+        struct stat info {};
+        ASSERT_EQ(lstat(At(name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+    }
+    EXPECT_EQ(m_env.Bytes("elsewhere.html"), "theirs");
+    struct stat missing {};
+    EXPECT_NE(lstat(At("missing.html").c_str(), &missing), 0);
+}
+
 TEST_F(PosixFileSystemTest, OnlyTheRootAndTheHomeFolderAreSystemFolders) {
     m_env.MakeFolder("home");
     m_env.MakeFolder("home/out");

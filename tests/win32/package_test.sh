@@ -2,14 +2,17 @@
 # The Windows installer and zip as a user meets them, under Wine: a silent installation, the
 # installed Quorvan.exe started with a parameter string and driven by real key presses into a
 # golden archive, its help in Notepad, a silent uninstallation, and the zip unpacked into a
-# folder with a Japanese name. scripts/windows-test.sh runs it in its Wine prefix and X display:
-#   tests/win32/package_test.sh BUILD-FOLDER DIST-FOLDER
-# Screenshots: BUILD-FOLDER/screenshots/installed-dialog.png and help-notepad.png.
+# folder with a Japanese name. scripts/windows-test.sh runs it in its Wine prefix and X display,
+# once for each ANSI code page (the locale's):
+#   tests/win32/package_test.sh BUILD-FOLDER DIST-FOLDER [SCREENSHOT-SUFFIX]
+# Screenshots: BUILD-FOLDER/screenshots/installed-dialog.png and help-notepad.png, their names
+# ending in the suffix before .png.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 dist=$(cd "$2" && pwd)
+suffix=${3:-}
 : "${WINEPREFIX:?the Wine prefix}" "${DISPLAY:?the X display}"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine)
@@ -94,8 +97,12 @@ done
 help="$installed/Quorvan.txt"
 if [ "$(grep -c $'\r$' "$help")" -ne "$(wc -l <"$help")" ] ||
     ! cmp -s <(iconv -f CP932 -t UTF-8 "$help" | tr -d '\r' | sed 's/～/〜/g') \
-        <(sed 's/～/〜/g' "$root/res/Quorvan.txt"); then
-    fail "the installed help file is not the help text in CP932 with CRLF line ends"
+        <(sed 's/～/〜/g' "$root/res/Quorvan-windows.txt"); then
+    fail "the installed help file is not the Windows help text in CP932 with CRLF line ends"
+fi
+# The Windows help sends no one to a Linux path or to the command-line converter.
+if iconv -f CP932 -t UTF-8 "$help" | grep -nE '/usr/|~/|quorvan-convert|右クリック'; then
+    fail "the installed help file holds Linux details"
 fi
 # The Start-menu entry starts the installed program in the user's profile folder.
 shortcut=$(lnkinfo "$start_menu" 2>&1) || fail "no Start-menu entry Quorvan.lnk"
@@ -125,13 +132,15 @@ golden="$root/tests/golden/one-page-one-file"
     IFS= read -r tree
     IFS= read -r message
 } <"$golden/params.txt"
+# The archive's pages take their icons from C:\quorvan-lane\_image, two folders up.
 work="$drive_c/quorvan-lane"
+output="$work/site/出力表"
 rm -rf "$work"
-mkdir -p "$work/出力表"
+mkdir -p "$output"
 cp "$golden/input.log" "$work/input.log"
-echo stale >"$work/出力表/old.html"
+echo stale >"$output/old.html"
 (cd "$work" && exec timeout 300 "$wine" 'C:\Program Files\Quorvan\Quorvan.exe' "$forum" FQUORV 12 \
-    "$room" 'C:\quorvan-lane\input.log' 'C:\quorvan-lane\出力表' "$tree" "$message" \
+    "$room" 'C:\quorvan-lane\input.log' 'C:\quorvan-lane\site\出力表' "$tree" "$message" \
     >"$build/installed-run.log" 2>&1) &
 program=$!
 started+=("$program")
@@ -139,7 +148,7 @@ dialog=$(wait_window "$main_caption")
 if [ -z "$dialog" ]; then
     fail "the installed program's dialog did not appear"
 else
-    import -window root "$shots/installed-dialog.png"
+    import -window root "$shots/installed-dialog$suffix.png"
     press "$dialog" Return
     # Yes to emptying the folder (its default button is No); Cancel to opening index.html.
     question=$(wait_window '^削除の確認$')
@@ -154,13 +163,32 @@ else
     else
         fail "no message at the end of the run"
     fi
+    # Yes to the icons the pages lack; the box that says where they went carries the program's
+    # name.
+    offer=$(wait_window '^アイコンの書き込み$')
+    if [ -n "$offer" ]; then
+        press "$offer" y
+        written=$(wait_window '^Quorvan$')
+        if [ -n "$written" ]; then
+            import -window root "$shots/icons-written$suffix.png"
+            press "$written" Return
+        else
+            fail "no message after the icons were written"
+        fi
+    else
+        fail "no offer of the icons"
+    fi
+    for icon in rootmes1 rootmes2 rootmes4 leafmes1 leafmes2 leafmes4; do
+        cmp -s "$root/examples/_image/$icon.gif" "$work/_image/$icon.gif" ||
+            fail "the icon $icon.gif was not written beside the archive"
+    done
 
     names() { (cd "$1" && find . -type f -printf '%f\n' | LC_ALL=C sort); }
-    got=$(names "$work/出力表")
+    got=$(names "$output")
     want=$(names "$golden/expected")
     [ "$got" = "$want" ] || fail "the output folder holds ${got//$'\n'/ }, expected ${want//$'\n'/ }"
     for file in $want; do
-        cmp "$golden/expected/$file" "$work/出力表/$file" || fail "$file differs from the golden one"
+        cmp "$golden/expected/$file" "$output/$file" || fail "$file differs from the golden one"
     done
 
     # The help button (Alt+H) opens the installed help in Notepad.
@@ -169,7 +197,7 @@ else
     if [ -z "$notepad" ]; then
         fail "the help button opened no Notepad"
     else
-        import -window root "$shots/help-notepad.png"
+        import -window root "$shots/help-notepad$suffix.png"
         timeout 60 "$wine" taskkill /im notepad.exe >/dev/null 2>&1 || true
     fi
 
@@ -216,4 +244,4 @@ if [ "$failures" -gt 0 ]; then
     echo "$failures failures in the installer and zip test" >&2
     exit 1
 fi
-echo "Installer and zip: passed. Screenshots: $shots/installed-dialog.png, $shots/help-notepad.png"
+echo "Installer and zip: passed. Screenshots: $shots/installed-dialog$suffix.png, $shots/help-notepad$suffix.png"

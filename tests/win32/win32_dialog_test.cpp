@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "dialog/dialog_templates.h"
+#include "html/output_path.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"
 #include "platform/win32/shell_link_store.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_run_ui.h"
 #include "platform/win32/win32_shell_services.h"
@@ -31,16 +33,23 @@ namespace {
 
 using test::CDialogAnswerer;
 using test::CTempFolder;
-using test::FromUtf8;
+using test::FilesIn;
+using test::ItemText;
 
 const std::string kSourceDir = test::WinePath(QUORVAN_SOURCE_DIR);
 const std::string kBinaryDir = test::WinePath(QUORVAN_BINARY_DIR);
 const std::string kProgram = test::WinePath(QUORVAN_PROGRAM_PATH);
 
-// The worked example of a parameter string: 80 bytes in CP932.
-const std::string kExampleArguments = FromUtf8(
+// The worked example of a parameter string (80 bytes in CP932; UTF-8, native, here).
+const std::string kExampleArguments = std::string(
     "\"趣味の部屋\" \"FABCDE\" \"12\" \"雑談\" \"C:\\log\\room12.txt\" \"C:\\web\\hobby\\12\\\" "
     "\"1\" \"3\"");
+
+// "-cp1252" when the system's ANSI code page is not CP932, so the lane keeps the screenshots of
+// both code pages.
+std::string ShotSuffix() {
+    return ::GetACP() == 932 ? std::string() : "-cp" + std::to_string(::GetACP());
+}
 
 std::wstring Wide932(std::string_view cp932) {
     std::wstring wide(cp932.size(), L'\0');
@@ -199,6 +208,14 @@ TEST(VersionResource, CarriesTheProjectVersion) {
     }
 }
 
+// The run's paths are UTF-8 in the Windows build: no CP932 trail byte to step over.
+TEST(OutputPathWindows, EveryBackslashOfAUtf8PathIsASeparator) {
+    EXPECT_EQ(kNativePathStyle, PathStyle::kWindowsUtf8);
+    EXPECT_EQ(FolderPrefix("C:\\web\\表", kNativePathStyle), "C:\\web\\表\\");
+    EXPECT_EQ(FolderPrefix("C:\\web\\表\\", kNativePathStyle), "C:\\web\\表\\");
+    EXPECT_EQ(FindLastSeparator("C:\\ソ\\x", kNativePathStyle), 6u);
+}
+
 // The main dialog made without a modal loop, so that the test can drive it.
 class MainDialogTest : public ::testing::Test {
   protected:
@@ -207,11 +224,7 @@ class MainDialogTest : public ::testing::Test {
         ASSERT_NE(m_dialog->Create(), nullptr);
         m_window = m_dialog->WindowHandle();
     }
-    std::string Text(int id) const {
-        char text[1024] = {};
-        ::GetDlgItemTextA(m_window, id, text, sizeof text);
-        return text;
-    }
+    std::string Text(int id) const { return ItemText(m_window, id); }
     std::vector<int> CheckedButtons() const {
         std::vector<int> checked;
         for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
@@ -228,16 +241,21 @@ class MainDialogTest : public ::testing::Test {
 
 TEST_F(MainDialogTest, OpensWithTheCommandLineAppliedAndTheAboutItemInItsSystemMenu) {
     Open(kExampleArguments);
-    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongA(m_window, GWL_STYLE)) & 0x90C800C0u, 0x90C800C0u);
-    EXPECT_NE(::GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
-    char caption[128] = {};
-    ::GetWindowTextA(m_window, caption, sizeof caption);
-    EXPECT_EQ(std::string(caption), FromUtf8("ミルカトス・HTML形式ログ作成ソフト"));
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(m_window, GWL_STYLE)) & 0x90C800C0u, 0x90C800C0u);
+    EXPECT_NE(::GetWindowLongW(m_window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    // A Unicode window: its texts are whole under any ANSI code page.
+    EXPECT_TRUE(::IsWindowUnicode(m_window));
+    EXPECT_EQ(test::WindowText(m_window), "ミルカトス・HTML形式ログ作成ソフト");
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.id != kNoControlId && !control.text.empty()) {
+            EXPECT_EQ(Text(control.id), test::ToUtf8(Wide932(control.text))) << control.id;
+        }
+    }
 
-    EXPECT_EQ(Text(kIdForumName), FromUtf8("趣味の部屋"));
+    EXPECT_EQ(Text(kIdForumName), std::string("趣味の部屋"));
     EXPECT_EQ(Text(kIdForumGoName), "FABCDE");
     EXPECT_EQ(Text(kIdRoomNumber), "12");
-    EXPECT_EQ(Text(kIdRoomName), FromUtf8("雑談"));
+    EXPECT_EQ(Text(kIdRoomName), std::string("雑談"));
     EXPECT_EQ(Text(kIdLogPath), "C:\\log\\room12.txt");
     EXPECT_EQ(Text(kIdOutputFolder), "C:\\web\\hobby\\12\\");
     EXPECT_EQ(CheckedButtons(), (std::vector<int>{kIdTreeYear, kIdMessageThread}));
@@ -245,27 +263,27 @@ TEST_F(MainDialogTest, OpensWithTheCommandLineAppliedAndTheAboutItemInItsSystemM
 
     const HMENU menu = ::GetSystemMenu(m_window, FALSE);
     ASSERT_NE(menu, nullptr);
-    char item[128] = {};
-    ASSERT_GT(::GetMenuStringA(menu, kAboutCommand, item, sizeof item, MF_BYCOMMAND), 0);
-    EXPECT_EQ(std::string(item), FromUtf8("ﾊﾞｰｼﾞｮﾝ情報(Quorvan) (&A)..."));
+    wchar_t item[128] = {};
+    ASSERT_GT(::GetMenuStringW(menu, kAboutCommand, item, 128, MF_BYCOMMAND), 0);
+    EXPECT_EQ(test::ToUtf8(item), "ﾊﾞｰｼﾞｮﾝ情報(Quorvan) (&A)...");
     const int count = ::GetMenuItemCount(menu);
     ASSERT_GE(count, 2);
     EXPECT_EQ(::GetMenuItemID(menu, count - 1), UINT{kAboutCommand});
     EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR, 0u);
-    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageA(m_window, WM_QUERYDRAGICON, 0, 0)),
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(m_window, WM_QUERYDRAGICON, 0, 0)),
               m_dialog->Icon());
     EXPECT_NE(m_dialog->Icon(), nullptr);
 
     // The dialog as Windows users see it, for review.
     test::PumpMessages(1500);
     const std::string shots = kBinaryDir + "\\screenshots";
-    ::CreateDirectoryA(shots.c_str(), nullptr);
-    EXPECT_TRUE(test::SaveWindowPng(m_window, shots + "\\dialog-wine.png"));
+    test::MakeFolder(shots);
+    EXPECT_TRUE(test::SaveWindowPng(m_window, shots + "\\dialog-wine" + ShotSuffix() + ".png"));
 
     // The about item, with flag bits in the lowest four bits, opens the about box modally.
-    const std::string aboutCaption = FromUtf8("ﾊﾞｰｼﾞｮﾝ情報 Quorvan");
+    const std::string aboutCaption = std::string("ﾊﾞｰｼﾞｮﾝ情報 Quorvan");
     CDialogAnswerer answerer(m_window, {{aboutCaption, IDOK}});
-    ::SendMessageA(m_window, WM_SYSCOMMAND, kAboutCommand | 0x3, 0);
+    ::SendMessageW(m_window, WM_SYSCOMMAND, kAboutCommand | 0x3, 0);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].caption, aboutCaption);
     EXPECT_NE(answerer.Seen()[0].text.find("Quorvan Version 0.1"), std::string::npos);
@@ -289,7 +307,9 @@ class ProgramTest : public ::testing::Test {
         ASSERT_FALSE(m_folder.Path().empty());
         m_program = m_folder.Path() + "Quorvan.exe";
         ASSERT_EQ(m_program.find(' '), std::string::npos) << m_program;
-        ASSERT_TRUE(::CopyFileA(kProgram.c_str(), m_program.c_str(), FALSE)) << kProgram;
+        ASSERT_TRUE(
+            ::CopyFileW(WideFromUtf8(kProgram).c_str(), WideFromUtf8(m_program).c_str(), FALSE))
+            << kProgram;
     }
 
     struct Search {
@@ -314,12 +334,12 @@ class ProgramTest : public ::testing::Test {
     std::vector<std::string> FieldsAfterStart(const std::string& commandLine,
                                               const std::string& screenshot = {}) {
         std::vector<std::string> fields;
-        STARTUPINFOA startup{};
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        std::string line = commandLine;
-        if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              m_folder.Path().c_str(), &startup, &process)) {
+        std::wstring line = WideFromUtf8(commandLine);
+        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              WideFromUtf8(m_folder.Path()).c_str(), &startup, &process)) {
             ADD_FAILURE() << "cannot start " << commandLine;
             return fields;
         }
@@ -331,9 +351,7 @@ class ProgramTest : public ::testing::Test {
         if (search.found != nullptr) {
             for (const int id : {kIdForumName, kIdForumGoName, kIdRoomNumber, kIdRoomName,
                                  kIdLogPath, kIdOutputFolder}) {
-                char text[1024] = {};
-                ::GetDlgItemTextA(search.found, id, text, sizeof text);
-                fields.emplace_back(text);
+                fields.push_back(ItemText(search.found, id));
             }
             for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
                 if (::IsDlgButtonChecked(search.found, id) == BST_CHECKED) {
@@ -341,11 +359,13 @@ class ProgramTest : public ::testing::Test {
                 }
             }
             if (!screenshot.empty()) {
-                ::CreateDirectoryA((kBinaryDir + "\\screenshots").c_str(), nullptr);
+                // The dialog is found as soon as it shows; its controls paint a moment later.
+                ::Sleep(1500);
+                test::MakeFolder(kBinaryDir + "\\screenshots");
                 EXPECT_TRUE(
                     test::SaveWindowPng(search.found, kBinaryDir + "\\screenshots\\" + screenshot));
             }
-            ::PostMessageA(search.found, WM_COMMAND, IDCANCEL, 0);
+            ::PostMessageW(search.found, WM_COMMAND, IDCANCEL, 0);
         } else {
             ADD_FAILURE() << "no dialog from " << commandLine;
             ::TerminateProcess(process.hProcess, 1);
@@ -356,16 +376,16 @@ class ProgramTest : public ::testing::Test {
         return fields;
     }
 
-    CTempFolder m_folder{FromUtf8("-ツール")};
+    CTempFolder m_folder{std::string("-ツール")};
     std::string m_program;
 };
 
 TEST_F(ProgramTest, StartedFromAJapaneseFolderItsCommandLineFillsTheFields) {
     const std::vector<std::string> example = {
-        FromUtf8("趣味の部屋"), "FABCDE", "12",  FromUtf8("雑談"), "C:\\log\\room12.txt",
-        "C:\\web\\hobby\\12\\", "1013",   "1018"};
+        std::string("趣味の部屋"), "FABCDE", "12",  std::string("雑談"), "C:\\log\\room12.txt",
+        "C:\\web\\hobby\\12\\",    "1013",   "1018"};
     const std::string unquotedValues =
-        FromUtf8("趣味の部屋 FABCDE 12 雑談 C:\\log\\room12.txt C:\\web\\hobby\\12\\ 1 3");
+        std::string("趣味の部屋 FABCDE 12 雑談 C:\\log\\room12.txt C:\\web\\hobby\\12\\ 1 3");
     struct Case {
         const char* what;
         std::string commandLine;
@@ -380,7 +400,9 @@ TEST_F(ProgramTest, StartedFromAJapaneseFolderItsCommandLineFillsTheFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FieldsAfterStart(c.commandLine, &c == cases ? "program-wine.png" : ""), c.fields);
+        EXPECT_EQ(FieldsAfterStart(c.commandLine,
+                                   &c == cases ? "program-wine" + ShotSuffix() + ".png" : ""),
+                  c.fields);
     }
 }
 
@@ -396,27 +418,15 @@ std::vector<std::string> GoldenCases() {
     return names;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = ::FindFirstFileA((folder + "*.*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            names.push_back(found.cFileName);
-        }
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
     Open("");
     const std::vector<std::string> cases = GoldenCases();
     ASSERT_FALSE(cases.empty());
+    // Each archive two folders below `base`, so its pages take their icons from base\_image,
+    // which the first run's offer fills and later runs find complete.
+    const CTempFolder base("-ベース");
+    ASSERT_FALSE(base.Path().empty());
+    const std::string icons = base.Path() + "_image\\";
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         const std::string golden = kSourceDir + "\\tests\\golden\\" + name + "\\";
@@ -425,33 +435,52 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
         ASSERT_TRUE(std::getline(params, forum) && std::getline(params, room) &&
                     std::getline(params, tree) && std::getline(params, message));
 
-        // The folder's name ends in 表, whose second byte is 0x5C: the prefix still gets its
-        // own backslash. A file of an earlier run is deleted; a subfolder stays.
-        const CTempFolder out(FromUtf8("-出力表"));
-        ASSERT_FALSE(out.Path().empty());
-        const std::string folder = out.Path().substr(0, out.Path().size() - 1);
-        ASSERT_TRUE(test::WriteFileBytes(out.Path() + "old.html", "stale"));
-        ASSERT_TRUE(::CreateDirectoryA((out.Path() + "keep").c_str(), nullptr));
+        // The folder's name ends in 表, whose second byte in CP932 is 0x5C: the prefix still
+        // gets its own backslash. A file of an earlier run is deleted; a subfolder stays.
+        ASSERT_TRUE(test::MakeFolder(base.Path() + name));
+        const std::string folder = base.Path() + name + "\\出力表";
+        const std::string prefix = folder + "\\";
+        ASSERT_TRUE(test::MakeFolder(folder));
+        ASSERT_TRUE(test::WriteFileBytes(prefix + "old.html", "stale"));
+        ASSERT_TRUE(test::MakeFolder(prefix + "keep"));
 
-        m_dialog->SetItemText(kIdForumName, FromUtf8(forum));
-        m_dialog->SetItemText(kIdRoomName, FromUtf8(room));
+        m_dialog->SetItemText(kIdForumName, std::string(forum));
+        m_dialog->SetItemText(kIdRoomName, std::string(room));
         m_dialog->SetItemText(kIdLogPath, golden + "input.log");
         m_dialog->SetItemText(kIdOutputFolder, folder);
         for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
             m_dialog->CheckButton(
                 id, id == kIdTreeOne + std::stoi(tree) || id == kIdMessageOne + std::stoi(message));
         }
-        const std::string deleteCaption = FromUtf8("削除の確認");
-        const std::string doneCaption = FromUtf8("ミルカトスログ作成ソフト");
+        const std::string deleteCaption = std::string("削除の確認");
+        const std::string doneCaption = std::string("ミルカトスログ作成ソフト");
+        const std::string iconCaption = "アイコンの書き込み";
+        const bool first = &name == &cases.front();
         {
-            CDialogAnswerer answerer(m_window, {{deleteCaption, IDYES}, {doneCaption, IDCANCEL}});
-            ::SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            ASSERT_EQ(answerer.Seen().size(), 2u);
+            CDialogAnswerer answerer(m_window, {{deleteCaption, IDYES},
+                                                {doneCaption, IDCANCEL},
+                                                {iconCaption, IDYES},
+                                                {"", IDOK}});
+            ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            ASSERT_EQ(answerer.Seen().size(), first ? 4u : 2u);
             EXPECT_EQ(answerer.Seen()[0].caption, deleteCaption);
             EXPECT_EQ(answerer.Seen()[0].text,
-                      out.Path() + "*.*" + FromUtf8("を削除してもいいですか？"));
+                      prefix + "*.*" + std::string("を削除してもいいですか？"));
             EXPECT_EQ(answerer.Seen()[1].caption, doneCaption);
+            if (first) {
+                // The icons the pages show are offered once, and said where they went.
+                EXPECT_EQ(answerer.Seen()[2].caption, iconCaption);
+                EXPECT_NE(answerer.Seen()[2].text.find(base.Path() + "_image"), std::string::npos)
+                    << answerer.Seen()[2].text;
+                EXPECT_EQ(answerer.Seen()[3].text,
+                          "アイコンを書き込みました：\n" + base.Path() + "_image");
+            }
         }
+        EXPECT_EQ(FilesIn(icons),
+                  (std::vector<std::string>{"leafmes1.gif", "leafmes2.gif", "leafmes4.gif",
+                                            "rootmes1.gif", "rootmes2.gif", "rootmes4.gif"}));
+        EXPECT_EQ(test::ReadFileBytes(icons + "rootmes1.gif"),
+                  test::ReadFileBytes(kSourceDir + "\\examples\\_image\\rootmes1.gif"));
         EXPECT_TRUE(::IsWindow(m_window));  // the dialog stays open with its values
         EXPECT_EQ(m_dialog->GetItemText(kIdOutputFolder, 260), folder);
 
@@ -460,11 +489,11 @@ TEST_F(MainDialogTest, RunsFromButtonOneIntoTheGoldenArchivesByteForByte) {
             expectedNames.push_back(entry.path().filename().string());
         }
         std::sort(expectedNames.begin(), expectedNames.end());
-        EXPECT_EQ(FilesIn(out.Path()), expectedNames);
-        EXPECT_NE(::GetFileAttributesA((out.Path() + "keep").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(FilesIn(prefix), expectedNames);
+        EXPECT_NE(test::Attributes(prefix + "keep"), INVALID_FILE_ATTRIBUTES);
         for (const std::string& file : expectedNames) {
             const std::string want = test::ReadFileBytes(golden + "expected\\" + file);
-            const std::string got = test::ReadFileBytes(out.Path() + file);
+            const std::string got = test::ReadFileBytes(prefix + file);
             const auto at = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
             EXPECT_TRUE(want == got)
                 << file << " differs at offset " << (at.first - want.begin()) << " (expected "
@@ -478,7 +507,7 @@ TEST_F(MainDialogTest, ALogReSavedAsUtf16IsConvertedWithoutAQuestionIntoItsGolde
     const std::string golden = kSourceDir + "\\tests\\golden\\one-page-one-file\\";
     const std::string original = test::ReadFileBytes(golden + "input.log");
     const CWin32TextCodec codec(932);
-    const std::u16string units = codec.ToUtf16(original);  // native is CP932 here
+    const std::u16string units = codec.ToUtf16(original);  // a codec whose native is CP932
     std::string utf16 = "\xFF\xFE";
     for (const char16_t unit : units) {
         utf16 += static_cast<char>(unit & 0xFF);
@@ -494,19 +523,20 @@ TEST_F(MainDialogTest, ALogReSavedAsUtf16IsConvertedWithoutAQuestionIntoItsGolde
     std::istringstream params(test::ReadFileBytes(golden + "params.txt"));
     std::string forum, room;
     ASSERT_TRUE(std::getline(params, forum) && std::getline(params, room));
-    m_dialog->SetItemText(kIdForumName, FromUtf8(forum));
-    m_dialog->SetItemText(kIdRoomName, FromUtf8(room));
+    m_dialog->SetItemText(kIdForumName, std::string(forum));
+    m_dialog->SetItemText(kIdRoomName, std::string(room));
     m_dialog->SetItemText(kIdLogPath, in.Path() + "utf16.log");
     m_dialog->SetItemText(kIdOutputFolder, folder);
     for (int id = kIdTreeOne; id <= kIdMessageThread; ++id) {
         m_dialog->CheckButton(id, id == kIdTreeOne || id == kIdMessageOne);
     }
-    const std::string doneCaption = FromUtf8("ミルカトスログ作成ソフト");
+    const std::string doneCaption = std::string("ミルカトスログ作成ソフト");
     {
-        // The empty folder asks nothing; the encoding is not asked about either.
-        CDialogAnswerer answerer(m_window, {{doneCaption, IDCANCEL}});
-        ::SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        ASSERT_EQ(answerer.Seen().size(), 1u);
+        // The empty folder asks nothing; the encoding is not asked about either. The icons
+        // are not wanted here.
+        CDialogAnswerer answerer(m_window, {{doneCaption, IDCANCEL}, {"アイコンの書き込み", IDNO}});
+        ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_GE(answerer.Seen().size(), 1u);
         EXPECT_EQ(answerer.Seen()[0].caption, doneCaption);
     }
     EXPECT_TRUE(test::ReadFileBytes(out.Path() + "mes.html") == expected);
@@ -520,11 +550,44 @@ TEST_F(MainDialogTest, NoToTheDeletionQuestionChangesNothing) {
     ASSERT_TRUE(test::WriteFileBytes(out.Path() + "old.html", "stale"));
     m_dialog->SetItemText(kIdLogPath, kSourceDir + "\\tests\\golden\\per-year\\input.log");
     m_dialog->SetItemText(kIdOutputFolder, out.Path());
-    CDialogAnswerer answerer(m_window, {{FromUtf8("削除の確認"), IDNO}, {"", IDOK}});
-    ::SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    CDialogAnswerer answerer(m_window, {{std::string("削除の確認"), IDNO}, {"", IDOK}});
+    ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"old.html"});
     EXPECT_EQ(test::ReadFileBytes(out.Path() + "old.html"), "stale");
+}
+
+// Each failure box keeps its text and says, on a line of its own, the path and the system's
+// reason, under any ANSI code page.
+TEST_F(MainDialogTest, AFailureBoxSaysThePathAndTheReasonOnALineOfItsOwn) {
+    Open("");
+    const CTempFolder out("-出力");
+    const std::string missingLog = out.Path() + "無い-ログ.txt";
+    const std::string missingFolder = out.Path() + "無い\\出力";
+    struct Case {
+        std::string log;
+        std::string output;
+        std::string text;  // the failure's own text
+        std::string path;  // the path the second line names
+    };
+    const Case cases[] = {
+        {missingLog, out.Path(), "入力用のファイルがオープンできません。", missingLog},
+        {kSourceDir + "\\tests\\golden\\per-year\\input.log", missingFolder,
+         "出力用のファイルのオープンに失敗しました。", missingFolder + "\\mes.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_dialog->SetItemText(kIdLogPath, c.log);
+        m_dialog->SetItemText(kIdOutputFolder, c.output);
+        CDialogAnswerer answerer(m_window, {{"", IDOK}});
+        ::SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        const std::string& text = answerer.Seen()[0].text;
+        const std::string head = c.text + "\n" + c.path + ": ";
+        EXPECT_EQ(text.substr(0, head.size()), head) << text;
+        EXPECT_GT(text.size(), head.size()) << "no reason: " << text;
+        EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    }
 }
 
 // The shortcut commands as the menu runs them, with the shell link object as the store.
@@ -532,17 +595,17 @@ class ShortcutTest : public MainDialogTest {
   protected:
     void SetUp() override {
         ASSERT_FALSE(m_folder.Path().empty());
-        ::GetCurrentDirectoryA(MAX_PATH, m_previous);
-        ASSERT_TRUE(::SetCurrentDirectoryA(m_folder.Path().c_str()));
+        m_previous = test::CurrentDirectory();
+        ASSERT_TRUE(test::SetCurrentDirectory(m_folder.Path()));
     }
-    void TearDown() override { ::SetCurrentDirectoryA(m_previous); }
+    void TearDown() override { test::SetCurrentDirectory(m_previous); }
 
     ShortcutContext Context() {
         return ShortcutContext{*m_dialog, m_shell, m_files, m_ui, m_codec, &m_store};
     }
 
     CTempFolder m_folder;
-    char m_previous[MAX_PATH] = {};
+    std::string m_previous;
     CWin32TextCodec m_codec;
     CWin32FileSystem m_files;
     CWin32ShellServices m_shell{nullptr};
@@ -553,15 +616,15 @@ class ShortcutTest : public MainDialogTest {
 TEST_F(ShortcutTest, SavedThroughTheShellLinkObjectAndReadBackWhole) {
     Open(kExampleArguments);
     m_ui.SetOwner(m_window);
-    const std::string name = FromUtf8("HTML形式ログ作成 - FABCDE_12.lnk");
-    const std::string caption = FromUtf8("ショートカット作成");
+    const std::string name = std::string("HTML形式ログ作成 - FABCDE_12.lnk");
+    const std::string caption = std::string("ショートカット作成");
     {
         CDialogAnswerer answerer(m_window, {{caption, IDOK}});
         ASSERT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kCreated);
         ASSERT_EQ(answerer.Seen().size(), 1u);
         const std::string directory = m_folder.Path().substr(0, m_folder.Path().size() - 1);
         EXPECT_EQ(answerer.Seen()[0].text,
-                  directory + FromUtf8("に、") + name + FromUtf8(" を作成しました。"));
+                  directory + std::string("に、") + name + std::string(" を作成しました。"));
     }
     const std::string saved = m_folder.Path() + name;
     std::string arguments;
@@ -573,7 +636,8 @@ TEST_F(ShortcutTest, SavedThroughTheShellLinkObjectAndReadBackWhole) {
     EXPECT_EQ(properties.arguments, kExampleArguments);
     EXPECT_EQ(properties.description, name.substr(0, name.size() - 4));
     // Debian's lnkinfo reads this copy (win32_shortcut_lnkinfo).
-    EXPECT_TRUE(::CopyFileA(saved.c_str(), (kBinaryDir + "\\saved-by-windows.lnk").c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileW(WideFromUtf8(saved).c_str(),
+                            WideFromUtf8(kBinaryDir + "\\saved-by-windows.lnk").c_str(), FALSE));
 
     // Six values of 127 bytes make 787 bytes of arguments; all of them come back.
     for (const int id :
@@ -603,7 +667,7 @@ TEST_F(ShortcutTest, AShortcutWrittenByTheLinuxBuildLoadsIntoTheDialog) {
               ShortcutFileStatus::kOk);
     EXPECT_EQ(arguments, kExampleArguments);
     ApplyParamString(*m_dialog, arguments, m_codec);
-    EXPECT_EQ(Text(kIdForumName), FromUtf8("趣味の部屋"));
+    EXPECT_EQ(Text(kIdForumName), std::string("趣味の部屋"));
     EXPECT_EQ(Text(kIdOutputFolder), "C:\\web\\hobby\\12\\");
     EXPECT_EQ(CheckedButtons(), (std::vector<int>{kIdTreeYear, kIdMessageThread}));
 }
@@ -623,11 +687,11 @@ TEST_F(ShortcutTest, AValueWithADoubleQuoteIsNotSaved) {
     CDialogAnswerer answerer(m_window, {{"", IDOK}});
     EXPECT_EQ(CreateParamShortcut(Context()), CreateShortcutStatus::kQuotedValue);
     ASSERT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_EQ(answerer.Seen()[0].caption, FromUtf8("ショートカット作成"));
+    EXPECT_EQ(answerer.Seen()[0].caption, std::string("ショートカット作成"));
     EXPECT_EQ(
         answerer.Seen()[0].text,
-        FromUtf8("フォーラム名にダブルクォーテーション(\")が含まれているため、ショートカットを"
-                 "作成できませんでした。"));
+        std::string("フォーラム名にダブルクォーテーション(\")が含まれているため、ショートカットを"
+                    "作成できませんでした。"));
     EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
 }
 

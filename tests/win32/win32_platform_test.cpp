@@ -5,14 +5,17 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/win32/shell_link_store.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_block_memory.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_folder_chooser.h"
 #include "platform/win32/win32_run_ui.h"
+#include "platform/win32/win32_shell_services.h"
 #include "platform/win32/win32_text_codec.h"
 #include "tests/support/block_memory_contract.h"
 #include "tests/win32/win32_test_support.h"
@@ -21,21 +24,54 @@ namespace quorvan {
 namespace {
 
 using test::CTempFolder;
-using test::FromUtf8;
 
-TEST(Win32TextCodec, TheNativeCodePageIsCp932UnderTheJapaneseLocale) {
-    // Every other test of the Windows build assumes it; the CI lane runs Wine under ja_JP.
-    ASSERT_EQ(::GetACP(), 932u);
+// The lane runs every test under code page 932 and again under 1252, each chosen by the
+// locale it gives Wine; this says that the programs really ran under the one it meant.
+TEST(Win32Lane, RunsUnderTheAnsiCodePageItWasGiven) {
+    const char* expected = std::getenv("QUORVAN_ANSI_CODE_PAGE");
+    if (expected == nullptr) {
+        GTEST_SKIP() << "QUORVAN_ANSI_CODE_PAGE is not set";
+    }
+    EXPECT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected)));
+}
+
+TEST(Win32TextCodec, NativeTextIsUtf8WhateverTheAnsiCodePage) {
+    // The lane runs every test under code page 932 and under 1252: nothing may depend on it.
     const CWin32TextCodec codec;
-    const std::string text = "\x95\x5c\x8e\xa6 \x83\\ C:\\";  // 表示 ソ C:\ .
-    EXPECT_EQ(codec.ToCp932(text), text);
-    EXPECT_EQ(codec.ToNative(text), text);
-    EXPECT_EQ(codec.ToUtf16(text), u"表示 ソ C:\\");
-    EXPECT_EQ(codec.FromUtf16(u"表示 ソ C:\\"), text);
-    // A cut never keeps a lead byte without its trail byte, also when the trail byte is '\'.
-    EXPECT_EQ(codec.FitNative(text, 3), 2u);
-    EXPECT_EQ(codec.FitNative(text, 4), 4u);
-    EXPECT_EQ(codec.FitNative("\x95", 1), 1u);
+    EXPECT_EQ(codec.NativeCodePage(), unsigned{CP_UTF8});
+    const std::string cp932 = "\x95\x5c\x8e\xa6 \x83\\ C:\\";  // 表示 ソ C:\ .
+    EXPECT_EQ(codec.ToCp932("表示 ソ C:\\"), cp932);
+    EXPECT_EQ(codec.ToNative(cp932), "表示 ソ C:\\");
+    EXPECT_EQ(codec.ToUtf16("表示 ソ C:\\"), u"表示 ソ C:\\");
+    EXPECT_EQ(codec.FromUtf16(u"表示 ソ C:\\"), "表示 ソ C:\\");
+    // A cut never splits a character.
+    EXPECT_EQ(codec.FitNative("表示", 5), 3u);
+    EXPECT_EQ(codec.FitNative("表示", 6), 6u);
+    EXPECT_EQ(codec.FitNative("a😀", 4), 1u);
+
+    // A codec whose native code page is CP932 converts nothing.
+    const CWin32TextCodec japanese(932);
+    EXPECT_EQ(japanese.ToCp932(cp932), cp932);
+    EXPECT_EQ(japanese.ToNative(cp932), cp932);
+    EXPECT_EQ(japanese.FitNative(cp932, 3), 2u);  // 0x5C as a trail byte stays with its lead
+    EXPECT_EQ(japanese.FitNative("\x95", 1), 1u);
+}
+
+TEST(WideText, Utf8AndUtf16RoundTripEveryName) {
+    struct Case {
+        std::wstring wide;
+        std::string utf8;
+    };
+    const Case kCases[] = {
+        {L"C:\\ログ\\表", "C:\\ログ\\表"},
+        {L"caf\u00e9 \U0001F600", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {std::wstring(1, wchar_t(0xD800)) + L"x", "\xED\xA0\x80x"},  // an unpaired surrogate
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Utf8FromWide(c.wide), c.utf8);
+        EXPECT_EQ(WideFromUtf8(c.utf8), c.wide);
+    }
+    EXPECT_EQ(WideFromUtf8("a\xFF"), L"a\uFFFD");  // a byte that begins no character
 }
 
 TEST(Win32TextCodec, WhatCp932CannotHoldBecomesAReferenceNeverAQuestionMark) {
@@ -66,12 +102,16 @@ TEST(Win32TextCodec, WhatCp932CannotHoldBecomesAReferenceNeverAQuestionMark) {
 TEST(Win32FolderChooser, ADriveRootKeepsItsBackslashOtherFoldersGetOne) {
     EXPECT_EQ(FolderWithBackslash("C:\\"), "C:\\");
     EXPECT_EQ(FolderWithBackslash("C:\\web\\12"), "C:\\web\\12\\");
-    EXPECT_EQ(FolderWithBackslash("C:\\\x95\x5c"), "C:\\\x95\x5c\\");  // ends in 表
+    EXPECT_EQ(FolderWithBackslash("C:\\表"), "C:\\表\\");
 }
 
 TEST(ShellLinkStore, OnlyAPlainFileNameIsJoinedToTheFolder) {
     const CShellLinkStore store;
-    const FileNameLimits limits{259, 259};
+    const FileNameLimits limits = CWin32ShellServices(nullptr).NameLimits();
+    std::string kana;
+    for (int i = 0; i < 100; ++i) {
+        kana += "ア";
+    }
     struct Case {
         const char* folder;
         std::string name;
@@ -80,9 +120,9 @@ TEST(ShellLinkStore, OnlyAPlainFileNameIsJoinedToTheFolder) {
     const Case kCases[] = {
         {"C:\\Tools", "a.lnk", "C:\\Tools\\a.lnk"},
         {"C:\\", "a.lnk", "C:\\a.lnk"},
-        {"C:\\\x95\x5c", "a.lnk", "C:\\\x95\x5c\\a.lnk"},  // folder 表: its 0x5C is no separator
-        {"C:\\Tools", "\x95\x5c.lnk", "C:\\Tools\\\x95\x5c.lnk"},  // 表.lnk is a plain name
-        {"C:\\Tools", "\x83|.lnk", "C:\\Tools\\\x83|.lnk"},        // so is a trail byte '|'
+        {"C:\\表", "a.lnk", "C:\\表\\a.lnk"},
+        {"C:\\Tools", "表.lnk", "C:\\Tools\\表.lnk"},
+        {"C:\\Tools", "é😀.lnk", "C:\\Tools\\é😀.lnk"},  // no CP932 form: still a name
         {"C:\\Tools", "..\\evil.lnk", nullptr},
         {"C:\\Tools", "a/b.lnk", nullptr},
         {"C:\\Tools", "c:x.lnk", nullptr},
@@ -91,7 +131,7 @@ TEST(ShellLinkStore, OnlyAPlainFileNameIsJoinedToTheFolder) {
         {"C:\\Tools", "a.lnk.", nullptr},
         {"C:\\Tools", "..", nullptr},
         {"C:\\Tools", "", nullptr},
-        {"C:\\Tools", std::string(250, 'a') + ".lnk", nullptr},  // the path passes 259 bytes
+        {"C:\\Tools", std::string(250, 'a') + ".lnk", nullptr},  // the path passes 259 units
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +142,10 @@ TEST(ShellLinkStore, OnlyAPlainFileNameIsJoinedToTheFolder) {
             EXPECT_EQ(path.value_or("(refused)"), c.path);
         }
     }
+    // 100 characters of 3 bytes each: 300 bytes of a name, yet 114 units of a path the system
+    // takes.
+    EXPECT_EQ(store.PathInFolder("C:\\Tools", kana + ".lnk", limits),
+              "C:\\Tools\\" + kana + ".lnk");
 }
 
 TEST(Win32FileSystem, OpenModesListingAndDeletion) {
@@ -139,12 +183,12 @@ TEST(Win32FileSystem, OpenModesListingAndDeletion) {
     reader.reset();
     writer.reset();
 
-    ASSERT_TRUE(::CreateDirectoryA((folder.Path() + "sub").c_str(), nullptr));
+    ASSERT_TRUE(test::MakeFolder(folder.Path() + "sub"));
     EXPECT_EQ(fs.Open(folder.Path() + "sub", OpenMode::kWriteOpenAlways), nullptr);
     EXPECT_EQ(fs.Open("NUL", OpenMode::kWriteCreateAlways), nullptr);  // a device, not a file
     const std::string locked = folder.Path() + "locked.html";
     ASSERT_TRUE(test::WriteFileBytes(locked, "x"));
-    ASSERT_TRUE(::SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(locked).c_str(), FILE_ATTRIBUTE_READONLY));
 
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(fs.ListFolder(folder.Path(), entries));
@@ -203,16 +247,41 @@ TEST(Win32FileSystem, OpenLogFolderLocksAndReplacingRenames) {
     ASSERT_TRUE(file->Close());
     EXPECT_TRUE(fs.Rename(temporary, shortcut));
     EXPECT_EQ(test::ReadFileBytes(shortcut), "new");
-    EXPECT_EQ(::GetFileAttributesA(temporary.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(test::Attributes(temporary), INVALID_FILE_ATTRIBUTES);
 
-    ASSERT_TRUE(::SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(shortcut).c_str(), FILE_ATTRIBUTE_READONLY));
     file = fs.CreateTemporaryBeside(shortcut, temporary);
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(file->Close());
     EXPECT_FALSE(fs.Rename(temporary, shortcut));  // a read-only file is not replaced
     EXPECT_EQ(test::ReadFileBytes(shortcut), "new");
     EXPECT_TRUE(fs.Delete(temporary));
-    ASSERT_TRUE(::SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(shortcut).c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST(Win32FileSystem, ReachesNamesNoAnsiCodePageHoldsAndSaysWhyAnOpenFailed) {
+    // Japanese, accented and outside the BMP: no single ANSI code page spells all of them.
+    const CTempFolder folder("-ログ-é-😀");
+    ASSERT_FALSE(folder.Path().empty());
+    CWin32FileSystem fs;
+    const std::string name = "表示-café-😀.html";
+    auto file = fs.Open(folder.Path() + name, OpenMode::kWriteCreateAlways);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Write("x"));
+    ASSERT_TRUE(file->Close());
+    EXPECT_EQ(test::FilesIn(folder.Path()), std::vector<std::string>{name});
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(fs.ListFolder(folder.Path(), entries));
+    std::unique_ptr<FolderLock> lock;
+    EXPECT_EQ(fs.LockFolder(folder.Path(), lock), FolderLockStatus::kLocked);
+    EXPECT_TRUE(fs.CreateFolder(folder.Path() + "サブ"));
+    EXPECT_NE(test::Attributes(folder.Path() + "サブ"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(fs.Delete(folder.Path() + name));
+
+    EXPECT_EQ(fs.Open(folder.Path() + "無い\\a.html", OpenMode::kWriteCreateAlways), nullptr);
+    EXPECT_FALSE(fs.LastError().empty());
+    EXPECT_EQ(fs.LastError().find('\n'), std::string::npos);
+    EXPECT_EQ(SystemMessage(0), "");
 }
 
 TEST(Win32RunUi, RequestsBecomeMessageBoxTypesAndResultsAnswers) {

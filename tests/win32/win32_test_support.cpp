@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+
+#include "platform/win32/wide_text.h"
 
 namespace quorvan::test {
 namespace {
@@ -12,17 +13,9 @@ namespace {
 CDialogAnswerer* g_answerer = nullptr;
 
 std::string ClassName(HWND window) {
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string WindowText(HWND window) {
-    const int length = ::GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-    const int got = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return text;
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return Utf8FromWide(name);
 }
 
 BOOL CALLBACK CollectStatic(HWND child, LPARAM out) {
@@ -41,6 +34,25 @@ BOOL CALLBACK CollectDialog(HWND window, LPARAM out) {
         reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
     }
     return TRUE;
+}
+
+// Removes the folder `prefix` (ending in '\\') with its files and folders.
+void RemoveTree(const std::wstring& prefix) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((prefix + L"*.*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                ::SetFileAttributesW((prefix + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW((prefix + name).c_str());
+            } else if (name != L"." && name != L"..") {
+                RemoveTree(prefix + name + L"\\");
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(prefix.c_str());
 }
 
 std::uint32_t Crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
@@ -118,51 +130,103 @@ std::string WinePath(std::string_view unixPath) {
     return path;
 }
 
-std::string FromUtf8(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    std::wstring wide(utf8.size(), L'\0');
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                            wide.data(), static_cast<int>(wide.size()));
-    std::string out(static_cast<std::size_t>(units) * 2 + 1, '\0');
-    const int bytes = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), units, out.data(),
-                                            static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(bytes));
-    return out;
-}
-
 std::string ToUtf8(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    std::string out(wide.size() * 4, '\0');
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
-                              static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(bytes));
-    return out;
+    return Utf8FromWide(wide);
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const HANDLE file =
+        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string bytes;
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        bytes.append(buffer, got);
+    }
+    ::CloseHandle(file);
+    return bytes;
 }
 
 bool WriteFileBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const bool ok =
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    return ::CloseHandle(file) && ok;
+}
+
+DWORD Attributes(const std::string& path) {
+    return ::GetFileAttributesW(WideFromUtf8(path).c_str());
+}
+
+bool MakeFolder(const std::string& path) {
+    return ::CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr) != 0;
+}
+
+std::string CurrentDirectory() {
+    wchar_t directory[MAX_PATH] = {};
+    const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, directory);
+    return length > 0 && length < MAX_PATH ? Utf8FromWide(directory) : std::string();
+}
+
+bool SetCurrentDirectory(const std::string& path) {
+    return ::SetCurrentDirectoryW(WideFromUtf8(path).c_str()) != 0;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(WideFromUtf8(folder + "*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.push_back(Utf8FromWide(found.cFileName));
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string WindowText(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const int got = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return Utf8FromWide(text);
+}
+
+std::string ItemText(HWND dialog, int id) {
+    // Asked with a message, which also reaches a control of another process.
+    const HWND control = ::GetDlgItem(dialog, id);
+    const auto length = static_cast<std::size_t>(::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const LRESULT got =
+        ::SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return Utf8FromWide(text);
 }
 
 CTempFolder::CTempFolder(std::string_view suffix) {
-    char base[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, base);
+    wchar_t wideBase[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, wideBase);
+    const std::string base = Utf8FromWide(wideBase);
     // Process ids repeat under Wine: the first name not yet taken is used.
     for (unsigned attempt = ::GetTickCount() % 100000; m_path.empty(); ++attempt) {
         const std::string path =
-            std::string(base) + "quorvan-test-" + std::to_string(attempt) + std::string(suffix);
-        if (::CreateDirectoryA(path.c_str(), nullptr)) {
+            base + "quorvan-test-" + std::to_string(attempt) + std::string(suffix);
+        if (MakeFolder(path)) {
             m_path = path + "\\";
         } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
             break;
@@ -174,22 +238,7 @@ CTempFolder::~CTempFolder() {
     if (m_path.empty()) {
         return;
     }
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = ::FindFirstFileA((m_path + "*.*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                const std::string file = m_path + found.cFileName;
-                ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileA(file.c_str());
-            } else if (std::string_view(found.cFileName) != "." &&
-                       std::string_view(found.cFileName) != "..") {
-                ::RemoveDirectoryA((m_path + found.cFileName).c_str());
-            }
-        } while (::FindNextFileA(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryA(m_path.c_str());
+    RemoveTree(WideFromUtf8(m_path));
 }
 
 CDialogAnswerer::CDialogAnswerer(HWND exclude, std::vector<Rule> rules)
@@ -229,7 +278,7 @@ void CDialogAnswerer::Poll() {
         m_answered.push_back(dialog);
         m_seen.push_back(seen);
         if (seen.answer != 0) {
-            ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(seen.answer, BN_CLICKED),
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(seen.answer, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(dialog, seen.answer)));
         }
     }
@@ -239,9 +288,9 @@ void PumpMessages(DWORD milliseconds) {
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < milliseconds) {
         MSG message{};
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
+            ::DispatchMessageW(&message);
         }
         ::Sleep(10);
     }

@@ -12,15 +12,27 @@ namespace quorvan::test {
 // Z: (the root of the Unix file system).
 std::string WinePath(std::string_view unixPath);
 
-// UTF-8 (the sources' encoding) to the ANSI code page, and UTF-16 to UTF-8, for test data.
-std::string FromUtf8(std::string_view utf8);
+// Texts of the Windows build are UTF-8, as the sources are: test data needs no conversion.
+// UTF-16 (what the system's wide calls give) to UTF-8.
 std::string ToUtf8(std::wstring_view wide);
 
+// Files and folders by UTF-8 paths, through the system's wide calls, so the tests reach the same
+// names under any ANSI code page.
 std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
+DWORD Attributes(const std::string& path);
+bool MakeFolder(const std::string& path);
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& path);
+// The names of the files (not folders) in the folder `prefix` (ending in '\\'), sorted.
+std::vector<std::string> FilesIn(const std::string& prefix);
+
+// The text of a window, and of control `id` of a dialog, in UTF-8.
+std::string WindowText(HWND window);
+std::string ItemText(HWND dialog, int id);
 
 // A new empty folder under the temporary folder, removed with its files; its name may carry
-// a suffix (in the ANSI code page). Path() ends in '\'.
+// a suffix (UTF-8). Path() ends in '\'.
 class CTempFolder {
   public:
     explicit CTempFolder(std::string_view suffix = "");
@@ -35,7 +47,7 @@ class CTempFolder {
 
 // One message box (or other dialog) the test saw, and answered.
 struct SeenBox {
-    std::string caption;  // ANSI code page
+    std::string caption;  // UTF-8
     std::string text;     // its static texts, joined by '\n'
     int answer = 0;
 };
