@@ -125,8 +125,8 @@ std::vector<std::string> MissingIconsBesideArchive(const std::string& outputFold
 
 std::vector<std::string> MissingArchiveIcons(const std::string& imageFolder) {
     std::vector<std::string> missing;
-    for (const ArchiveIconBytes& icon : kArchiveIcons) {
-        const std::string path = imageFolder + "/" + icon.fileName;
+    for (const ArchiveIcon& icon : ArchiveIcons()) {
+        const std::string path = imageFolder + "/" + std::string(icon.fileName);
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) {
             missing.push_back(path);
