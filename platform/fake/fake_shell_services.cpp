@@ -15,6 +15,11 @@ std::optional<std::string> CFakeShellServices::ChooseOpenFile(const OpenFileRequ
 }
 
 std::optional<std::string> CFakeShellServices::AbsolutePath(const std::string& path) {
+    return FakeAbsolutePath(path, currentDirectory);
+}
+
+std::optional<std::string> FakeAbsolutePath(const std::string& path,
+                                            const std::optional<std::string>& currentDirectory) {
     const bool windowsFull =
         (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.rfind("\\\\", 0) == 0;
     if (path.empty() || path.front() == '/' || windowsFull) {

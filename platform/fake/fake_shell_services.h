@@ -9,6 +9,12 @@
 namespace quorvan {
 
 // ShellServices for tests: answers from its fields and records what was asked.
+// The absolute path of `path` as the fakes give it: a path beginning with '/', a drive and a
+// backslash or two backslashes as it is, for either platform's paths; any other joined to
+// `currentDirectory` with a '/'; nothing without a current directory.
+std::optional<std::string> FakeAbsolutePath(const std::string& path,
+                                            const std::optional<std::string>& currentDirectory);
+
 class CFakeShellServices : public ShellServices {
   public:
     int ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint topLeft) override;

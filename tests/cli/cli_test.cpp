@@ -811,10 +811,8 @@ TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {
     const Result plain =
         Run({"--yes", "F", "G", "1", "R", log.string(), shiftJisOut.string(), "2", "3"});
     ASSERT_EQ(plain.status, 0) << plain.err;
-    // The completion message, and nothing to say about a Shift-JIS log.
-    // A run that went well says nothing but what it has to note.
-    const std::string done;
-    EXPECT_EQ(plain.err, done);
+    // Nothing to say about a Shift-JIS log, and a run that went well says nothing else.
+    EXPECT_EQ(plain.err, "");
 
     // The sample re-saved as UTF-16LE with its byte-order mark.
     std::string utf16 = "\xFF\xFE";
@@ -827,7 +825,7 @@ TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {
     const Result result =
         Run({"--yes", "F", "G", "1", "R", resaved.string(), out.string(), "2", "3"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, done + "quorvan-convert: note: " + resaved.string() +
+    EXPECT_EQ(result.err, std::string("quorvan-convert: note: ") + resaved.string() +
                               " was read as UTF-16LE and converted to Shift-JIS\n");
     EXPECT_EQ(Archive(out), Archive(shiftJisOut));
 
@@ -840,7 +838,7 @@ TEST_F(CliTest, AResavedLogGivesTheOriginalsArchiveAndANoteSaysHowItWasRead) {
         Run({"--yes", "F", "G", "1", "R", edited.string(), editedOut.string(), "0", "0"});
     ASSERT_EQ(counted.status, 0) << counted.err;
     EXPECT_EQ(counted.err,
-              done + "quorvan-convert: note: " + edited.string() +
+              std::string("quorvan-convert: note: ") + edited.string() +
                   " was read as UTF-8 and converted to Shift-JIS\n"
                   "quorvan-convert: note: 2 characters have no Shift-JIS form and were written as "
                   "〓\n");
@@ -863,8 +861,6 @@ std::vector<std::string> GoldenParams(const fs::path& folder) {
 TEST_F(CliTest, AUtf8LogWithOneDamagedByteIsToldWhereItStopsBeingUtf8) {
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
-    // A run that went well says nothing but what it has to note.
-    const std::string done;
     int damagedCases = 0;
     for (const auto& entry :
          fs::directory_iterator(fs::path(QUORVAN_SOURCE_DIR) / "tests" / "golden")) {
@@ -886,7 +882,7 @@ TEST_F(CliTest, AUtf8LogWithOneDamagedByteIsToldWhereItStopsBeingUtf8) {
         // The Shift-JIS original, most of it ASCII: nothing to say, the golden archive.
         const std::string original = ReadFile(golden / "input.log");
         const auto [plainErr, plainArchive] = convert(original, "plain");
-        EXPECT_EQ(plainErr, done);
+        EXPECT_EQ(plainErr, "");
         EXPECT_EQ(plainArchive, Archive(golden / "expected"));
 
         // Re-saved as UTF-8, then the lead byte of its last multi-byte character damaged: read
@@ -906,7 +902,7 @@ TEST_F(CliTest, AUtf8LogWithOneDamagedByteIsToldWhereItStopsBeingUtf8) {
         const std::string where = std::to_string(lead) + " (line " + std::to_string(line) + ")";
         const fs::path damagedLog = root / "damaged.log";
         EXPECT_EQ(convert(damaged, "damaged").first,
-                  done + "quorvan-convert: note: " + damagedLog.string() +
+                  std::string("quorvan-convert: note: ") + damagedLog.string() +
                       " was read as Shift-JIS: it looks like UTF-8 but is not well-formed UTF-8 "
                       "from byte offset " +
                       where + " on\n");
@@ -916,7 +912,7 @@ TEST_F(CliTest, AUtf8LogWithOneDamagedByteIsToldWhereItStopsBeingUtf8) {
         const fs::path markedLog = root / "marked.log";
         const auto [markedErr, markedArchive] = convert("\xEF\xBB\xBF" + damaged, "marked");
         EXPECT_EQ(markedErr,
-                  done + "quorvan-convert: note: " + markedLog.string() +
+                  std::string("quorvan-convert: note: ") + markedLog.string() +
                       " was read as UTF-8 (with byte-order mark) and converted to Shift-JIS\n"
                       "quorvan-convert: note: " +
                       markedLog.string() + " is not well-formed UTF-8 from byte offset " +
@@ -938,8 +934,6 @@ TEST_F(CliTest, AUtf16LogWithoutAByteOrderMarkAndNearestFormsAreTold) {
     const Result plain =
         Run({"--yes", "F", "G", "1", "R", log.string(), shiftJisOut.string(), "2", "3"});
     ASSERT_EQ(plain.status, 0) << plain.err;
-    // A run that went well says nothing but what it has to note.
-    const std::string done;
 
     // The sample re-saved as UTF-16BE without a byte-order mark, its last line edited to hold
     // the JIS-Roman ¥ and ‾: the 0x5C and 0x7E of the original.
@@ -955,7 +949,7 @@ TEST_F(CliTest, AUtf16LogWithoutAByteOrderMarkAndNearestFormsAreTold) {
     const Result result =
         Run({"--yes", "F", "G", "1", "R", resaved.string(), out.string(), "2", "3"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, done + "quorvan-convert: note: " + resaved.string() +
+    EXPECT_EQ(result.err, std::string("quorvan-convert: note: ") + resaved.string() +
                               " was read as UTF-16BE (no byte-order mark) and converted to "
                               "Shift-JIS\n"
                               "quorvan-convert: note: 2 characters were written as their "

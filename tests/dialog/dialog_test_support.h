@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog/desktop_shell.h"
+#include "platform/fake/fake_shell_services.h"
 
 // What the dialog's tests share, without a toolkit: the desktop answered from fields. The
 // temporary folders are those of tests/support/.
@@ -23,18 +24,8 @@ class CFakeDesktopShell : public DesktopShell {
         return chosenFile;
     }
     std::optional<std::string> CurrentDirectory() override { return currentDirectory; }
-    // A path beginning with '/', a drive and a backslash or two backslashes as it is, for
-    // either desktop's paths; any other joined to currentDirectory with a '/'.
     std::optional<std::string> AbsolutePath(const std::string& path) override {
-        const bool windowsFull =
-            (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.rfind("\\\\", 0) == 0;
-        if (path.empty() || path.front() == '/' || windowsFull) {
-            return path;
-        }
-        if (!currentDirectory) {
-            return std::nullopt;
-        }
-        return *currentDirectory + "/" + path;
+        return FakeAbsolutePath(path, currentDirectory);
     }
     std::optional<std::string> ProgramPath() override { return programPath; }
     FileNameLimits NameLimits() const override { return {255, 4095}; }
