@@ -27,6 +27,8 @@ if [ "${1:-build}" = test ]; then
     packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
     # The desktop dialog, and a real X server for its tests.
     packages+=(libwxgtk3.2-dev xvfb xauth xdg-utils)
+    # A double-click's way of opening a file (gio), and real key events for the installed dialog.
+    packages+=(libglib2.0-bin xdotool)
     # The browser test's driver. A Node.js installed from elsewhere brings its own npm, which
     # Debian's npm package would conflict with.
     command -v node >/dev/null || packages+=(nodejs)

@@ -44,15 +44,16 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-# The Debian package of the Release build: lintian, the validators, install, use and purge.
-tests/package/deb-test.sh build/release
-
 # The sample's archive in a real browser: frames, Shift-JIS text, links, icons.
 tests/browser/run.sh build/release/cli/quorvan-convert build/release/screenshots/archive.png
 # A whole site (two forums, three rooms), walked from its index down to the postings and back.
 tests/browser/run-site.sh build/release/cli/quorvan-convert build/release/screenshots/site.png
 # The search files of every message mode: exact and complete from a disk and from a server.
 tests/browser/run-search.sh build/release/cli/quorvan-convert build/release/screenshots/search
+
+# The Debian package of the Release build: lintian, the validators, install, use (the dialog
+# opened from a shortcut, its archive in Chromium through the browser tests' driver) and purge.
+tests/package/deb-test.sh build/release
 
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine (code page 932).
 scripts/windows-test.sh build/windows

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: built from a build folder with CPack, checked by
 # lintian, desktop-file-validate and appstreamcli, installed with apt-get, used (a conversion
-# of the sample log with its icons, the manual pages, --version), and purged without a trace.
+# of the sample log with its icons, the manual pages, --version, the dialog opened from a
+# shortcut as a file manager opens it), and purged without a trace.
 #   tests/package/deb-test.sh [BUILD-FOLDER]      (default build/release; needs root or sudo)
 # A package of that name installed before (by an earlier run, say) is purged first.
 set -euo pipefail
@@ -120,6 +121,14 @@ for src in $shown; do
     [ -f "$out/$src" ] || fail "a tree page shows $src, which is missing"
 done
 ls "$out"/x*.html >/dev/null || fail "no message files"
+
+if [ -x /usr/bin/Quorvan ]; then
+    echo "== the desktop program, started from a shortcut in a display of its own"
+    mkdir -p "$build/screenshots"
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
+        tests/package/desktop-test.sh "$work" "$(realpath -m "$build/screenshots/desktop.png")" ||
+        fail "the desktop program from a shortcut"
+fi
 
 echo "== purging"
 listed_files=()
