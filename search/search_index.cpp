@@ -121,7 +121,8 @@ void CSearchIndex::Post(char16_t first, std::uint32_t second) {
 void CSearchIndex::Extend(std::uint32_t number) {
     // Blocks grow from 16 bytes to 4 KiB: a rare key costs little, a common one few links.
     List& list = m_lists[number];
-    const std::uint32_t block = list.block == 0 ? 16 : std::min<std::uint32_t>(list.block * 2, 4096);
+    const std::uint32_t block =
+        list.block == 0 ? 16 : std::min<std::uint32_t>(list.block * 2, 4096);
     const std::size_t need = sizeof(char*) + block;
     if (static_cast<std::size_t>(m_slabEnd - m_slabAt) < need) {
         constexpr std::size_t kSlab = std::size_t{1} << 20;
