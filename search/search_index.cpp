@@ -75,35 +75,26 @@ char16_t CSearchIndex::Joined(char16_t kana, Mark mark) {
     return static_cast<char16_t>(kana + (mark == Mark::kVoiced ? 1 : 2));
 }
 
-void CSearchIndex::Post(char16_t first, std::uint32_t second) {
-    std::uint32_t number = 0;
-    std::uint32_t* pair = nullptr;
-    const auto dense = [this](std::uint32_t c) -> std::uint32_t {
-        if (c >= 0x10000) {
-            return kDense;
-        }
-        // The last dense number stands for a run's end.
-        if (m_dense[c] == 0 && m_denseCount < kDense - 1) {
-            m_dense[c] = static_cast<std::uint16_t>(++m_denseCount);
-        }
-        return m_dense[c] == 0 ? kDense : m_dense[c] - 1u;
-    };
-    const std::uint32_t a = dense(first);
-    const std::uint32_t b = second == kRunEnd ? kDense - 1 : dense(second);
-    if (a < kDense && b < kDense) {
-        pair = &m_pairs[a * kDense + b];
-        number = *pair;
+std::uint32_t CSearchIndex::Densify(char16_t c) {
+    // The last dense number stands for a run's end; a character seen when all are taken has
+    // none, for good.
+    m_dense[c] =
+        static_cast<std::uint16_t>(m_denseCount < kDense - 1 ? ++m_denseCount : kDense + 1);
+    return m_dense[c] - 1u;
+}
+
+void CSearchIndex::PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
+                           std::uint32_t secondDense) {
+    const std::uint32_t number = KeyNumber(Key(first, second));
+    if (firstDense < kDense && secondDense < kDense) {
+        m_pairs[firstDense * kDense + secondDense] = number + 1;
     }
-    if (number == 0) {
-        number = KeyNumber(Key(first, second)) + 1;
-        if (pair != nullptr) {
-            *pair = number;
-        }
+    if (m_last[number] != m_ordinal + 1) {
+        Append(number);
     }
-    --number;
-    if (m_last[number] == m_ordinal + 1) {
-        return;  // a key counts once a posting
-    }
+}
+
+void CSearchIndex::Append(std::uint32_t number) {
     auto gap = static_cast<std::uint64_t>(m_ordinal + 1 - m_last[number]);
     m_last[number] = m_ordinal + 1;
     List* list = &m_lists[number];

@@ -45,17 +45,20 @@ class CSearchIndex {
         }
         if (mark != Mark::kNone && m_pendingJoins && Joins(m_pending, mark)) {
             m_pending = Joined(m_pending, mark);
+            m_pendingDense = DenseOf(m_pending);
             m_pendingJoins = false;
             return;
         }
         if (m_hasPending) {
             if (m_hasFinal) {
-                Post(m_final, m_pending);
+                Post(m_final, m_finalDense, m_pending, m_pendingDense);
             }
             m_final = m_pending;
+            m_finalDense = m_pendingDense;
             m_hasFinal = true;
         }
         m_pending = folded;
+        m_pendingDense = DenseOf(folded);
         m_hasPending = true;
         m_pendingJoins = true;
     }
@@ -63,9 +66,9 @@ class CSearchIndex {
     void EndText() {
         if (m_hasPending) {
             if (m_hasFinal) {
-                Post(m_final, m_pending);
+                Post(m_final, m_finalDense, m_pending, m_pendingDense);
             }
-            Post(m_pending, kRunEnd);
+            Post(m_pending, m_pendingDense, kRunEnd, kDense - 1);
         }
         m_hasPending = false;
         m_hasFinal = false;
@@ -88,8 +91,32 @@ class CSearchIndex {
     }
     static bool Joins(char16_t kana, Mark mark);
     static char16_t Joined(char16_t kana, Mark mark);
-    // Adds the posting in hand to the postings of the pair (`first`, `second`), once.
-    void Post(char16_t first, std::uint32_t second);
+    // A character's dense number, kDense when it has none.
+    std::uint32_t DenseOf(char16_t c) {
+        const std::uint32_t number = m_dense[c];
+        return number != 0 ? number - 1 : Densify(c);
+    }
+    std::uint32_t Densify(char16_t c);
+    // Adds the posting in hand to the postings of the pair (`first`, `second`) with their dense
+    // numbers, once.
+    void Post(char16_t first, std::uint32_t firstDense, std::uint32_t second,
+              std::uint32_t secondDense) {
+        if (firstDense < kDense && secondDense < kDense) {
+            const std::uint32_t number = m_pairs[firstDense * kDense + secondDense];
+            if (number != 0) {
+                if (m_last[number - 1] != m_ordinal + 1) {
+                    Append(number - 1);
+                }
+                return;
+            }
+        }
+        PostNew(first, firstDense, second, secondDense);
+    }
+    // Post for a pair not in the table.
+    void PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
+                 std::uint32_t secondDense);
+    // Adds the posting in hand to key `number`'s postings.
+    void Append(std::uint32_t number);
     // The key's number, made on first sight.
     std::uint32_t KeyNumber(std::uint64_t key);
     void Grow();
@@ -108,7 +135,7 @@ class CSearchIndex {
     std::vector<std::uint32_t> m_last;  // the last ordinal posted + 1, 0 for none
     std::vector<List> m_lists;
     std::vector<std::uint32_t> m_slots;  // open addressing: a key's number + 1, 0 for none
-    std::vector<std::uint16_t> m_dense;  // a character's dense number + 1, 0 for none
+    std::vector<std::uint16_t> m_dense;  // a character's dense number + 1, 0 for not yet
     std::uint32_t m_denseCount = 0;
     std::vector<std::uint32_t> m_pairs;  // kDense x kDense: a key's number + 1, 0 for none
     std::vector<std::unique_ptr<char[]>> m_slabs;
@@ -119,6 +146,8 @@ class CSearchIndex {
     // mark may join it).
     char16_t m_final = 0;
     char16_t m_pending = 0;
+    std::uint32_t m_finalDense = 0;
+    std::uint32_t m_pendingDense = 0;
     bool m_hasFinal = false;
     bool m_hasPending = false;
     bool m_pendingJoins = false;

@@ -235,7 +235,7 @@ try {
     Check(top !== null && Math.abs(top) < 40, `the anchor ${anchor} at the top of MES (${top})`);
   }
   if (shotPrefix) {
-    await page.setViewportSize({ width: 1200, height: 800 });
+    await page.setViewportSize({ width: 1280, height: 800 });
     await page.screenshot({ path: `${shotPrefix}-wide.png` });
   }
 
@@ -276,7 +276,7 @@ try {
 
   // On a phone-sized screen a result opens the posting and its thread in the page, readable
   // without zooming.
-  await page.setViewportSize({ width: 390, height: 800 });
+  await page.setViewportSize({ width: 390, height: 844 });
   await page.goto(pathToFileURL(path.join(archive, 'search', 'find.html')).href + '?q=' +
                   encodeURIComponent(query));
   await page.waitForFunction(() => /件の発言が見つかりました/.test(
