@@ -28,9 +28,12 @@ genlog=$build/bench/quorvan-genlog
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvan-search-bench.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
 
-# Seconds and peak KiB of one run, as "SECONDS KIB".
+# Seconds, peak KiB and processor seconds (user + system, every thread) of one run, as
+# "SECONDS KIB CPU".
 timed() {
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
+    read -r seconds kib user system <"$work/time"
+    echo "$seconds $kib $(echo "$user + $system" | bc)" >"$work/time"
     cat "$work/time"
 }
 best() { sort -n | head -1; }
@@ -56,8 +59,11 @@ done
 plain=$(cut -d' ' -f1 "$work/plain.times" | best)
 with=$(cut -d' ' -f1 "$work/search.times" | best)
 echo "conversion, mode 0, 99,999 postings (best of $runs; every time: $(cut -d' ' -f1 "$work/plain.times" | tr '\n' ' ')/ $(cut -d' ' -f1 "$work/search.times" | tr '\n' ' '))"
-echo "  without --search: $plain s, peak $(cut -d' ' -f2 "$work/plain.times" | sort -n | tail -1) KiB"
-echo "  with --search:    $with s, peak $(cut -d' ' -f2 "$work/search.times" | sort -n | tail -1) KiB ($(echo "scale=2; $with / $plain" | bc)x)"
+plainCpu=$(cut -d' ' -f3 "$work/plain.times" | best)
+withCpu=$(cut -d' ' -f3 "$work/search.times" | best)
+echo "  without --search: $plain s, peak $(cut -d' ' -f2 "$work/plain.times" | sort -n | tail -1) KiB, processor $plainCpu s"
+echo "  with --search:    $with s, peak $(cut -d' ' -f2 "$work/search.times" | sort -n | tail -1) KiB, processor $withCpu s" \
+     "($(echo "scale=2; $with / $plain" | bc)x the time, $(echo "scale=2; $withCpu / $plainCpu" | bc)x the processor)"
 echo "sizes: archive $(du -sb "$work/plain" | cut -f1) bytes; search files" \
      "$(du -sb "$work/with/search" | cut -f1) bytes (index $(du -sb "$work/with/search/i" | cut -f1)," \
      "text $(du -sb "$work/with/search/t" | cut -f1), meta.js $(stat -c %s "$work/with/search/meta.js"))"
@@ -73,8 +79,8 @@ if [ "$site" = 1 ]; then
     done
     rm -rf "$work/plain" "$work/with"
     fresh "$work/site"
-    read -r seconds peak < <(timed "$convert" --yes --search --site "$work/site" "$work/rooms.tsv" 0 0)
-    echo "site of 100 rooms, 1,000,000 postings, with --search: $seconds s, peak $peak KiB"
+    read -r seconds peak cpu < <(timed "$convert" --yes --search --site "$work/site" "$work/rooms.tsv" 0 0)
+    echo "site of 100 rooms, 1,000,000 postings, with --search: $seconds s, peak $peak KiB, processor $cpu s"
     echo "sizes: site $(du -sb "$work/site" | cut -f1) bytes; search files" \
          "$(du -cb "$work"/site/G/*/search "$work/site/search" | tail -1 | cut -f1) bytes"
     QUORVAN_CHROMIUM="$chromium" NODE_PATH="$here/node_modules" \
