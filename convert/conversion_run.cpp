@@ -252,7 +252,8 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
     // The search files of an earlier run are replaced whole by this one.
     if (m_extras.search) {
         const std::string search = outputPath.Prefix() + std::string(kSearchFolder) + kSeparator;
-        for (const std::string& prefix : {search, search + "t" + kSeparator}) {
+        for (const std::string& prefix :
+             {search, search + "t" + kSeparator, search + "i" + kSeparator}) {
             EmptyingFolder own;
             own.prefix = prefix;
             if (m_logKnown && IsOwnSearchFolder(m_fs, search) && m_fs.ListFolder(prefix, entries)) {

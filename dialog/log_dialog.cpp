@@ -117,6 +117,7 @@ void OpenHelp(DesktopShell& shell, FileSystem& files) {
 
 void CLogDialogModel::OnInitDialog(std::string_view commandLine) {
     ApplyParamString(m_services.controls, commandLine, m_services.codec);
+    m_search = ParamStringAsksForSearch(commandLine, m_services.codec);
 }
 
 void CLogDialogModel::ShowNotice(const std::string& text) {
@@ -128,8 +129,10 @@ void CLogDialogModel::ShowNotice(const std::string& text) {
 void CLogDialogModel::OnOK() {
     const ConvertParams params = ReadConvertParams(m_services.controls, m_services.codec);
     try {
-        if (RunConversion(params, m_services.files, m_services.ui, m_services.codec) ==
-            RunOutcome::kWritten) {
+        RunExtras extras;
+        extras.search = m_search;
+        if (RunConversion(params, m_services.files, m_services.ui, m_services.codec, {}, nullptr,
+                          {}, extras) == RunOutcome::kWritten) {
             OfferArchiveIcons(m_services, params);
         }
     } catch (const std::bad_alloc&) {

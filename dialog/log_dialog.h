@@ -76,7 +76,9 @@ class CLogDialogModel {
     explicit CLogDialogModel(const DialogServices& services) : m_services(services) {}
 
     // Applies the command line as a parameter string, also when it is empty: that gives the
-    // initial state, six empty fields and the first button of each group checked.
+    // initial state, six empty fields and the first button of each group checked. A ninth
+    // position of 1 has every run of this dialog write the search files too
+    // (ParamStringAsksForSearch).
     void OnInitDialog(std::string_view commandLine);
     // Shows a notice (native text) in a message box with the application's name as caption.
     void ShowNotice(const std::string& text);
@@ -101,6 +103,7 @@ class CLogDialogModel {
 
   private:
     DialogServices m_services;
+    bool m_search = false;  // the runs write the search files too
 };
 
 }  // namespace quorvan

@@ -135,6 +135,14 @@ void ApplyParamString(DialogControls& controls, std::string_view text, const Tex
     CheckGroupButton(controls, kFirstMessageButton, kMessageButtonCount, messageDigit);
 }
 
+bool ParamStringAsksForSearch(std::string_view text, const TextCodec& codec) {
+    for (int position = 0; position < 8; ++position) {
+        static_cast<void>(NextParamToken(text, codec));
+    }
+    const std::string ninth = NextParamToken(text, codec);
+    return !ninth.empty() && ParamDigitValue(ninth) == 1;
+}
+
 std::string BuildParamString(const DialogControls& controls) {
     ParamTexts texts;
     for (std::size_t position = 0; position < kTextFieldIds.size(); ++position) {

@@ -57,6 +57,11 @@ inline constexpr std::string_view kHoldsDoubleQuoteCp932 =
 // the eighth token is ignored. Never fails.
 void ApplyParamString(DialogControls& controls, std::string_view text, const TextCodec& codec);
 
+// The optional ninth position: the digit 1 asks the dialog's run for the search files too (as
+// quorvan-convert --search does); any other value, or none, leaves them off. Read by the dialog
+// when it opens; it has no control of its own.
+bool ParamStringAsksForSearch(std::string_view text, const TextCodec& codec);
+
 // Composes the parameter string from the dialog's controls: the six fields each read into a
 // kParamFieldBufferSize-byte buffer, then the tree digit (1 if 1013 is checked, else 2 if 1014,
 // else 0) and the message digit (1 if 1016, else 2 if 1017, else 3 if 1018, else 0), each of

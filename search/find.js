@@ -10,126 +10,183 @@ var Q = (function () {
   var VOICED = "カキクケコサシスセソタチツテトハヒフヘホウ";
   var SEMI_VOICED = "ハヒフヘホ";
 
+  var NEEDS_FOLDING = /[A-Z\u3000\uff01-\uff5e\uff61-\uff9f]/;
+
   function fold(text) {
+    if (!NEEDS_FOLDING.test(text)) { return text; }
     var out = [];
-    var last = "";
-    for (var i = 0; i < text.length; ) {
-      var code = text.codePointAt(i);
-      var ch = String.fromCodePoint(code);
-      i += ch.length;
+    var last = 0;
+    for (var i = 0; i < text.length; i++) {
+      var code = text.charCodeAt(i);
       if (code >= 0xff01 && code <= 0xff5e) {
-        ch = String.fromCharCode(code - 0xff01 + 0x21);
+        code = code - 0xff01 + 0x21;
       } else if (code === 0x3000) {
-        ch = " ";
+        code = 0x20;
       } else if (code >= 0xff61 && code <= 0xff9f) {
-        if ((code === 0xff9e && last && VOICED.indexOf(last) >= 0) ||
-            (code === 0xff9f && last && SEMI_VOICED.indexOf(last) >= 0)) {
-          var joined = last === "ウ" ? "ヴ" :
-            String.fromCharCode(last.charCodeAt(0) + (code === 0xff9e ? 1 : 2));
-          out[out.length - 1] = joined;
-          last = "";
+        if ((code === 0xff9e && last && VOICED.indexOf(String.fromCharCode(last)) >= 0) ||
+            (code === 0xff9f && last && SEMI_VOICED.indexOf(String.fromCharCode(last)) >= 0)) {
+          out[out.length - 1] = last === 0x30a6 ? 0x30f4 : last + (code === 0xff9e ? 1 : 2);
+          last = 0;
           continue;
         }
-        ch = HALFWIDTH_KANA.charAt(code - 0xff61);
+        code = HALFWIDTH_KANA.charCodeAt(code - 0xff61);
       }
-      if (ch >= "A" && ch <= "Z") {
-        ch = ch.toLowerCase();
+      if (code >= 0x41 && code <= 0x5a) {
+        code += 0x20;
       }
-      out.push(ch);
-      last = ch;
+      out.push(code);
+      last = code;
     }
-    return out.join("");
+    var parts = [];
+    for (var at = 0; at < out.length; at += 8192) {
+      parts.push(String.fromCharCode.apply(null, out.slice(at, at + 8192)));
+    }
+    return parts.join("");
   }
 
   // ---- the search files ----
-  // One archive's search files, or a site's: every room's, read one room after the other. A
-  // room's postings follow the rooms before it; its message files are named from this folder.
-  var meta = null;        // {title, files, postings: [[number, file, root, date, sender, title]]}
-  var rooms = [];         // {base, shard, start, count}: where a room's files are, its postings
-  var loading = null;     // the room whose files are being read
+  // One archive's search files, or a site's: every room's. A room's postings follow the rooms
+  // before it; its message files are named from this folder. Every file is a classic script
+  // that hands its data to Q; its load event follows right after it ran, so what it handed
+  // over is taken there.
+  var meta = null;        // {title, files, postings: [[number, file, root, date, sender, title, room]]}
+  var rooms = [];         // {base, shown, shard, index, start, count}
   var texts = [];         // the bodies, by ordinal, once their shards are in
-  var folded = [];        // the folded title, sender and body, by ordinal
-  var shardsIn = {};      // "room/shard": true once its script has called Q.text
+  var when = [];          // each posting's date as a number that sorts (YYYYMMDDhhmm)
+  var foldedTitles = [];  // by ordinal, as they are first needed
+  var foldedSenders = [];
+  var files = {};         // a loaded file's path: true for a text shard, the keys for an index shard
+  var lists = {};         // "room/key": the decoded postings of a key
+  var handed = null;      // what the script that ran last handed over
   var loadError = null;
   var siteRooms = null;   // a site's rooms, before their files are read
 
+  var NOT_FOUND = "が見つかりません";
+  var DAMAGED = "が壊れています";
+  function fileError(room, name, what) {
+    return "検索用のファイル " + room.shown + name + " " + what + "。";
+  }
+
+  // Runs the script `src`; `done` gets null or "missing", and what the script handed over.
   function load(src, done) {
     var script = document.createElement("script");
     script.src = src;
     script.charset = "utf-8";
-    script.onload = function () { done(null); };
-    script.onerror = function () { done("missing"); };
+    handed = null;
+    script.onload = function () {
+      var got = handed;
+      handed = null;
+      script.remove();
+      done(null, got);
+    };
+    script.onerror = function () {
+      script.remove();
+      done("missing", null);
+    };
     document.head.appendChild(script);
   }
 
-  function shardName(room, n) {
-    return rooms[room].base + "t/" + ("000" + n).slice(-4) + ".js";
+  function pad(n, width) {
+    var text = String(n);
+    while (text.length < width) { text = "0" + text; }
+    return text;
   }
 
-  // The text files of every room, one room after the other, a few at a time.
-  function loadShards(done) {
-    var jobs = [];
-    rooms.forEach(function (room, r) {
-      for (var n = 0; n * room.shard < room.count; n++) {
-        if (!shardsIn[r + "/" + n]) { jobs.push([r, n]); }
-      }
-    });
+  // Loads the files `jobs` ({room, kind: "t" or "i", n}) that are not in yet, a few at a time;
+  // `done` gets the first error text or null.
+  function need(jobs, done) {
+    var todo = jobs.filter(function (job) { return !files[jobPath(job)]; });
     var next = 0;
+    var running = 0;
     var failed = null;
-    function step() {
-      if (failed) { done(failed); return; }
-      if (next >= jobs.length) { done(null); return; }
-      var job = jobs[next++];
-      loading = job[0];
-      load(shardName(job[0], job[1]), function (error) {
-        if (error || !shardsIn[job[0] + "/" + job[1]]) {
-          failed = "検索用のファイル " + shardName(job[0], job[1]) + " が" +
-            (error ? "見つかりません" : "壊れています") + "。";
+    function jobPath(job) {
+      return rooms[job.room].base + job.kind + "/" + pad(job.n, job.kind === "t" ? 4 : 3) + ".js";
+    }
+    function start() {
+      while (running < 16 && next < todo.length && !failed) {
+        run(todo[next++]);
+      }
+      if (running === 0) { done(failed); }
+    }
+    function run(job) {
+      var path = jobPath(job);
+      var room = rooms[job.room];
+      var name = job.kind + "/" + pad(job.n, job.kind === "t" ? 4 : 3) + ".js";
+      running++;
+      load(path, function (error, got) {
+        running--;
+        if (files[path]) {
+          // Asked for twice in one list: the first took it.
+        } else if (error) {
+          failed = failed || fileError(room, name, NOT_FOUND);
+        } else if (!got || got.kind !== job.kind || got.n !== job.n) {
+          failed = failed || fileError(room, name, DAMAGED);
+        } else if (job.kind === "t") {
+          for (var k = 0; k < got.data.length; k++) {
+            texts[room.start + job.n * room.shard + k] = got.data[k];
+          }
+          files[path] = true;
+        } else {
+          files[path] = got.data;
         }
-        step();
+        start();
       });
     }
-    step();
+    start();
+  }
+
+  function indexOf(room, n) {
+    return files[rooms[room].base + "i/" + pad(n, 3) + ".js"];
   }
 
   // A room's meta.js: its postings join the list, its files named from this folder.
-  function addRoom(data, base, filesBase) {
+  function addRoom(data, base, shown, filesBase) {
     var start = meta.postings.length;
     var fileOffset = meta.files.length;
     data.files.forEach(function (f) { meta.files.push(filesBase + f); });
     data.postings.forEach(function (p) {
       meta.postings.push([p[0], p[1] + fileOffset, p[2], p[3], p[4], p[5], rooms.length]);
+      var d = p[3];
+      var year = parseInt(d.substr(0, 2), 10);
+      when.push(((year < 70 ? 2000 + year : 1900 + year) * 10000 +
+        parseInt(d.substr(3, 2), 10) * 100 + parseInt(d.substr(6, 2), 10)) * 10000 +
+        parseInt(d.substr(9, 2), 10) * 100 + parseInt(d.substr(12, 2), 10));
     });
-    rooms.push({ base: base, shard: data.shard, start: start, count: data.postings.length });
+    rooms.push({ base: base, shown: shown, shard: data.shard, index: data.index || 0,
+                 start: start, count: data.postings.length });
+  }
+
+  function isMeta(data) {
+    return data && data.kind === "meta" && data.data && Array.isArray(data.data.postings) &&
+      Array.isArray(data.data.files) && data.data.shard > 0 && data.data.index > 0;
   }
 
   // Reads meta.js here and, for a site, every room's; `done` gets an error text or null.
   function loadMeta(done) {
-    var single = null;
-    Q.meta = function (data) { single = data; };
-    load("meta.js", function (error) {
-      if (error) { done("検索用のファイル search/meta.js が見つかりません。"); return; }
-      if (single) {
-        meta = { title: single.title, files: [], postings: [] };
-        addRoom(single, "", "../");
+    load("meta.js", function (error, got) {
+      var here = { shown: "search/" };
+      if (error) { done(fileError(here, "meta.js", NOT_FOUND)); return; }
+      if (isMeta(got)) {
+        meta = { title: got.data.title, files: [], postings: [] };
+        addRoom(got.data, "", "search/", "../");
         done(null);
         return;
       }
-      if (!siteRooms) { done("検索用のファイル search/meta.js が壊れています。"); return; }
+      if (!got || got.kind !== "site") { done(fileError(here, "meta.js", DAMAGED)); return; }
+      siteRooms = got.data;
       meta = { title: siteRooms.title, files: [], postings: [] };
       var r = 0;
       (function nextRoom() {
         if (r >= siteRooms.rooms.length) { done(null); return; }
         var room = siteRooms.rooms[r++];
         var base = "../" + room.path + "search/";
-        single = null;
-        load(base + "meta.js", function (roomError) {
-          if (roomError || !single) {
-            done("検索用のファイル " + base + "meta.js が" +
-              (roomError ? "見つかりません" : "壊れています") + "。");
+        var shown = { shown: room.path + "search/" };
+        load(base + "meta.js", function (roomError, roomData) {
+          if (roomError || !isMeta(roomData)) {
+            done(fileError(shown, "meta.js", roomError ? NOT_FOUND : DAMAGED));
             return;
           }
-          addRoom(single, base, "../" + room.path);
+          addRoom(roomData.data, base, shown.shown, "../" + room.path);
           nextRoom();
         });
       })();
@@ -153,87 +210,275 @@ var Q = (function () {
       date.substr(6, 2) + " " + date.substr(9, 5);
   }
 
+  // ---- the index ----
+  var DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  var DIGIT = new Int8Array(128).fill(-1);
+  for (var d = 0; d < DIGITS.length; d++) { DIGIT[DIGITS.charCodeAt(d)] = d; }
+
+  // A key's postings: the ordinals in the room, ascending; null if the text is damaged.
+  function decode(text, count) {
+    var out = new Int32Array(text.length);
+    var n = 0;
+    var value = -1;
+    var gap = 0;
+    var scale = 1;
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charCodeAt(i);
+      var digit = c < 128 ? DIGIT[c] : -1;
+      if (digit < 0) { return null; }
+      gap += (digit & 31) * scale;
+      if (digit & 32) {
+        scale *= 32;
+        if (scale > 1 << 30) { return null; }
+        continue;
+      }
+      value += gap;
+      if (gap < 1 || value >= count) { return null; }
+      out[n++] = value;
+      gap = 0;
+      scale = 1;
+    }
+    return scale === 1 ? out.subarray(0, n) : null;
+  }
+
+  function intersect(a, b) {
+    var out = new Int32Array(Math.min(a.length, b.length));
+    var n = 0;
+    for (var i = 0, j = 0; i < a.length && j < b.length;) {
+      if (a[i] < b[j]) { i++; } else if (a[i] > b[j]) { j++; } else { out[n++] = a[i]; i++; j++; }
+    }
+    return out.subarray(0, n);
+  }
+
+  // A term's characters and what the index holds for it: a pair of neighbouring characters is a
+  // key; one character alone is every key that starts with it (a run's end is the character
+  // and a space).
+  function keysOf(term) {
+    var chars = Array.from(term);
+    if (chars.length === 1) { return { first: chars, pairs: [] }; }
+    var pairs = [];
+    for (var i = 0; i + 1 < chars.length; i++) { pairs.push(chars[i] + chars[i + 1]); }
+    return { first: [], pairs: pairs };
+  }
+
+  function shardOf(room, key) {
+    return key.codePointAt(0) % rooms[room].index;
+  }
+
+  // The postings of room `room` whose keys hold every term: exact for terms of one or two
+  // characters, candidates for longer ones. Null and `error` set if a list is damaged.
+  function roomCandidates(room, wanted, error) {
+    var count = rooms[room].count;
+    var sets = [];
+    for (var t = 0; t < wanted.length; t++) {
+      var keys = keysOf(wanted[t]);
+      if (keys.first.length) {
+        var ch = keys.first[0];
+        var shard = indexOf(room, shardOf(room, ch));
+        var mark = new Uint8Array(count);
+        var total = 0;
+        for (var key in shard) {
+          if (key.codePointAt(0) !== ch.codePointAt(0)) { continue; }
+          var got = list(room, key, shard, error);
+          if (!got) { return null; }
+          for (var g = 0; g < got.length; g++) { total += mark[got[g]] ? 0 : 1; mark[got[g]] = 1; }
+        }
+        var union = new Int32Array(total);
+        for (var i = 0, n = 0; i < count; i++) { if (mark[i]) { union[n++] = i; } }
+        sets.push(union);
+      }
+      for (var p = 0; p < keys.pairs.length; p++) {
+        var pairShard = indexOf(room, shardOf(room, keys.pairs[p]));
+        if (!Object.prototype.hasOwnProperty.call(pairShard, keys.pairs[p])) { return new Int32Array(0); }
+        var pair = list(room, keys.pairs[p], pairShard, error);
+        if (!pair) { return null; }
+        sets.push(pair);
+      }
+    }
+    sets.sort(function (a, b) { return a.length - b.length; });
+    var result = sets[0];
+    for (var s = 1; s < sets.length && result.length; s++) { result = intersect(result, sets[s]); }
+    return result;
+  }
+
+  function list(room, key, shard, error) {
+    var name = room + "/" + key;
+    if (!lists[name]) {
+      var text = shard[key];
+      lists[name] = typeof text === "string" ? decode(text, rooms[room].count) : null;
+      if (!lists[name]) {
+        error.text = fileError(rooms[room], "i/" + pad(shardOf(room, key), 3) + ".js", DAMAGED);
+        delete lists[name];
+        return null;
+      }
+    }
+    return lists[name];
+  }
+
   // ---- searching ----
   function terms(query) {
     return fold(query).split(/\s+/).filter(function (t) { return t.length > 0; });
   }
 
-  function matches(options) {
-    var list = [];
+  function foldedTitle(i) {
+    if (foldedTitles[i] === undefined) { foldedTitles[i] = fold(meta.postings[i][5]); }
+    return foldedTitles[i];
+  }
+
+  function passesFilters(i, options, sender) {
+    if (sender) {
+      if (foldedSenders[i] === undefined) { foldedSenders[i] = fold(meta.postings[i][4]); }
+      if (foldedSenders[i].indexOf(sender) < 0) { return false; }
+    }
+    var day = Math.floor(when[i] / 10000);
+    if (options.from && day < parseInt(options.from.replace(/-/g, ""), 10)) { return false; }
+    if (options.to && day > parseInt(options.to.replace(/-/g, ""), 10)) { return false; }
+    return true;
+  }
+
+  // Every term in the posting's folded title or body (its text shard is in).
+  function holds(i, wanted, titlesOnly) {
+    var title = foldedTitle(i);
+    var body = null;
+    for (var t = 0; t < wanted.length; t++) {
+      if (title.indexOf(wanted[t]) >= 0) { continue; }
+      if (titlesOnly) { return false; }
+      if (body === null) { body = fold(texts[i] || ""); }
+      if (body.indexOf(wanted[t]) < 0) { return false; }
+    }
+    return true;
+  }
+
+  function textJob(i) {
+    var room = rooms[meta.postings[i][6]];
+    return { room: meta.postings[i][6], kind: "t", n: Math.floor((i - room.start) / room.shard) };
+  }
+
+  // Opens a search: `done` gets an error text, or the cursor over its candidates, newest or
+  // oldest first. The cursor's `found` grows as fill() checks candidates against the text;
+  // `exact` says the candidates are the results already.
+  function open(options, done) {
+    if (loadError) { done(loadError); return; }
+    if (!meta) { done(fileError({ shown: "search/" }, "meta.js", NOT_FOUND)); return; }
     var wanted = terms(options.q);
     var sender = fold(options.sender || "");
-    for (var i = 0; i < meta.postings.length; i++) {
-      var p = meta.postings[i];
-      var f = folded[i];
-      if (!f) {
-        f = folded[i] = [fold(p[5]), fold(p[4]), fold(texts[i] || "")];
-      }
-      if (sender && f[1].indexOf(sender) < 0) { continue; }
-      var key = dateKey(p[3]);
-      if (options.from && key.substr(0, 10) < options.from) { continue; }
-      if (options.to && key.substr(0, 10) > options.to) { continue; }
-      var all = true;
-      for (var t = 0; t < wanted.length && all; t++) {
-        all = f[0].indexOf(wanted[t]) >= 0 || (!options.titles && f[2].indexOf(wanted[t]) >= 0);
-      }
-      if (all && (wanted.length > 0 || sender || options.from || options.to)) {
-        list.push(i);
-      }
-    }
-    list.sort(function (a, b) {
-      var ka = dateKey(meta.postings[a][3]);
-      var kb = dateKey(meta.postings[b][3]);
-      var order = ka < kb ? -1 : ka > kb ? 1 : a - b;
-      return options.order === "old" ? order : -order;
-    });
-    return list;
-  }
-
-  function search(options, done) {
-    if (loadError) { done(loadError); return; }
-    if (!meta) { done("検索用のファイル search/meta.js を読み込めませんでした。"); return; }
-    // The bodies are needed unless only titles are searched.
-    var needsText = !options.titles && terms(options.q).length > 0;
-    if (needsText) {
-      loadShards(function (error) {
-        if (error) { done(error); return; }
-        done(null, matches(options));
-      });
+    if (!wanted.length && !sender && !options.from && !options.to) {
+      done(null, { list: [], found: [], checked: 0, exact: true, wanted: wanted });
       return;
     }
-    done(null, matches(options));
+    var candidates = [];
+    var exact = true;
+    function finish() {
+      candidates = candidates.filter(function (i) { return passesFilters(i, options, sender); });
+      candidates.sort(function (a, b) {
+        var order = when[a] - when[b] || a - b;
+        return options.order === "old" ? order : -order;
+      });
+      done(null, { list: candidates, found: exact ? candidates : [], checked: exact ? candidates.length : 0,
+                   exact: exact, wanted: wanted, titles: options.titles });
+    }
+    if (!wanted.length || options.titles) {
+      // The titles are all in meta.js.
+      for (var i = 0; i < meta.postings.length; i++) {
+        if (holds(i, wanted, true)) { candidates.push(i); }
+      }
+      finish();
+      return;
+    }
+    exact = wanted.every(function (t) { return Array.from(t).length <= 2; });
+    var jobs = [];
+    rooms.forEach(function (room, r) {
+      wanted.forEach(function (t) {
+        var keys = keysOf(t);
+        keys.first.concat(keys.pairs).forEach(function (key) {
+          jobs.push({ room: r, kind: "i", n: shardOf(r, key) });
+        });
+      });
+    });
+    need(jobs, function (error) {
+      if (error) { done(error); return; }
+      var damaged = {};
+      for (var r = 0; r < rooms.length; r++) {
+        var found = roomCandidates(r, wanted, damaged);
+        if (!found) { done(damaged.text); return; }
+        for (var k = 0; k < found.length; k++) { candidates.push(rooms[r].start + found[k]); }
+      }
+      finish();
+    });
   }
 
-  // Loads every text file once; `done` gets an error text or null.
-  function ensureText(done) {
-    if (loadError) { done(loadError); return; }
-    if (!meta) { done("検索用のファイル search/meta.js を読み込めませんでした。"); return; }
-    loadShards(done);
+  // Checks the cursor's candidates until `want` results are found or none is left, and loads
+  // the text of the first `want` results; `done` gets an error text or null.
+  function fill(cursor, want, done) {
+    function textsOf(list, from, to, then) {
+      var jobs = [];
+      for (var i = from; i < Math.min(to, list.length); i++) { jobs.push(textJob(list[i])); }
+      need(jobs, then);
+    }
+    (function step() {
+      if (cursor.stale) { return; }
+      if (cursor.found.length >= want || cursor.checked >= cursor.list.length) {
+        textsOf(cursor.found, 0, want, done);
+        return;
+      }
+      var batch = Math.min(400, Math.max(20, Math.ceil((want - cursor.found.length) * 1.5)));
+      var from = cursor.checked;
+      var to = Math.min(cursor.list.length, from + batch);
+      textsOf(cursor.list, from, to, function (error) {
+        if (error) { done(error); return; }
+        for (var i = from; i < to; i++) {
+          if (holds(cursor.list[i], cursor.wanted, cursor.titles)) { cursor.found.push(cursor.list[i]); }
+        }
+        cursor.checked = to;
+        step();
+      });
+    })();
+  }
+
+  // Every result of a search, checked: `done` gets an error text or the ordinals.
+  function search(options, done) {
+    open(options, function (error, cursor) {
+      if (error) { done(error); return; }
+      if (cursor.exact) { done(null, cursor.list.slice()); return; }
+      fill(cursor, Infinity, function (fillError) {
+        done(fillError, fillError ? undefined : cursor.found.slice());
+      });
+    });
+  }
+
+  // The postings of the thread of posting `ordinal`, in log order, with their texts loaded.
+  function thread(ordinal, done) {
+    var root = meta.postings[ordinal][2];
+    var room = meta.postings[ordinal][6];
+    var members = [];
+    var r = rooms[room];
+    for (var i = r.start; i < r.start + r.count; i++) {
+      if (meta.postings[i][2] === root) { members.push(i); }
+    }
+    need(members.map(textJob), function (error) { done(error, members); });
   }
 
   return {
     fold: fold,
-    ensureText: ensureText,
     loadMeta: loadMeta,
     ordinalIn: ordinalIn,
     terms: terms,
     dateKey: dateKey,
+    keysOf: keysOf,
+    decode: decode,
+    open: open,
+    fill: fill,
     search: search,
-    // Called by meta.js (a room's Q.meta, a site's Q.site) and the text shards.
-    meta: function () {},
-    site: function (data) { siteRooms = data; },
-    text: function (shard, bodies) {
-      var room = rooms[loading];
-      for (var k = 0; k < bodies.length; k++) {
-        texts[room.start + shard * room.shard + k] = bodies[k];
-      }
-      shardsIn[loading + "/" + shard] = true;
-    },
+    thread: thread,
+    // Called by meta.js (a room's Q.meta, a site's Q.site) and the shards.
+    meta: function (data) { handed = { kind: "meta", data: data }; },
+    site: function (data) { handed = { kind: "site", data: data }; },
+    text: function (n, data) { handed = { kind: "t", n: n, data: Array.isArray(data) ? data : [] }; },
+    index: function (n, data) { handed = { kind: "i", n: n, data: data && typeof data === "object" ? data : {} }; },
     posting: function (i) { return meta && meta.postings[i]; },
     body: function (i) { return texts[i] || ""; },
     files: function () { return meta ? meta.files : []; },
     loaded: function (error) { loadError = error; },
-    load: load,
     size: function () { return meta ? meta.postings.length : 0; },
     title: function () { return meta ? meta.title : ""; }
   };
@@ -245,14 +490,11 @@ if (typeof module !== "undefined") {
 
 (function () {
   if (typeof document === "undefined") { return; }
-  var PAGE = 50;
+  var PAGE = 20;
   var form = document.getElementById("form");
   var status = document.getElementById("status");
   var results = document.getElementById("results");
   var more = document.getElementById("more");
-  var shown = [];
-  var shownCount = 0;
-  var lastTerms = [];
 
   function say(text, isError) {
     status.textContent = text;
@@ -328,15 +570,12 @@ if (typeof module !== "undefined") {
 
   function showReader(ordinal) {
     say("発言を読み込んでいます…");
-    Q.ensureText(function (error) {
+    Q.thread(ordinal, function (error, members) {
       if (error) { say(error, true); return; }
-      var root = Q.posting(ordinal)[2];
-      var room = Q.posting(ordinal)[6];
       thread.textContent = "";
       var chosen = null;
-      for (var i = 0; i < Q.size(); i++) {
+      members.forEach(function (i) {
         var p = Q.posting(i);
-        if (p[2] !== root || p[6] !== room) { continue; }
         var article = document.createElement("article");
         var h = document.createElement("h2");
         h.textContent = p[5];
@@ -359,7 +598,7 @@ if (typeof module !== "undefined") {
           chosen = article;
         }
         thread.appendChild(article);
-      }
+      });
       form.hidden = true;
       results.hidden = true;
       more.hidden = true;
@@ -376,8 +615,8 @@ if (typeof module !== "undefined") {
     reader.hidden = true;
     form.hidden = false;
     results.hidden = false;
-    more.hidden = shownCount >= shown.length;
-    say(shown.length + " 件の発言が見つかりました。");
+    more.hidden = !hasMore();
+    say(countText());
   });
 
   function link(ordinal, number, text, label) {
@@ -403,37 +642,67 @@ if (typeof module !== "undefined") {
     return -1;
   }
 
-  function showMore() {
-    var end = Math.min(shown.length, shownCount + PAGE);
-    for (; shownCount < end; shownCount++) {
-      var i = shown[shownCount];
-      var p = Q.posting(i);
-      var li = document.createElement("li");
-      var title = document.createElement("div");
-      title.className = "title";
-      var a = link(i, p[0], "", "発言 " + p[0] + " " + p[5]);
-      a.appendChild(marked(p[5], lastTerms));
-      title.appendChild(a);
-      li.appendChild(title);
-      var line = document.createElement("div");
-      line.className = "meta";
-      line.appendChild(document.createTextNode(
-        ("0000" + p[0]).slice(-5) + "  " + p[3] + "  " + p[4] + "  "));
-      var root = Q.ordinalIn(p[2], i);
-      if (root >= 0) {
-        line.appendChild(link(root, p[2], "スレッド全体", "発言 " + p[0] + " のスレッドの最初の発言"));
-      }
-      li.appendChild(line);
-      var body = Q.body(i);
-      if (body) {
-        var s = document.createElement("div");
-        s.className = "snippet";
-        s.appendChild(marked(snippet(body, lastTerms), lastTerms));
-        li.appendChild(s);
-      }
-      results.appendChild(li);
+  // The search in hand: its cursor (see Q.open), how many results are shown, its terms.
+  var cursor = null;
+  var shownCount = 0;
+  var lastTerms = [];
+
+  function hasMore() {
+    return cursor !== null &&
+      (shownCount < cursor.found.length || cursor.checked < cursor.list.length);
+  }
+
+  // The count as far as it is known: candidates not yet checked against the text may still
+  // drop out.
+  function countText() {
+    if (cursor.checked >= cursor.list.length) {
+      return cursor.found.length + " 件の発言が見つかりました。";
     }
-    more.hidden = shownCount >= shown.length;
+    return cursor.found.length + " 件以上の発言が見つかりました（残り " +
+      (cursor.list.length - cursor.checked) + " 件の候補を確認しています）。";
+  }
+
+  // Shows the next page of results, checking as many candidates as that needs; `done` after.
+  function showMore(done) {
+    var mine = cursor;
+    Q.fill(mine, shownCount + PAGE, function (error) {
+      if (mine !== cursor) { return; }
+      if (error) { say(error, true); return; }
+      var end = Math.min(mine.found.length, shownCount + PAGE);
+      for (; shownCount < end; shownCount++) {
+        results.appendChild(resultItem(mine.found[shownCount]));
+      }
+      more.hidden = !hasMore();
+      if (done) { done(); }
+    });
+  }
+
+  function resultItem(i) {
+    var p = Q.posting(i);
+    var li = document.createElement("li");
+    var title = document.createElement("div");
+    title.className = "title";
+    var a = link(i, p[0], "", "発言 " + p[0] + " " + p[5]);
+    a.appendChild(marked(p[5], lastTerms));
+    title.appendChild(a);
+    li.appendChild(title);
+    var line = document.createElement("div");
+    line.className = "meta";
+    line.appendChild(document.createTextNode(
+      ("0000" + p[0]).slice(-5) + "  " + p[3] + "  " + p[4] + "  "));
+    var root = Q.ordinalIn(p[2], i);
+    if (root >= 0) {
+      line.appendChild(link(root, p[2], "スレッド全体", "発言 " + p[0] + " のスレッドの最初の発言"));
+    }
+    li.appendChild(line);
+    var body = Q.body(i);
+    if (body) {
+      var s = document.createElement("div");
+      s.className = "snippet";
+      s.appendChild(marked(snippet(body, lastTerms), lastTerms));
+      li.appendChild(s);
+    }
+    return li;
   }
 
   function options() {
@@ -451,14 +720,27 @@ if (typeof module !== "undefined") {
     var o = options();
     results.textContent = "";
     more.hidden = true;
+    if (cursor) { cursor.stale = true; }
+    cursor = null;
+    shownCount = 0;
     say("検索しています…");
-    Q.search(o, function (error, list) {
+    Q.open(o, function (error, opened) {
       if (error) { say(error, true); return; }
-      shown = list;
-      shownCount = 0;
+      cursor = opened;
       lastTerms = Q.terms(o.q);
-      say(list.length + " 件の発言が見つかりました。");
-      showMore();
+      showMore(function () {
+        say(countText());
+        if (cursor.checked < cursor.list.length) {
+          // The rest is checked behind the page shown, for the count.
+          var mine = cursor;
+          Q.fill(mine, Infinity, function (error) {
+            if (mine !== cursor) { return; }
+            if (error) { say(error, true); return; }
+            more.hidden = !hasMore();
+            say(countText());
+          });
+        }
+      });
     });
   }
 
@@ -467,9 +749,13 @@ if (typeof module !== "undefined") {
     run();
   });
   more.addEventListener("click", function () {
-    showMore();
-    var items = results.getElementsByTagName("a");
-    if (items.length) { items[Math.max(0, items.length - 1)].focus(); }
+    var first = shownCount;
+    showMore(function () {
+      // The first new result takes the focus, so a keyboard goes on where the list grew.
+      var item = results.children[first];
+      var a = item && item.getElementsByTagName("a")[0];
+      if (a) { a.focus(); }
+    });
   });
 
   // The address may carry a query (?q=...) or name a posting (?n=01234 or #n=01234).

@@ -5,6 +5,7 @@
 
 #include "log/shift_jis.h"
 #include "platform/utf8.h"
+#include "search/folding.h"
 #include "search_page_assets.h"
 
 namespace quorvan {
@@ -12,33 +13,6 @@ namespace quorvan {
 namespace {
 
 constexpr std::int32_t kNumbers = 100000;  // posting numbers are five digits
-
-// `utf8` as a JavaScript string literal: quotes, backslashes, control characters and the two
-// line separators of JavaScript escaped.
-void AppendJsString(std::string_view utf8, std::string& out) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else if (c == 0xE2 && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
-                   (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
-            out += utf8[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-            i += 2;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-}
 
 std::string ShardName(std::size_t number) {
     std::string name = std::to_string(number);
@@ -124,18 +98,27 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
       m_table(256 + 0x8000),
       m_rootOf(kNumbers, -1) {
     // One conversion per character of the table, at the start of the run, instead of one per
-    // text: the codec's own conversion is what the archive's names go through too. Inside a
-    // string literal the quote, the backslash, control characters and JavaScript's two line
-    // separators are escaped.
+    // text: the codec's own conversion is what the archive's names go through too, and the
+    // folding is the one the page's script holds to. Inside a string literal the quote, the
+    // backslash, control characters and JavaScript's two line separators are escaped.
     const auto form = [&](std::string_view cp932) {
         const std::u16string utf16 = m_codec.ToUtf16(m_codec.ToNative(cp932));
         const char16_t unit = utf16.size() == 1 ? utf16[0] : u'\uFFFD';
+        const std::string utf8 = Utf16ToUtf8(std::u16string(1, unit));
         std::string text;
-        AppendJsString(Utf16ToUtf8(std::u16string(1, unit)), text);
+        AppendJsString(utf8, text);
         text = text.substr(1, text.size() - 2);  // without the quotes
-        Utf8Form entry{};
+        Character entry{};
         std::copy(text.begin(), text.end(), entry.bytes);
         entry.length = static_cast<unsigned char>(text.size());
+        std::u16string folded;
+        entry.folded =
+            Utf8ToUtf16(FoldForSearch(utf8), folded) && folded.size() == 1 ? folded[0] : unit;
+        entry.space =
+            std::u16string_view(u" \t\n\r\v\f").find(entry.folded) != std::u16string_view::npos;
+        entry.mark = unit == u'\uFF9E'   ? CSearchIndex::Mark::kVoiced
+                     : unit == u'\uFF9F' ? CSearchIndex::Mark::kSemiVoiced
+                                         : CSearchIndex::Mark::kNone;
         return entry;
     };
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -154,27 +137,38 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
     }
 }
 
-void CSearchWriter::AppendJs(std::string_view cp932, std::string& out) const {
-    // Written through a pointer into room made beforehand: six bytes at most for each byte read.
-    const std::size_t start = out.size();
-    out.resize(start + cp932.size() * 6 + 2);
-    char* at = out.data() + start;
-    *at++ = '"';
+void CSearchWriter::AppendText(std::string_view cp932, bool indexed, std::string& out) {
+    // Composed in a block on the stack and appended a block at a time: six bytes at most for
+    // each byte read, and no byte of the string written twice.
+    constexpr std::size_t kBlock = 4096;
+    char block[kBlock + 8];
+    std::size_t used = 0;
+    block[used++] = '"';
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t size = cp932.size();
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned byte = bytes[i];
-        const Utf8Form* entry = &m_table[byte];
+        const Character* entry = &m_table[byte];
         if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
             bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
             entry = &m_table[256 + ((byte << 8) | bytes[i + 1]) - 0x8000];
             ++i;
         }
-        std::memcpy(at, entry->bytes, sizeof entry->bytes);
-        at += entry->length;
+        if (used > kBlock - 8) {
+            out.append(block, used);
+            used = 0;
+        }
+        std::memcpy(block + used, entry->bytes, sizeof entry->bytes);
+        used += entry->length;
+        if (indexed) {
+            m_index.AddCharacter(entry->folded, entry->space, entry->mark);
+        }
     }
-    *at++ = '"';
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    block[used++] = '"';
+    out.append(block, used);
+    if (indexed) {
+        m_index.EndText();
+    }
 }
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
@@ -183,7 +177,7 @@ PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view by
 
 PassStatus CSearchWriter::Begin() {
     const std::string folder = m_prefix.substr(0, m_prefix.size() - 1);
-    for (const std::string& path : {folder, m_prefix + "t"}) {
+    for (const std::string& path : {folder, m_prefix + "t", m_prefix + "i"}) {
         if (!m_fs.CreateFolder(path)) {
             m_failedPath = path;
             return PassStatus::kOpenFailed;
@@ -215,49 +209,39 @@ PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body
         m_rootOf[static_cast<std::size_t>(number)] = root;
     }
 
-    m_pending.push_back({number, file, root});
-    for (const std::string_view text : {header.dateTime, header.senderId, header.title, body}) {
-        m_pendingText.append(text);
-        m_pendingLengths.push_back(text.size());
+    m_index.BeginPosting(static_cast<std::uint32_t>(m_postings));
+    m_meta += m_meta.empty() ? "[" : ",\n[";
+    m_meta += std::to_string(number);
+    m_meta += ',';
+    m_meta += std::to_string(file);
+    m_meta += ',';
+    m_meta += std::to_string(root);
+    m_meta += ',';
+    AppendText(header.dateTime, false, m_meta);
+    m_meta += ',';
+    AppendText(header.senderId, false, m_meta);
+    m_meta += ',';
+    AppendText(header.title, true, m_meta);
+    m_meta += ']';
+    if (m_inShard == 0) {
+        m_shard = "Q.text(" + std::to_string(m_shardNumber) + ",[\n";
+    } else {
+        m_shard += ",\n";
     }
+    AppendText(body, true, m_shard);
     ++m_postings;
-    return m_pending.size() == kSearchShardSize ? FlushShard() : PassStatus::kOk;
+    return ++m_inShard == kSearchShardSize ? FlushShard() : PassStatus::kOk;
 }
 
 PassStatus CSearchWriter::FlushShard() {
-    constexpr std::size_t kTexts = 4;
-    std::vector<std::string_view> texts;
-    texts.reserve(m_pendingLengths.size());
-    std::size_t at = 0;
-    for (const std::size_t length : m_pendingLengths) {
-        texts.push_back(std::string_view(m_pendingText).substr(at, length));
-        at += length;
-    }
-    std::string script = "Q.text(" + std::to_string(m_shardNumber) + ",[\n";
-    for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        const Pending& posting = m_pending[i];
-        m_meta += m_meta.empty() ? "[" : ",\n[";
-        m_meta += std::to_string(posting.number) + "," + std::to_string(posting.file) + "," +
-                  std::to_string(posting.root) + ",";
-        AppendJs(texts[i * kTexts], m_meta);
-        m_meta += ',';
-        AppendJs(texts[i * kTexts + 1], m_meta);
-        m_meta += ',';
-        AppendJs(texts[i * kTexts + 2], m_meta);
-        m_meta += ']';
-        script += i == 0 ? "" : ",\n";
-        AppendJs(texts[i * kTexts + 3], script);
-    }
-    script += "]);\n";
-    m_pending.clear();
-    m_pendingText.clear();
-    m_pendingLengths.clear();
-    return WriteFile(m_prefix + "t" + m_separator + ShardName(m_shardNumber++), script);
+    m_shard += "]);\n";
+    m_inShard = 0;
+    return WriteFile(m_prefix + "t" + m_separator + ShardName(m_shardNumber++), m_shard);
 }
 
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,
                                  std::string_view messageFile) {
-    if (!m_pending.empty()) {
+    if (m_inShard > 0) {
         if (const PassStatus status = FlushShard(); status != PassStatus::kOk) {
             return status;
         }
@@ -265,7 +249,8 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
     const std::string utf8Title = Utf16ToUtf8(m_codec.ToUtf16(title));
     std::string meta = "Q.meta({\"title\":";
     AppendJsString(utf8Title, meta);
-    meta += ",\"shard\":" + std::to_string(kSearchShardSize) + ",\"files\":[";
+    meta += ",\"shard\":" + std::to_string(kSearchShardSize) +
+            ",\"index\":" + std::to_string(kSearchIndexShards) + ",\"files\":[";
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         meta += i == 0 ? "" : ",";
         AppendJsString(m_files[i], meta);
@@ -273,6 +258,16 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
     meta += "],\"postings\":[\n";
     meta += m_meta;
     meta += "]});\n";
+    // The index first: meta.js names its shards, so a page never finds a meta.js without them.
+    for (std::size_t shard = 0; shard < kSearchIndexShards; ++shard) {
+        std::string name = std::to_string(shard);
+        name = std::string(3 - name.size(), '0') + name + ".js";
+        const PassStatus status =
+            WriteFile(m_prefix + "i" + m_separator + name, m_index.Shard(shard));
+        if (status != PassStatus::kOk) {
+            return status;
+        }
+    }
     const struct {
         std::string path;
         std::string_view bytes;

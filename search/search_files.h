@@ -10,6 +10,7 @@
 #include "log/log_format.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
+#include "search/search_index.h"
 
 namespace quorvan {
 
@@ -20,6 +21,7 @@ namespace quorvan {
 //   search/find.html         the search page, and its script find.js
 //   search/meta.js           every posting's number, message file, thread, date, sender, title
 //   search/t/NNNN.js         the bodies, kSearchShardSize postings to a file
+//   search/i/NNN.js          the index of the titles and bodies (search/search_index.h)
 // Every file is UTF-8 (a server's charset for .js overrides a script element's), read by the
 // page through classic script elements, which a browser runs from a disk as from a server.
 // Nothing of the archive itself changes.
@@ -44,22 +46,23 @@ bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix);
                                          std::string& failedPath);
 
 // Writes the search files of one archive as the run hands it the postings. Single-threaded:
-// the run's walk calls it. Memory: the list of postings (about 60 bytes each) and one shard.
+// the run's walk calls it. Memory: the list of postings (about 70 bytes each), one shard of
+// bodies and the index (about a byte for each key of each posting).
 class CSearchWriter {
   public:
     // `outputPrefix`: the archive's folder, ending in the separator; `separator`: the
     // platform's.
     CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix, char separator);
 
-    // Makes search/ and search/t/ and writes the mark. Files of an earlier run there have been
-    // deleted by the run.
+    // Makes search/, search/t/ and search/i/ and writes the mark. Files of an earlier run there
+    // have been deleted by the run.
     [[nodiscard]] PassStatus Begin();
     // One posting, in log order: its header and body (CP932, as the log gives them) and the
     // message file that holds it.
     [[nodiscard]] PassStatus Add(const PostingHeader& header, std::string_view body,
                                  std::string_view messageFile);
-    // Writes the last shard, meta.js, the page and its script, and search.html over the tree
-    // page `treePage` and the message file `messageFile` (the frames of index.html); `title`
+    // Writes the last shard, the index, meta.js, the page and its script, and search.html over the
+    // tree page `treePage` and the message file `messageFile` (the frames of index.html); `title`
     // is the archive's title (native).
     [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
                                     std::string_view messageFile);
@@ -68,38 +71,35 @@ class CSearchWriter {
 
   private:
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
-    // Appends the CP932 text as a JavaScript string literal of UTF-8, through the table.
-    void AppendJs(std::string_view cp932, std::string& out) const;
-    // Adds the postings in hand to meta.js's list and writes their bodies as the next shard.
+    // Appends the CP932 text as a JavaScript string literal of UTF-8, through the table, and
+    // hands its characters to the index when `indexed`.
+    void AppendText(std::string_view cp932, bool indexed, std::string& out);
+    // Writes the bodies in hand as the next shard.
     PassStatus FlushShard();
-
-    // A posting in hand: its numbers; its date, sender, title and body wait in m_pendingText.
-    struct Pending {
-        std::int32_t number;
-        std::size_t file;
-        std::int32_t root;
-    };
 
     FileSystem& m_fs;
     const TextCodec& m_codec;
     std::string m_prefix;  // the search folder's
     std::string m_outputPrefix;
     char m_separator;
-    std::vector<std::string> m_files;           // message files, in order of first use
-    std::string m_meta;                         // the postings of meta.js, composed as they come
-    std::vector<Pending> m_pending;             // the postings of the shard in hand
-    std::string m_pendingText;                  // their four texts each, CP932, one after the other
-    std::vector<std::size_t> m_pendingLengths;  // the length of each of those texts
+    std::vector<std::string> m_files;  // message files, in order of first use
+    std::string m_meta;                // the postings of meta.js, composed as they come
+    std::string m_shard;               // the script of the bodies in hand
+    std::size_t m_inShard = 0;         // how many bodies it holds
     std::size_t m_postings = 0;
     std::size_t m_shardNumber = 0;
-    // Every CP932 character as the UTF-8 of a JavaScript string, taken from the codec once: a
-    // single byte at its value, a double byte at 256 + (lead << 8 | trail) - 0x8000; U+FFFD
-    // where the codec has none.
-    struct Utf8Form {
+    // Every CP932 character as the UTF-8 of a JavaScript string and as the index sees it, taken
+    // from the codec and the folding once: a single byte at its value, a double byte at
+    // 256 + (lead << 8 | trail) - 0x8000; U+FFFD where the codec has none.
+    struct Character {
         char bytes[6];
         unsigned char length;
+        bool space;  // folded to white space: the index's runs end there
+        CSearchIndex::Mark mark;
+        char16_t folded;
     };
-    std::vector<Utf8Form> m_table;
+    std::vector<Character> m_table;
+    CSearchIndex m_index;
     std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
     std::string m_failedPath;
 };

@@ -15,7 +15,7 @@ if [ ! -x "$genlog" ]; then
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvan-search.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
-"$genlog" 3000 "$work/room.log" 7 2>/dev/null
+"$genlog" 5000 "$work/room.log" 7 2>/dev/null
 mkdir -p "$work/_image"
 cp "$repo"/examples/_image/*.gif "$work/_image/"
 for mode in 0 1 2 3; do

@@ -4,11 +4,12 @@
 // them), the page finds exactly the postings whose text holds every term, as a brute-force
 // search over the decoded log finds them. Over file:// in every message mode, and over a
 // loopback web server that labels .js as charset=utf-8. A result opens its posting at its
-// anchor in the message frame; a missing text file is said in the page, never a hang.
+// anchor in the message frame.
 //
 //   node search_test.mjs WORK [SCREENSHOT-PREFIX]
 //
 // WORK holds room.log and the archives archive/m0 .. archive/m3. Exits 1 if a check failed.
+// A missing or damaged text or index file is said in the page.
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -163,13 +164,14 @@ try {
   for (const mode of [0, 1, 2, 3]) {
     const archive = path.join(work, 'archive', `m${mode}`);
     const where = [pathToFileURL(path.join(archive, 'search', 'find.html')).href];
-    if (mode === 3) where.push(`${base}/archive/m${mode}/search/find.html`);
+    where.push(`${base}/archive/m${mode}/search/find.html`);
     for (const url of where) {
       await page.goto(url);
       await page.waitForFunction(() => /件の発言を検索できます/.test(
         document.getElementById('status').textContent), null, { timeout: 20000 });
-      const queries = Queries(postings, url.startsWith('http') ? 40 : 60);
+      const queries = Queries(postings, 200);
       let wrong = 0;
+      const started = Date.now();
       for (const q of queries) {
         const found = await PageSearch(page, q);
         const expected = BruteForce(postings, q);
@@ -179,6 +181,8 @@ try {
           if (++wrong > 5) break;
         }
       }
+      console.log(`mode ${mode} ${url.slice(0, 4)}: ${queries.length} queries in ` +
+                  `${Date.now() - started} ms`);
     }
   }
 
@@ -231,24 +235,48 @@ try {
     Check(top !== null && Math.abs(top) < 40, `the anchor ${anchor} at the top of MES (${top})`);
   }
   if (shotPrefix) {
-    await page.setViewportSize({ width: 1200, height: 800 });
+    await page.setViewportSize({ width: 1280, height: 800 });
     await page.screenshot({ path: `${shotPrefix}-wide.png` });
   }
 
-  // A missing text file is said in the page.
-  fs.renameSync(path.join(archive, 'search', 't', '0003.js'), path.join(work, 'gone.js'));
-  await page.goto(pathToFileURL(path.join(archive, 'search', 'find.html')).href + '?q=' +
-                  encodeURIComponent(Piece(postings[5].body, 2)));
-  const said = await page.waitForFunction(() => {
-    const s = document.getElementById('status');
-    return s.className === 'error' && s.textContent;
-  }, null, { timeout: 20000 }).then((h) => h.jsonValue()).catch(() => null);
-  Check(said && said.includes('t/0003.js'), `a missing text file is said (${said})`);
-  fs.renameSync(path.join(work, 'gone.js'), path.join(archive, 'search', 't', '0003.js'));
+  // A missing or damaged file is said in the page, never a hang: a text file a result needs,
+  // and the index file a query needs.
+  const said = async (url) => {
+    await page.goto(url);
+    return page.waitForFunction(() => {
+      const s = document.getElementById('status');
+      return s.className === 'error' && s.textContent;
+    }, null, { timeout: 20000 }).then((h) => h.jsonValue()).catch(() => null);
+  };
+  const findUrl = pathToFileURL(path.join(archive, 'search', 'find.html')).href;
+  const inShard3 = postings[350];
+  const textFile = path.join(archive, 'search', 't', '0003.js');
+  fs.renameSync(textFile, path.join(work, 'gone.js'));
+  let message = await said(`${findUrl}?q=${encodeURIComponent(Piece(inShard3.title, 2))}` +
+                           `&sender=${encodeURIComponent(inShard3.sender)}`);
+  Check(message && message.includes('search/t/0003.js') && message.includes('見つかりません'),
+        `a missing text file is said (${message})`);
+  fs.renameSync(path.join(work, 'gone.js'), textFile);
+  const term = Piece(postings[5].body, 3);
+  const indexFile = path.join(archive, 'search', 'i',
+                              String(term.codePointAt(0) % 256).padStart(3, '0') + '.js');
+  const indexBytes = fs.readFileSync(indexFile);
+  for (const [damage, expected] of [
+    [() => fs.writeFileSync(indexFile, indexBytes.subarray(0, indexBytes.length / 2)), '壊れています'],
+    [() => fs.writeFileSync(indexFile, String(indexBytes).replace(/:"[A-Za-z0-9+/]/g, ':"*')),
+     '壊れています'],
+    [() => fs.unlinkSync(indexFile), '見つかりません'],
+  ]) {
+    damage();
+    message = await said(`${findUrl}?q=${encodeURIComponent(term)}`);
+    Check(message && message.includes(path.basename(indexFile)) && message.includes(expected),
+          `a damaged or missing index file is said (${message})`);
+  }
+  fs.writeFileSync(indexFile, indexBytes);
 
   // On a phone-sized screen a result opens the posting and its thread in the page, readable
   // without zooming.
-  await page.setViewportSize({ width: 390, height: 800 });
+  await page.setViewportSize({ width: 390, height: 844 });
   await page.goto(pathToFileURL(path.join(archive, 'search', 'find.html')).href + '?q=' +
                   encodeURIComponent(query));
   await page.waitForFunction(() => /件の発言が見つかりました/.test(

@@ -205,6 +205,33 @@ TEST_F(DialogModelTest, OkRunsOneConversionFromTheControlsAndKeepsThem) {
     EXPECT_EQ(ui.waitDepth, 0);
 }
 
+// The search files are asked for by the parameter string's ninth position, which has no control:
+// 1 writes them beside the archive, anything else or nothing leaves them off.
+TEST_F(DialogModelTest, TheNinthPositionAsksForTheSearchFiles) {
+    WriteLog();
+    const struct {
+        const char* ninth;
+        bool search;
+    } kCases[] = {
+        {"", false}, {" \"0\"", false}, {" \"yes\"", false}, {" \"1\"", true}, {" 1", true}};
+    int folder = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.ninth);
+        const std::string out = "/out" + std::to_string(++folder) + "/";
+        ASSERT_TRUE(files.AddFolder(out));
+        CLogDialogModel model(Services(posixShell, ui));
+        model.OnInitDialog("\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"" + out +
+                           "\" \"0\" \"0\"" + c.ninth);
+        // The completion question: do not open; the icons: not wanted.
+        ui.answers = {MessageAnswer::kCancel, MessageAnswer::kNo};
+        model.OnOK();
+        EXPECT_TRUE(files.HasFile(out + "index.html"));
+        EXPECT_EQ(files.HasFile(out + "search.html"), c.search);
+        EXPECT_EQ(files.HasFile(out + "search/meta.js"), c.search);
+        EXPECT_EQ(controls.texts[kIdOutputFolder], out);  // the ninth is no field's
+    }
+}
+
 // The dialog's run keeps the ownership rule as the command line's does: the log under an output
 // name of the chosen modes, or a folder of the system, is refused before anything is asked.
 TEST_F(DialogModelTest, OkRefusesToWriteOverTheLogOrToEmptyAFolderOfTheSystem) {

@@ -54,8 +54,9 @@ TEST(SearchCliTest, TheGoldenArchivesAreUnchangedBesideTheirSearchFiles) {
             written += file.is_regular_file() ? 1u : 0u;
         }
         EXPECT_EQ(written, golden + 1);  // and search.html
-        for (const char* name : {"search.html", "search/.quorvan-search", "search/find.html",
-                                 "search/find.js", "search/meta.js", "search/t/0000.js"}) {
+        for (const char* name :
+             {"search.html", "search/.quorvan-search", "search/find.html", "search/find.js",
+              "search/meta.js", "search/t/0000.js", "search/i/000.js", "search/i/255.js"}) {
             EXPECT_TRUE(fs::exists(out / name)) << name;
         }
     }
@@ -76,12 +77,14 @@ TEST(SearchCliTest, ARerunReplacesItsSearchFolderWholeAndAForeignOneIsRefused) {
         "out"};
     ASSERT_EQ(test::RunProgram(QUORVAN_CONVERT_PATH, temp.Path(), args).status, 0);
     std::ofstream(out / "search" / "t" / "0009.js") << "left by an earlier run";
+    std::ofstream(out / "search" / "i" / "256.js") << "left by an earlier run";
     std::ofstream(out / "search" / "notes.txt") << "left by an earlier run";
     fs::create_directories(out / "search" / "mine");
     std::ofstream(out / "search" / "mine" / "keep.txt") << "a subfolder's file";
     const test::ProgramResult again = test::RunProgram(QUORVAN_CONVERT_PATH, temp.Path(), args);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_FALSE(fs::exists(out / "search" / "t" / "0009.js"));
+    EXPECT_FALSE(fs::exists(out / "search" / "i" / "256.js"));
     EXPECT_FALSE(fs::exists(out / "search" / "notes.txt"));
     EXPECT_TRUE(fs::exists(out / "search" / "meta.js"));
     EXPECT_EQ(ReadFile(out / "search" / "mine" / "keep.txt"), "a subfolder's file");

@@ -1,7 +1,10 @@
 // The folding of search text and the search files' writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -59,11 +62,13 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
     }
     ASSERT_EQ(writer.Finish("F／R", "t0302.html", "m0302.html"), PassStatus::kOk);
     const std::string meta = fs.FileBytes("/out/search/meta.js").value_or("");
-    EXPECT_EQ(meta.rfind("Q.meta({\"title\":\"F／R\",\"shard\":100,\"files\":[\"m0301.html\","
-                         "\"m0302.html\"],\"postings\":[\n[1,0,1,\"03/01/05 12:00\",\"ABC01234\","
-                         "\"題名\"],\n[2,0,1,",
-                         0),
-              0u)
+    EXPECT_EQ(
+        meta.rfind(
+            "Q.meta({\"title\":\"F／R\",\"shard\":100,\"index\":256,\"files\":[\"m0301.html\","
+            "\"m0302.html\"],\"postings\":[\n[1,0,1,\"03/01/05 12:00\",\"ABC01234\","
+            "\"題名\"],\n[2,0,1,",
+            0),
+        0u)
         << meta.substr(0, 200);
     EXPECT_NE(meta.find("[150,1,150,"), std::string::npos);
     const std::string first = fs.FileBytes("/out/search/t/0000.js").value_or("");
@@ -73,11 +78,114 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
     EXPECT_NE(second.find(",\n\"a\\u0000b\",\n\"本文 "), std::string::npos) << second;
     EXPECT_NE(meta.find("[149,1,149,\"03/01/05 12:00\",\"ABC01234\",\"題名\"]"), std::string::npos);
     EXPECT_FALSE(fs.HasFile("/out/search/t/0002.js"));
+    EXPECT_TRUE(fs.HasFile("/out/search/i/000.js"));
+    EXPECT_TRUE(fs.HasFile("/out/search/i/255.js"));
     const std::string page = fs.FileBytes("/out/search.html").value_or("");
     EXPECT_NE(page.find("<frame name=\"TREE\" src=\"t0302.html\">"), std::string::npos);
     EXPECT_NE(page.find("<frame name=\"MES\" src=\"m0302.html\">"), std::string::npos);
     EXPECT_TRUE(fs.HasFile("/out/search/find.html"));
     EXPECT_TRUE(fs.HasFile("/out/search/find.js"));
+}
+
+// The keys of the index of one posting's title and body, each key with its postings: the
+// shards the writer wrote, read back.
+std::map<std::string, std::string> IndexOf(CMemoryFileSystem& fs) {
+    std::map<std::string, std::string> keys;
+    for (int shard = 0; shard < 256; ++shard) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/out/search/i/%03d.js", shard);
+        const std::string script = fs.FileBytes(name).value_or("");
+        EXPECT_EQ(script.rfind("Q.index(" + std::to_string(shard) + ",{", 0), 0u) << name;
+        // "key":"postings" a line; the keys here need no escape.
+        std::istringstream lines(script);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t colon = line.find("\":\"");
+            if (line.size() > 1 && line[0] == '"' && colon != std::string::npos) {
+                const std::string key = line.substr(1, colon - 1);
+                std::string postings = line.substr(colon + 3);
+                postings = postings.substr(0, postings.find('"'));
+                keys[key] = postings;
+                unsigned char first = static_cast<unsigned char>(key[0]);
+                char32_t code = first;
+                if (first >= 0xE0) {
+                    code = (first & 0x0Fu) << 12 | (key[1] & 0x3Fu) << 6 | (key[2] & 0x3Fu);
+                }
+                EXPECT_EQ(code % 256, static_cast<char32_t>(shard)) << key;
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(SearchIndexTest, KeysArePairsAndRunEndsOfTheFoldedText) {
+    const auto codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    struct Case {
+        const char* title;
+        const char* body;
+        std::vector<std::string> keys;
+    };
+    const Case kCases[] = {
+        {"ab cd", "", {"ab", "b ", "cd", "d "}},  // white space ends a run
+        {"ＡＢ", "x\n", {"ab", "b ", "x "}},      // fullwidth ASCII, lower case
+        {"の", "の\nの", {"の "}},                // a key counts once a posting
+        {"ｶﾞｷ", "", {"ガキ", "キ "}},             // a mark joins the kana before it
+        {"ｱﾞ", "", {"ア゛", "゛ "}},              // ... only one that takes it
+        {"ｶﾞﾞ", "", {"ガ゛", "゛ "}},             // ... and only once
+        {"テスト　です", "", {"テス", "スト", "ト ", "です", "す "}},  // ideographic space
+        {"\"\\", "", {}},  // checked below: escaped keys
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        CMemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        CSearchWriter writer(fs, *codec, "/out/", '/');
+        ASSERT_EQ(writer.Begin(), PassStatus::kOk);
+        PostingHeader header;
+        header.number = 1;
+        header.dateTime = "03/01/05 12:00";
+        header.senderId = "ABC01234";
+        const std::string title = codec->ToCp932(c.title);
+        header.title = title;
+        ASSERT_EQ(writer.Add(header, codec->ToCp932(c.body), "mes.html"), PassStatus::kOk);
+        ASSERT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOk);
+        if (c.keys.empty()) {
+            const std::string shard = fs.FileBytes("/out/search/i/034.js").value_or("");
+            EXPECT_NE(shard.find("\"\\\"\\\\\":\"B\""), std::string::npos) << shard;
+            continue;
+        }
+        std::vector<std::string> keys;
+        for (const auto& [key, postings] : IndexOf(fs)) {
+            keys.push_back(key);
+            EXPECT_EQ(postings, "B") << key;  // the one posting, ordinal 0
+        }
+        std::vector<std::string> expected = c.keys;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keys, expected);
+    }
+}
+
+TEST(SearchIndexTest, PostingsAreGapsInBase64Digits) {
+    const auto codec = CIconvTextCodec::Create();
+    CMemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    CSearchWriter writer(fs, *codec, "/out/", '/');
+    ASSERT_EQ(writer.Begin(), PassStatus::kOk);
+    // "zz" in ordinals 0, 39 and 40: gaps 1, 39 (two digits: 7 with the sixth bit, then 1)
+    // and 1; "yy" in every posting.
+    for (int i = 0; i < 41; ++i) {
+        PostingHeader header;
+        header.number = i + 1;
+        header.dateTime = "03/01/05 12:00";
+        header.senderId = "ABC01234";
+        header.title = "yy";
+        ASSERT_EQ(writer.Add(header, i == 0 || i >= 39 ? "zz" : "", "mes.html"), PassStatus::kOk);
+    }
+    ASSERT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOk);
+    const std::map<std::string, std::string> keys = IndexOf(fs);
+    EXPECT_EQ(keys.at("zz"), "BnBB");
+    EXPECT_EQ(keys.at("yy"), std::string(41, 'B'));
 }
 
 TEST(SearchWriterTest, AFileThatCannotBeWrittenIsNamed) {

@@ -1,0 +1,218 @@
+#include "search/search_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/utf8.h"
+
+namespace quorvan {
+
+namespace {
+
+constexpr std::size_t kFirstSlots = 1 << 14;
+
+std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+}
+
+constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The key's text: its first character and its second, or a space for a run's end.
+std::string KeyText(std::uint64_t key) {
+    std::string text;
+    AppendUtf8(static_cast<char32_t>(key >> 17), text);
+    const auto second = static_cast<char32_t>(key & 0x1FFFF);
+    if (second == 0x10000) {
+        text += ' ';
+    } else {
+        AppendUtf8(second, text);
+    }
+    return text;
+}
+
+}  // namespace
+
+void AppendJsString(std::string_view utf8, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else if (c == 0xE2 && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
+                   (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
+            out += utf8[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+CSearchIndex::CSearchIndex()
+    : m_slots(kFirstSlots, 0), m_dense(0x10000, 0), m_pairs(kDense * kDense, 0) {}
+
+bool CSearchIndex::Joins(char16_t kana, Mark mark) {
+    const std::u16string_view takes =
+        mark == Mark::kVoiced ? u"カキクケコサシスセソタチツテトハヒフヘホウ" : u"ハヒフヘホ";
+    return takes.find(kana) != std::u16string_view::npos;
+}
+
+char16_t CSearchIndex::Joined(char16_t kana, Mark mark) {
+    // ウ with the voiced mark is ヴ; every other kana moves one or two code points.
+    if (kana == u'ウ') {
+        return u'ヴ';
+    }
+    return static_cast<char16_t>(kana + (mark == Mark::kVoiced ? 1 : 2));
+}
+
+std::uint32_t CSearchIndex::Densify(char16_t c) {
+    // The last dense number stands for a run's end; a character seen when all are taken has
+    // none, for good.
+    m_dense[c] =
+        static_cast<std::uint16_t>(m_denseCount < kDense - 1 ? ++m_denseCount : kDense + 1);
+    return m_dense[c] - 1u;
+}
+
+void CSearchIndex::PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
+                           std::uint32_t secondDense) {
+    const std::uint32_t number = KeyNumber(Key(first, second));
+    if (firstDense < kDense && secondDense < kDense) {
+        m_pairs[firstDense * kDense + secondDense] = number + 1;
+    }
+    if (m_last[number] != m_ordinal + 1) {
+        Append(number);
+    }
+}
+
+void CSearchIndex::Append(std::uint32_t number) {
+    auto gap = static_cast<std::uint64_t>(m_ordinal + 1 - m_last[number]);
+    m_last[number] = m_ordinal + 1;
+    List* list = &m_lists[number];
+    if (list->end - list->at < 8) {
+        Extend(number);
+        list = &m_lists[number];
+    }
+    while (gap >= 32) {
+        *list->at++ = kDigits[32 | (gap & 31)];
+        gap >>= 5;
+    }
+    *list->at++ = kDigits[gap];
+}
+
+void CSearchIndex::Extend(std::uint32_t number) {
+    // Blocks grow from 16 bytes to 4 KiB: a rare key costs little, a common one few links.
+    List& list = m_lists[number];
+    const std::uint32_t block =
+        list.block == 0 ? 16 : std::min<std::uint32_t>(list.block * 2, 4096);
+    const std::size_t need = sizeof(char*) + block;
+    if (static_cast<std::size_t>(m_slabEnd - m_slabAt) < need) {
+        constexpr std::size_t kSlab = std::size_t{1} << 20;
+        m_slabs.push_back(std::make_unique_for_overwrite<char[]>(kSlab));
+        m_slabAt = m_slabs.back().get();
+        m_slabEnd = m_slabAt + kSlab;
+    }
+    char* const start = m_slabAt;
+    m_slabAt += need;
+    const char* const noNext = nullptr;
+    std::memcpy(start, &noNext, sizeof noNext);
+    if (list.head == nullptr) {
+        list.head = start;
+    } else {
+        // The last block ends where its data ends: its length is kept as the distance to `at`
+        // by closing it with a zero byte, which no digit is.
+        *list.at = '\0';
+        char* const previous = list.end - list.block - sizeof(char*);
+        std::memcpy(previous, &start, sizeof start);
+    }
+    list.at = start + sizeof(char*);
+    list.end = list.at + block;
+    list.block = block;
+}
+
+std::uint32_t CSearchIndex::KeyNumber(std::uint64_t key) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = SlotOf(key, mask);
+    while (m_slots[slot] != 0) {
+        if (m_keys[m_slots[slot] - 1] == key) {
+            return m_slots[slot] - 1;
+        }
+        slot = (slot + 1) & mask;
+    }
+    m_keys.push_back(key);
+    m_last.push_back(0);
+    m_lists.emplace_back();
+    m_slots[slot] = static_cast<std::uint32_t>(m_keys.size());
+    if (m_keys.size() * 2 > m_slots.size()) {
+        Grow();
+    }
+    return static_cast<std::uint32_t>(m_keys.size() - 1);
+}
+
+void CSearchIndex::Grow() {
+    std::vector<std::uint32_t> slots(m_slots.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        std::size_t slot = SlotOf(m_keys[i], mask);
+        while (slots[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    m_slots = std::move(slots);
+}
+
+std::string CSearchIndex::Shard(std::size_t shard) const {
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
+        if ((m_keys[i] >> 17) % kSearchIndexShards == shard) {
+            numbers.push_back(i);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return m_keys[a] < m_keys[b]; });
+    std::string script = "Q.index(" + std::to_string(shard) + ",{";
+    for (const std::uint32_t number : numbers) {
+        script += number == numbers.front() ? "\n" : ",\n";
+        // A key is two characters of the log: quotes, backslashes and control characters are
+        // escaped as in any string of the search files.
+        AppendJsString(KeyText(m_keys[number]), script);
+        script += ":\"";
+        const List& list = m_lists[number];
+        for (const char* block = list.head; block != nullptr;) {
+            const char* data = block + sizeof(char*);
+            const char* end = data;
+            while (end != list.at && *end != '\0') {
+                ++end;
+            }
+            script.append(data, end);
+            const char* next = nullptr;
+            std::memcpy(&next, block, sizeof next);
+            block = next;
+        }
+        script += '"';
+    }
+    script += "});\n";
+    return script;
+}
+
+std::vector<std::string> CSearchIndex::Keys() const {
+    std::vector<std::uint64_t> keys = m_keys;
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> texts;
+    for (const std::uint64_t key : keys) {
+        texts.push_back(KeyText(key));
+    }
+    return texts;
+}
+
+}  // namespace quorvan

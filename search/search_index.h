@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvan {
+
+// The index of the search files: for every key of a room's folded texts, the postings whose
+// title or body holds it. A text is cut into runs at white space; inside a run every pair of
+// neighbouring characters is a key, and the run's last character followed by a space is one
+// too (a space never stands inside a run). So a term of two characters is found exactly by its
+// key, a term of one character by the keys that start with it, and a longer term by the keys
+// of its pairs, which give candidates that the page then checks against the text. The page's
+// script (search/find.js) cuts a term into keys by the same rules.
+//
+// The keys are spread over kSearchIndexShards files by their first character's code point
+// modulo the count; a key's postings are the ordinals of the postings (0, 1, 2, ... in log
+// order) as gaps from the one before (the first from -1), each gap in base-64 digits of five
+// bits, lowest first, the sixth bit set on every digit but the last.
+inline constexpr std::size_t kSearchIndexShards = 256;
+
+// Appends `utf8` as a JavaScript string literal: quotes, backslashes, control characters and the
+// two line separators of JavaScript escaped.
+void AppendJsString(std::string_view utf8, std::string& out);
+
+class CSearchIndex {
+  public:
+    // How a halfwidth voiced or semi-voiced mark joins the kana before it.
+    enum class Mark : unsigned char { kNone, kVoiced, kSemiVoiced };
+
+    CSearchIndex();
+
+    // The characters that follow belong to the posting `ordinal`; ordinals come in order.
+    void BeginPosting(std::uint32_t ordinal) { m_ordinal = ordinal; }
+    // One character of a text, folded (`folded`; `space` if it is white space); `mark` says
+    // whether it was a halfwidth mark that may join the kana before it.
+    void AddCharacter(char16_t folded, bool space, Mark mark) {
+        if (space) {
+            EndText();
+            return;
+        }
+        if (mark != Mark::kNone && m_pendingJoins && Joins(m_pending, mark)) {
+            m_pending = Joined(m_pending, mark);
+            m_pendingDense = DenseOf(m_pending);
+            m_pendingJoins = false;
+            return;
+        }
+        if (m_hasPending) {
+            if (m_hasFinal) {
+                Post(m_final, m_finalDense, m_pending, m_pendingDense);
+            }
+            m_final = m_pending;
+            m_finalDense = m_pendingDense;
+            m_hasFinal = true;
+        }
+        m_pending = folded;
+        m_pendingDense = DenseOf(folded);
+        m_hasPending = true;
+        m_pendingJoins = true;
+    }
+    // The end of a text (a title or a body): the run in hand ends.
+    void EndText() {
+        if (m_hasPending) {
+            if (m_hasFinal) {
+                Post(m_final, m_finalDense, m_pending, m_pendingDense);
+            }
+            Post(m_pending, m_pendingDense, kRunEnd, kDense - 1);
+        }
+        m_hasPending = false;
+        m_hasFinal = false;
+        m_pendingJoins = false;
+    }
+
+    // The script of shard `shard`: Q.index(shard,{"key":"postings",...}); keys in code point
+    // order.
+    std::string Shard(std::size_t shard) const;
+    // The keys of every text added, as UTF-8 (the run end as a space), for the tests.
+    std::vector<std::string> Keys() const;
+
+  private:
+    static constexpr std::uint32_t kRunEnd = 0x10000;
+    // The characters seen first get a dense number each; a pair of two such characters finds
+    // its key in a table, every other pair through a hash.
+    static constexpr std::uint32_t kDense = 256;
+    static std::uint64_t Key(char32_t first, std::uint32_t second) {
+        return (std::uint64_t{first} << 17) | second;
+    }
+    static bool Joins(char16_t kana, Mark mark);
+    static char16_t Joined(char16_t kana, Mark mark);
+    // A character's dense number, kDense when it has none.
+    std::uint32_t DenseOf(char16_t c) {
+        const std::uint32_t number = m_dense[c];
+        return number != 0 ? number - 1 : Densify(c);
+    }
+    std::uint32_t Densify(char16_t c);
+    // Adds the posting in hand to the postings of the pair (`first`, `second`) with their dense
+    // numbers, once.
+    void Post(char16_t first, std::uint32_t firstDense, std::uint32_t second,
+              std::uint32_t secondDense) {
+        if (firstDense < kDense && secondDense < kDense) {
+            const std::uint32_t number = m_pairs[firstDense * kDense + secondDense];
+            if (number != 0) {
+                if (m_last[number - 1] != m_ordinal + 1) {
+                    Append(number - 1);
+                }
+                return;
+            }
+        }
+        PostNew(first, firstDense, second, secondDense);
+    }
+    // Post for a pair not in the table.
+    void PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
+                 std::uint32_t secondDense);
+    // Adds the posting in hand to key `number`'s postings.
+    void Append(std::uint32_t number);
+    // The key's number, made on first sight.
+    std::uint32_t KeyNumber(std::uint64_t key);
+    void Grow();
+    // Room for `bytes` more digits in the list of key `number`.
+    void Extend(std::uint32_t number);
+
+    // A key's postings: a chain of blocks taken from m_slabs, each starting with the pointer to
+    // the next; `at` is where the next digit goes, `end` the end of the last block.
+    struct List {
+        char* head = nullptr;
+        char* at = nullptr;
+        char* end = nullptr;
+        std::uint32_t block = 0;  // the size of the last block
+    };
+    std::vector<std::uint64_t> m_keys;
+    std::vector<std::uint32_t> m_last;  // the last ordinal posted + 1, 0 for none
+    std::vector<List> m_lists;
+    std::vector<std::uint32_t> m_slots;  // open addressing: a key's number + 1, 0 for none
+    std::vector<std::uint16_t> m_dense;  // a character's dense number + 1, 0 for not yet
+    std::uint32_t m_denseCount = 0;
+    std::vector<std::uint32_t> m_pairs;  // kDense x kDense: a key's number + 1, 0 for none
+    std::vector<std::unique_ptr<char[]>> m_slabs;
+    char* m_slabAt = nullptr;
+    char* m_slabEnd = nullptr;
+    std::uint32_t m_ordinal = 0;
+    // The run in hand: the character before last (final) and the last (still pending, as a
+    // mark may join it).
+    char16_t m_final = 0;
+    char16_t m_pending = 0;
+    std::uint32_t m_finalDense = 0;
+    std::uint32_t m_pendingDense = 0;
+    bool m_hasFinal = false;
+    bool m_hasPending = false;
+    bool m_pendingJoins = false;
+};
+
+}  // namespace quorvan
