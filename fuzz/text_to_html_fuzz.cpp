@@ -1,6 +1,7 @@
 // Converts the input in field mode and in body mode. Oracles: a text without a special byte comes
 // back unchanged, the output fits TextToHtmlBound, the in-place, appending and buffer forms agree,
-// and no NUL appears that the input did not hold.
+// a text with one converted in parts of 1 to 64 bytes (the size from its first byte) gives the
+// same bytes, and no NUL appears that the input did not hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(roomy.Reserve(quorvan::TextToHtmlLengthBound(size)));
         quorvan::TextToHtml(input, mode, roomy);
         Check(!roomy.OutOfMemory() && roomy.View() == appended);
+
+        if (HasSpecialByte(input)) {
+            const std::size_t partSize = size > 0 ? 1 + data[0] % 64 : 1;
+            quorvan::CTextToHtmlParts parts(mode);
+            parts.Begin();
+            quorvan::CByteBuffer inParts;
+            inParts.Append('<');
+            for (std::size_t at = 0; at < size; at += partSize) {
+                parts.Add(input.substr(at, partSize), inParts);
+            }
+            parts.Finish(inParts);
+            Check(!inParts.OutOfMemory() && inParts.View() == appended);
+        }
     }
     return 0;
 }

@@ -201,6 +201,27 @@ PassStatus CMessageFiles::EndBlock() {
     return PassStatus::kOk;
 }
 
+PassStatus CMessageFiles::WriteBegunBlock() {
+    assert(m_current != nullptr);
+    Slot& slot = *m_current;
+    if (slot.blocks.OutOfMemory()) {
+        return PassStatus::kOutOfMemory;
+    }
+    if (slot.blocks.Size() < kWriteBytes) {
+        return PassStatus::kOk;
+    }
+    const bool written = slot.file->Write(slot.blocks.View());
+    m_heldBytes -= slot.whole;
+    slot.whole = 0;
+    slot.blocks.Clear();
+    if (!written) {
+        (void)Close(slot);
+        m_current = nullptr;
+        return PassStatus::kWriteFailed;
+    }
+    return PassStatus::kOk;
+}
+
 PassStatus CMessageFiles::CloseAll(std::string& failedName) {
     PassStatus status = PassStatus::kOk;
     for (std::size_t i = 0; i < m_slotCount; ++i) {
@@ -268,6 +289,20 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::int32_t threadNum
 PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body) {
     CByteBuffer& block = files.Blocks();
     TextToHtml(body, kBodyMode, block);
+    block.Append(html::kBlockTail);
+    return files.EndBlock();
+}
+
+PassStatus AddPostingBodyPart(CMessageFiles& files, CTextToHtmlParts& body, std::string_view part) {
+    body.Add(part, files.Blocks());
+    return files.WriteBegunBlock();
+}
+
+PassStatus EndPostingBlock(CMessageFiles& files, CTextToHtmlParts& body,
+                           std::string_view lastPart) {
+    CByteBuffer& block = files.Blocks();
+    body.Add(lastPart, block);
+    body.Finish(block);
     block.Append(html::kBlockTail);
     return files.EndBlock();
 }

@@ -10,6 +10,7 @@
 #include "html/byte_buffer.h"
 #include "html/output_path.h"
 #include "html/pass_status.h"
+#include "html/text_to_html.h"
 #include "log/log_format.h"
 #include "platform/file_system.h"
 
@@ -57,6 +58,13 @@ class CMessageFiles {
     // written once kWriteBytes have gathered; kWriteFailed if that fails (the file is closed).
     // kOutOfMemory, the block not whole, when the blocks ran out of memory.
     [[nodiscard]] PassStatus EndBlock();
+
+    // Writes the current file's blocks once they hold kWriteBytes, the block begun included,
+    // which stays begun: a long posting's block is written while it is composed, and a pass
+    // that ends before EndBlock leaves it cut where that write ended. kWriteFailed if the write
+    // fails (the file is closed); kOutOfMemory when the blocks ran out of memory. Only after
+    // Select.
+    [[nodiscard]] PassStatus WriteBegunBlock();
 
     // Writes every file's whole blocks and closes it; a block begun and not ended is dropped.
     // Every file is closed, also after a failure; the first failure is returned (kWriteFailed)
@@ -120,6 +128,14 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
 // names the file). When the blocks ran out of memory, here or in BeginPostingBlock, kOutOfMemory
 // comes back and this posting's block is not whole.
 PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body);
+
+// A body handed over in parts (a long posting's): after BeginPostingBlock and `body.Begin()`,
+// each part but the last is converted into the current file's blocks by AddPostingBodyPart,
+// which writes them as they gather (CMessageFiles::WriteBegunBlock), and the last by
+// EndPostingBlock, which adds the block tail. The block is the one EndPostingBlock composes
+// from the whole body. Failures as EndPostingBlock's; after one the posting is over.
+PassStatus AddPostingBodyPart(CMessageFiles& files, CTextToHtmlParts& body, std::string_view part);
+PassStatus EndPostingBlock(CMessageFiles& files, CTextToHtmlParts& body, std::string_view lastPart);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
 // is passed over; a failed write is reported, with the file system's reason in `failureReason`

@@ -10,12 +10,16 @@ namespace quorvan {
 
 namespace {
 
-// What precedes each posting in a batch: the lengths of its header line and body, which follow
-// in that order, and its thread number. The body's length is filled in when the posting ends.
+// What precedes each posting, or part of one, in a batch: the lengths of its header line and
+// body, which follow in that order, its thread number, and whether it begins and ends the
+// posting (a posting in parts has its header line in the first). The body's length is filled in
+// when the posting or the part ends.
 struct PostingHead {
     std::size_t headerLength;
     std::size_t bodyLength;
     std::int32_t threadNumber;
+    bool first;
+    bool last;
 };
 
 }  // namespace
@@ -44,9 +48,36 @@ void CMessageWriter::BeginPosting(std::string_view headerLine, std::int32_t thre
     CByteBuffer& batch = Filling();
     m_postingStart = batch.Size();
     m_postingOpen = true;
-    const PostingHead head{headerLine.size(), 0, threadNumber};
+    const PostingHead head{headerLine.size(), 0, threadNumber, true, false};
     batch.Append(std::string_view(reinterpret_cast<const char*>(&head), sizeof head));
     batch.Append(headerLine);
+}
+
+void CMessageWriter::AddLongBodyLine(std::string_view line) {
+    while (true) {
+        CByteBuffer& batch = Filling();
+        const std::size_t used = batch.Size() - m_postingStart;
+        const std::size_t room = used < kPartBytes ? kPartBytes - used : 0;
+        if (line.size() < room) {
+            batch.Append(line);
+            batch.Append('\n');
+            return;
+        }
+        batch.Append(line.substr(0, room));
+        line.remove_prefix(room);
+        if (PostingOutOfMemory()) {
+            return;
+        }
+        // The part is full: it goes to the writer, and the posting goes on in the next batch.
+        PostingHead head{};
+        std::memcpy(&head, batch.Data() + m_postingStart, sizeof head);
+        head.bodyLength = batch.Size() - m_postingStart - sizeof head - head.headerLength;
+        std::memcpy(batch.Data() + m_postingStart, &head, sizeof head);
+        HandOver();
+        const PostingHead next{0, 0, head.threadNumber, false, false};
+        m_postingStart = Filling().Size();
+        Filling().Append(std::string_view(reinterpret_cast<const char*>(&next), sizeof next));
+    }
 }
 
 PassStatus CMessageWriter::EndPosting() {
@@ -57,6 +88,7 @@ PassStatus CMessageWriter::EndPosting() {
     PostingHead head{};
     std::memcpy(&head, batch.Data() + m_postingStart, sizeof head);
     head.bodyLength = batch.Size() - m_postingStart - sizeof head - head.headerLength;
+    head.last = true;
     std::memcpy(batch.Data() + m_postingStart, &head, sizeof head);
     m_postingOpen = false;
     if (batch.Size() >= kBatchBytes) {
@@ -148,11 +180,24 @@ void CMessageWriter::WriteBatch(const CByteBuffer& batch) {
         at += head.headerLength;
         const std::string_view body = bytes.substr(at, head.bodyLength);
         at += head.bodyLength;
-        const PostingHeader header = ParseHeaderLine(headerLine);
-        PassStatus status = BeginPostingBlock(header, head.threadNumber, m_options.messageMode,
-                                              m_outputPath, m_fs, m_files);
+        PassStatus status = PassStatus::kOk;
+        if (head.first) {
+            status = BeginPostingBlock(ParseHeaderLine(headerLine), head.threadNumber,
+                                       m_options.messageMode, m_outputPath, m_fs, m_files);
+        }
         if (status == PassStatus::kOk) {
-            status = EndPostingBlock(m_files, body);
+            if (head.first && head.last) {
+                status = EndPostingBlock(m_files, body);
+            } else {
+                // A posting in parts: its first part begins the body's conversion, its last ends
+                // it, each part written as it is converted (the file named by m_outputPath since
+                // the first).
+                if (head.first) {
+                    m_body.Begin();
+                }
+                status = head.last ? EndPostingBlock(m_files, m_body, body)
+                                   : AddPostingBodyPart(m_files, m_body, body);
+            }
         }
         if (status != PassStatus::kOk) {
             RecordFailure(status, m_outputPath.Path());

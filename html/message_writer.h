@@ -15,32 +15,37 @@
 #include "html/message_pages.h"
 #include "html/output_path.h"
 #include "html/pass_status.h"
+#include "html/text_to_html.h"
 #include "platform/file_system.h"
 
 namespace quorvan {
 
 // The message pass behind the walk. The walk registers each posting in the thread table
-// (RegisterPosting) and hands it over here whole, header line and body; the writer composes its
-// block (BeginPostingBlock, EndPostingBlock) and writes its message file through CMessageFiles.
-// Postings travel in batches of about kBatchBytes, and the writer works on a thread of its own
-// while the walk reads on, at most kBatches batches behind it (the walk waits when it is that
-// far ahead). Without a thread of its own (as asked, or when none can be had) it writes each
-// batch on the walk's thread when the batch is handed over. The writer alone touches the message
-// files, its OutputPath and its CMessageFiles; the walk alone the thread table and the reader.
-// One owner; neither copied nor moved.
+// (RegisterPosting) and hands it over here, header line and body; the writer composes its block
+// (BeginPostingBlock, EndPostingBlock) and writes its message file through CMessageFiles. A
+// posting longer than kPartBytes travels in parts, which the writer converts and writes as they
+// come, so neither side holds it whole. Postings travel in batches of about kBatchBytes, and the
+// writer works on a thread of its own while the walk reads on, at most kBatches batches behind it
+// (the walk waits when it is that far ahead). Without a thread of its own (as asked, or when none
+// can be had) it writes each batch on the walk's thread when the batch is handed over. The writer
+// alone touches the message files, its OutputPath and its CMessageFiles; the walk alone the thread
+// table and the reader. One owner; neither copied nor moved.
 class CMessageWriter {
   public:
     // The postings a batch gathers before it is handed over.
     static constexpr std::size_t kBatchBytes = 64 * 1024;
     // The batches in hand at once: one the walk fills, the others queued or being written.
     static constexpr std::size_t kBatches = 3;
+    // The most bytes of one posting (its header line and body) a batch holds: a longer posting
+    // goes on in the next batch.
+    static constexpr std::size_t kPartBytes = 64 * 1024;
 
     struct Options {
         MessageMode messageMode = MessageMode::kOneFile;
         std::size_t openFiles = CMessageFiles::kMaxOpenFiles;
-        // A seam for tests: no posting handed over (its header line and body) and no file's
-        // blocks may grow past this many bytes; the run's memory running out is reported as
-        // when the system has none left.
+        // A seam for tests: no posting or part of one handed over (its header line and body)
+        // and no file's blocks may grow past this many bytes; the run's memory running out is
+        // reported as when the system has none left.
         std::size_t bufferLimit = SIZE_MAX;
         bool ownThread = true;
     };
@@ -58,12 +63,15 @@ class CMessageWriter {
     // Adds a body line and its LF to the posting begun.
     void AddBodyLine(std::string_view line) {
         CByteBuffer& batch = Filling();
-        if (batch.Reserve(line.size() + 1)) {
+        if (batch.Size() - m_postingStart + line.size() < kPartBytes &&
+            batch.Reserve(line.size() + 1)) {
             char* const at = batch.Spare();
             std::memcpy(at, line.data(), line.size());
             at[line.size()] = '\n';
             batch.Commit(line.size() + 1);
+            return;
         }
+        AddLongBodyLine(line);
     }
     // Whether the posting begun has run out of memory (then the walk ends with kOutOfMemory).
     [[nodiscard]] bool PostingOutOfMemory() const {
@@ -76,9 +84,10 @@ class CMessageWriter {
     [[nodiscard]] PassStatus EndPosting();
 
     // Waits until every whole posting handed over is written (a posting begun and not ended is
-    // dropped), writes what the message files hold and closes them all. kOk, or the first
-    // failure with the path of the file it concerns and the file system's reason for it (as
-    // LastError gave it where the failure happened). Every file is closed in any case.
+    // dropped, but for the parts of a long one the writer has written already), writes what the
+    // message files hold and closes them all. kOk, or the first failure with the path of the file
+    // it concerns and the file system's reason for it (as LastError gave it where the failure
+    // happened). Every file is closed in any case.
     [[nodiscard]] PassStatus Finish(std::string& failedPath, std::string& failedReason);
 
   private:
@@ -91,6 +100,9 @@ class CMessageWriter {
     void Work();
     // Hands the batch being filled to the writer and makes the next one current.
     void HandOver();
+    // AddBodyLine's slow half: the line fills the posting's part, and the rest goes on in parts
+    // of the next batches.
+    void AddLongBodyLine(std::string_view line);
     CByteBuffer& Filling() { return m_batches[m_handedOver % kBatches]; }
     const CByteBuffer& Filling() const { return m_batches[m_handedOver % kBatches]; }
 
@@ -99,9 +111,11 @@ class CMessageWriter {
     // The writer's own.
     OutputPath m_outputPath;
     CMessageFiles m_files;
+    CTextToHtmlParts m_body{kBodyMode};  // the body of a posting that comes in parts
     // Written by the walk only.
     CByteBuffer m_batches[kBatches];
-    std::size_t m_postingStart = 0;  // where the posting begun starts in the batch being filled
+    // Where the posting begun, or its part, starts in the batch being filled.
+    std::size_t m_postingStart = 0;
     bool m_postingOpen = false;
     bool m_finished = false;
 

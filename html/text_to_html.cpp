@@ -1,5 +1,6 @@
 #include "html/text_to_html.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -113,8 +114,9 @@ bool HasQuoteMark(const CBytes& bytes, std::size_t lineStart) {
 // Whether the LF at `p` only wraps a long quoted line before its last one or two double-byte
 // characters, so that the short remainder belongs to the line. A full-width space or quote mark
 // there starts a line of its own.
-bool JoinsNextLine(const CBytes& bytes, std::size_t p, std::size_t lineStart, bool inQuote) {
-    if (!inQuote || p - lineStart < kJoinMinLineLength || !bytes.Is(p + 1, kLead)) {
+// `lineLength` counts the line's bytes before the LF.
+bool JoinsNextLine(const CBytes& bytes, std::size_t p, std::size_t lineLength, bool inQuote) {
+    if (!inQuote || lineLength < kJoinMinLineLength || !bytes.Is(p + 1, kLead)) {
         return false;
     }
     if (bytes.At(p + 1) == kSjisPrefix &&
@@ -158,25 +160,44 @@ class CWriter {
     [[maybe_unused]] char* m_end;
 };
 
-// Writes the conversion of `in` at `out`, which has room for TextToHtmlBound(in) bytes, and
-// returns the end of what was written.
-char* Convert(std::string_view in, bool body, char* out, std::size_t room) {
-    CWriter writer(out, room);
+using State = CTextToHtmlParts::State;
+
+// Writes the conversion of `in`, the text's bytes from `state.at` on, with `writer`, which has
+// room for TextToHtmlBound(in) bytes (and the colour tag a carried state may add), and returns
+// how many bytes of `in` it converted. Unless `last` (nothing follows `in`), it stops before a
+// step that needs bytes past the end of `in`; those wait for the next part, fewer than
+// CTextToHtmlParts::kHeldBytes of them. `state` is where the conversion stands afterwards. The
+// colour tag that closes a quote at the text's end is the caller's.
+std::size_t Convert(std::string_view in, bool body, bool last, State& state, CWriter& writer) {
     const CBytes bytes(in);
     const std::size_t n = in.size();
     const std::string_view linkTail = body ? kBodyLinkTail : kFieldLinkTail;
     // A link adds its head, a second copy of the URL, its tail and its end.
     const std::size_t linkExtra = kLinkHead.size() + linkTail.size() + kLinkEnd.size();
+    // Whether the byte at `i` is known: in `in`, or past the text's end.
+    const auto known = [last, n](std::size_t i) { return last || i < n; };
 
-    bool atLineStart = true;
-    bool inQuote = false;
-    bool hardSpace = true;
-    std::size_t lineStart = 0;
-    std::size_t linkTotal = 0;
+    const std::size_t base = state.at;
+    bool atLineStart = state.atLineStart;
+    bool inQuote = state.inQuote;
+    bool hardSpace = state.hardSpace;
+    std::size_t lineStart = state.lineStart;
+    std::size_t linkTotal = state.linkTotal;
 
     std::size_t p = 0;
+    if (state.inUrl) {
+        // The rest of a URL that was already too long to become a link.
+        while (p < n && bytes.Is(p, kUrl)) {
+            ++p;
+        }
+        writer.Put(in.substr(0, p));
+        state.inUrl = p == n && !last;
+    }
     while (p < n) {
         if (atLineStart) {
+            if (!known(p + 1)) {
+                break;
+            }
             const bool quoted = HasQuoteMark(bytes, p);
             if (inQuote != quoted) {
                 if (body) {
@@ -199,11 +220,15 @@ char* Convert(std::string_view in, bool body, char* out, std::size_t room) {
         }
         hardSpace = false;
         if (b == '\n') {
-            if (!JoinsNextLine(bytes, p, lineStart, inQuote)) {
+            // Whether the next line continues this one is decided by its first five bytes.
+            if (!known(p + 5)) {
+                break;
+            }
+            if (!JoinsNextLine(bytes, p, base + p - lineStart, inQuote)) {
                 writer.Put(kLineBreak);
                 atLineStart = true;
                 hardSpace = true;
-                lineStart = p + 1;
+                lineStart = base + p + 1;
             }
             ++p;
             continue;
@@ -215,35 +240,68 @@ char* Convert(std::string_view in, bool body, char* out, std::size_t room) {
             ++p;
             continue;
         }
-        if (b == 'h' && in.substr(p, kLinkScheme.size()) == kLinkScheme) {
-            const std::size_t urlLength = UrlLength(bytes, p);
-            const std::string_view url = in.substr(p, urlLength);
-            linkTotal += urlLength + linkExtra;
-            if (linkTotal >= kLinkBudget) {
-                writer.Put(url);
-            } else {
-                writer.Put(kLinkHead);
-                writer.Put(url);
-                writer.Put(linkTail);
-                writer.Put(url);
-                writer.Put(kLinkEnd);
+        if (b == 'h') {
+            if (!known(p + kLinkScheme.size() - 1)) {
+                break;
             }
-            p += urlLength;
-            continue;
+            if (in.substr(p, kLinkScheme.size()) == kLinkScheme) {
+                const std::size_t urlLength = UrlLength(bytes, p);
+                const std::string_view url = in.substr(p, urlLength);
+                const bool runsOn = p + urlLength == n && !last;
+                // A URL that may run on into the next part waits for it while it could still
+                // become a link; past the budget it is plain text however long it grows.
+                if (runsOn && linkTotal + urlLength + linkExtra < kLinkBudget) {
+                    break;
+                }
+                linkTotal += urlLength + linkExtra;
+                if (linkTotal >= kLinkBudget) {
+                    writer.Put(url);
+                    state.inUrl = runsOn;
+                } else {
+                    writer.Put(kLinkHead);
+                    writer.Put(url);
+                    writer.Put(linkTail);
+                    writer.Put(url);
+                    writer.Put(kLinkEnd);
+                }
+                p += urlLength;
+                continue;
+            }
         }
         // Copy this byte and the plain bytes after it in one go. A double-byte character is
-        // copied whole, so a second byte that happens to be 'h' never starts a link.
+        // copied whole, so a second byte that happens to be 'h' never starts a link; one whose
+        // second byte is still to come waits for it.
         const std::size_t runStart = p;
         do {
             if (bytes.Is(p, kLead) && bytes.Is(p + 1, kTrail)) {
                 p += 2;
+            } else if (!known(p + 1) && bytes.Is(p, kLead)) {
+                break;
             } else {
                 ++p;
             }
         } while (p < n && (kByteClasses[static_cast<unsigned char>(in[p])] & (kPlain | kLead)));
         writer.Put(in.substr(runStart, p - runStart));
+        if (p == runStart) {
+            break;
+        }
     }
-    if (inQuote && body) {
+    state.at = base + p;
+    state.atLineStart = atLineStart;
+    state.inQuote = inQuote;
+    state.hardSpace = hardSpace;
+    state.lineStart = lineStart;
+    state.linkTotal = linkTotal;
+    return p;
+}
+
+// Writes the conversion of the whole text `in` at `out`, which has room for TextToHtmlBound(in)
+// bytes, and returns the end of what was written.
+char* Convert(std::string_view in, bool body, char* out, std::size_t room) {
+    CWriter writer(out, room);
+    State state;
+    (void)Convert(in, body, true, state, writer);
+    if (state.inQuote && body) {
         writer.Put(kQuoteClose);
     }
     return writer.End();
@@ -332,6 +390,80 @@ void TextToHtml(std::string_view in, int mode, CByteBuffer& out) {
     }
     char* const start = out.Spare();
     out.Commit(static_cast<std::size_t>(Convert(in, mode == kBodyMode, start, bound) - start));
+}
+
+namespace {
+
+// Room a part's conversion may need beyond TextToHtmlBound of its bytes: the colour tag that
+// closes a quote carried in from the part before, and the one that ends the text.
+constexpr std::size_t kPartSlack = kQuoteOpen.size() + kQuoteClose.size();
+// The bytes of a part converted together with the bytes held back from the part before: more
+// than a held URL can need to be decided.
+constexpr std::size_t kJoinedBytes = 1024;
+static_assert(kJoinedBytes > CTextToHtmlParts::kHeldBytes);
+
+// Converts `in` as Convert does, appending to `out` after making room as TextToHtml does, and
+// returns in `converted` how many bytes of `in` were converted. False, nothing appended, when
+// that room cannot be had.
+bool ConvertPart(std::string_view in, int mode, bool last, State& state, CByteBuffer& out,
+                 std::size_t& converted) {
+    std::size_t room = TextToHtmlLengthBound(in.size());
+    if (room > SIZE_MAX - kPartSlack || room + kPartSlack > out.Capacity() - out.Size()) {
+        room = TextToHtmlBound(in, mode);
+        if (!out.Reserve(room + kPartSlack)) {
+            return false;
+        }
+    }
+    CWriter writer(out.Spare(), room + kPartSlack);
+    converted = Convert(in, mode == kBodyMode, last, state, writer);
+    out.Commit(static_cast<std::size_t>(writer.End() - out.Spare()));
+    return true;
+}
+
+}  // namespace
+
+void CTextToHtmlParts::Begin() {
+    m_state = State{};
+    m_heldSize = 0;
+}
+
+void CTextToHtmlParts::Add(std::string_view part, CByteBuffer& out) {
+    std::size_t converted = 0;
+    if (m_heldSize > 0) {
+        // The bytes held back go first, with enough of this part to decide them.
+        char joined[kHeldBytes + kJoinedBytes];
+        const std::size_t taken = std::min(part.size(), kJoinedBytes);
+        std::memcpy(joined, m_held, m_heldSize);
+        std::memcpy(joined + m_heldSize, part.data(), taken);
+        const std::string_view in(joined, m_heldSize + taken);
+        if (!ConvertPart(in, m_mode, false, m_state, out, converted)) {
+            return;
+        }
+        if (converted < m_heldSize) {
+            // A part this short is held back whole with them.
+            assert(taken == part.size() && in.size() - converted < kHeldBytes);
+            m_heldSize = in.size() - converted;
+            std::memcpy(m_held, in.data() + converted, m_heldSize);
+            return;
+        }
+        part.remove_prefix(converted - m_heldSize);
+        m_heldSize = 0;
+    }
+    if (!ConvertPart(part, m_mode, false, m_state, out, converted)) {
+        return;
+    }
+    m_heldSize = part.size() - converted;
+    assert(m_heldSize < kHeldBytes);
+    std::memcpy(m_held, part.data() + converted, m_heldSize);
+}
+
+void CTextToHtmlParts::Finish(CByteBuffer& out) {
+    std::size_t converted = 0;
+    if (ConvertPart(std::string_view(m_held, m_heldSize), m_mode, true, m_state, out, converted) &&
+        m_state.inQuote && m_mode == kBodyMode) {
+        out.Append(kQuoteClose);
+    }
+    m_heldSize = 0;
 }
 
 void TextToHtml(std::string_view in, int mode, std::string& out) {

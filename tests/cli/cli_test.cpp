@@ -529,26 +529,22 @@ TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
     if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer's reservations leave no room for an address-space limit";
     }
-    // One posting whose body is one line of 30 MB of '<': its HTML needs 150 MB, more than the
-    // whole process may have.
+    // One posting whose body is one line of 40 MB of '<': a line is read whole, and the whole
+    // process may have no more than 40 MB. (Its HTML, 200 MB, is written in parts as it is
+    // composed, and would not run out.)
     const fs::path huge = root / "huge.log";
     {
         std::ofstream file(huge, std::ios::binary);
         file << "00001 03/01/05 12:00 ABC01234           Title\r\n";
-        file << std::string(30'000'000, '<') << "\r\n";
+        file << std::string(40'000'000, '<') << "\r\n";
     }
     const Result result =
-        Run({"--yes", "F", "G", "1", "R", huge.string(), out.string(), "0", "0"}, 150u << 20);
+        Run({"--yes", "F", "G", "1", "R", huge.string(), out.string(), "0", "0"}, 40u << 20);
     EXPECT_EQ(result.status, 1) << "-1: ended by a signal\n" << result.err;
     EXPECT_EQ(result.err, "quorvan-convert: メモリが不足したため、変換を中止しました。\n");
     EXPECT_EQ(result.out, "");
-    // The posting's file was opened for it; nothing of the block was written.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(out)) {
-        left.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(left, std::vector<std::string>{"mes.html"});
-    EXPECT_EQ(fs::file_size(out / "mes.html"), 0u);
+    // The posting never reached its file, which was not even opened.
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {

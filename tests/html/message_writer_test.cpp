@@ -63,8 +63,9 @@ PassStatus WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::
     return writer.Finish(failedPath, failedReason);
 }
 
-TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
-    const Postings postings = MakePostings(600);  // about 500 KB of bodies: several batches
+// The writer, on a thread of its own and on the walk's, writes exactly what the pass writes
+// posting by posting, each body converted whole.
+void ExpectWrittenAsThePassWrites(const Postings& postings, std::size_t bufferLimit = SIZE_MAX) {
     for (const MessageMode mode :
          {MessageMode::kOneFile, MessageMode::kPerYear, MessageMode::kPerThread}) {
         SCOPED_TRACE(static_cast<int>(mode));
@@ -91,6 +92,7 @@ TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
             CMessageWriter::Options options;
             options.ownThread = ownThread;
             options.openFiles = 4;  // files closed for room and opened again
+            options.bufferLimit = bufferLimit;
             std::string path;
             std::string reason;
             ASSERT_EQ(WriteAll(postings, mode, options, fs, path, reason), PassStatus::kOk);
@@ -101,6 +103,34 @@ TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
             }
         }
     }
+}
+
+TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
+    ExpectWrittenAsThePassWrites(MakePostings(600));  // about 500 KB of bodies: several batches
+}
+
+// A body of a megabyte, as a log whose numbers restart gives one posting: lines with links,
+// quotes, escapes and double-byte characters, and one line longer than two parts.
+std::string LongBody() {
+    std::string body;
+    for (int i = 0; body.size() < 1000000; ++i) {
+        body += "> " + std::string(74, 'q') + "\n\x82\xa0\n";
+        body += "\x96{\x95\xb6 http://host/" + std::to_string(i) + " <&> \"\n  x\n";
+        if (i == 3000) {
+            body += std::string(150000, 'w') + "\n";
+        }
+    }
+    return body;
+}
+
+TEST(MessageWriter, APostingLongerThanAPartIsWrittenInPartsAsWhole) {
+    Postings postings = MakePostings(40);
+    postings.bodies[20] = LongBody();
+    postings.bodies[33] = LongBody();
+    ExpectWrittenAsThePassWrites(postings);
+    // Neither the batches nor the file's blocks hold a long posting whole: a limit far below it
+    // is never reached.
+    ExpectWrittenAsThePassWrites(postings, 8 * CMessageWriter::kPartBytes);
 }
 
 TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndReason) {
@@ -120,6 +150,22 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             EXPECT_EQ(path, "/out/mes.html");
             EXPECT_EQ(reason, "injected fault");
             EXPECT_EQ(fs.WriteCount(), 2);  // nothing written after the failure
+            EXPECT_EQ(fs.OpenFileCount(), 0);
+        }
+        {
+            // A write of a long posting's part fails.
+            Postings withLong = MakePostings(40);
+            withLong.bodies[20] = LongBody();
+            CMemoryFileSystem fs;
+            ASSERT_TRUE(fs.AddFolder("/out/"));
+            fs.FailNthWrite(4);
+            std::string path;
+            std::string reason;
+            EXPECT_EQ(WriteAll(withLong, MessageMode::kOneFile, options, fs, path, reason),
+                      PassStatus::kWriteFailed);
+            EXPECT_EQ(path, "/out/mes.html");
+            EXPECT_EQ(reason, "injected fault");
+            EXPECT_EQ(fs.WriteCount(), 4);
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
         {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvan {
 namespace {
@@ -22,6 +23,43 @@ namespace {
 
 constexpr std::string_view kOpen = "<FONT COLOR=#008000>";
 
+// Converts `in` with CTextToHtmlParts, cut at `cuts` (ascending offsets into `in`), after "kept".
+std::string InParts(std::string_view in, int mode, const std::vector<std::size_t>& cuts) {
+    CTextToHtmlParts parts(mode);
+    parts.Begin();
+    CByteBuffer out;
+    out.Append("kept");
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        parts.Add(in.substr(from, cut - from), out);
+        from = cut;
+    }
+    parts.Add(in.substr(from), out);
+    parts.Finish(out);
+    EXPECT_FALSE(out.OutOfMemory());
+    return std::string(out.View().substr(4));
+}
+
+// A text with a special byte converted in parts gives `expected` however it is cut: in two
+// parts at every offset (texts of up to 2,000 bytes) and in parts of a few sizes.
+void ExpectSameInParts(std::string_view in, int mode, const std::string& expected) {
+    if (in.size() <= 2000) {
+        for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+            if (InParts(in, mode, {cut}) != expected) {
+                ADD_FAILURE() << "differs cut at " << cut;
+                return;
+            }
+        }
+    }
+    for (const std::size_t size : {1U, 2U, 3U, 5U, 64U, 1000U, 70000U}) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t cut = size; cut < in.size(); cut += size) {
+            cuts.push_back(cut);
+        }
+        EXPECT_EQ(InParts(in, mode, cuts), expected) << "parts of " << size;
+    }
+}
+
 // Converts `in` in place, by appending to a string and by appending to a buffer, checks that all
 // three agree and that the output fits the stated bound, and returns the in-place result.
 std::string Html(std::string_view in, int mode) {
@@ -37,6 +75,9 @@ std::string Html(std::string_view in, int mode) {
     EXPECT_LE(inPlace.size() + 1, TextToHtmlBound(in, mode)) << "output exceeds its bound";
     EXPECT_LE(TextToHtmlBound(in, mode), TextToHtmlLengthBound(in.size()))
         << "the bound exceeds the one by length";
+    if (in.find_first_of("\n\"&<>") != std::string_view::npos) {
+        ExpectSameInParts(in, mode, inPlace);
+    }
     return inPlace;
 }
 
@@ -231,6 +272,10 @@ TEST(TextToHtml, DoubleByteCharactersAreNotSplitByLinks) {
          "ttp://a/\n",
          "\x82h"
          "ttp://a/<br>\n"},
+        {"x\x82h"
+         "ttp://a/\n",
+         "x\x82h"
+         "ttp://a/<br>\n"},
         // A real "http:" right after a double-byte character, even one whose second byte is
         // itself a lead byte, is linked.
         {SJIS_A "http://a/\n",
@@ -399,6 +444,67 @@ TEST(TextToHtml, PathologicalInputsStayWithinBound) {
         SCOPED_TRACE(mode);
         Html(mixed, mode);
     }
+}
+
+// A long body, as a posting of a log whose numbers restart holds, converted in parts of the
+// message writer's size and cut at the places where the conversion looks past a byte.
+TEST(TextToHtmlParts, ALongBodyInPartsIsTheWholeBodysConversion) {
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i) {
+        body += "> " + std::string(74, 'q') + "\n" SJIS_A "\n";  // a quoted line and its tail
+        body += SJIS_HONBUN "  http://host/" + std::to_string(i) + "?a&b \"x\"\n\n";
+        body += "   " SJIS_INYOU SJIS_TSUZUKI "\n";
+        if (i % 50 == 0) {
+            // A URL longer than the link budget, and a pasted header line.
+            body += "http://" + std::string(900, 'u') + "\n";
+            body += "00012 03/01/01 00:00 sender             RE:00011 title\n";
+        }
+    }
+    const std::string whole = Html(body, kBodyMode);
+    ASSERT_NE(whole.find("class=\"A\">http://host/0?a&b</a> &#34;x&#34;<br>\n"), std::string::npos);
+
+    const std::size_t link = body.find("http://host/1?");
+    const std::size_t longUrl = body.find("http://uuu");
+    const std::size_t quoted = body.find("> qqq", 1000);
+    const std::size_t lineEnd = body.find('\n', 2000);
+    const std::size_t character = body.find(SJIS_INYOU, 3000);
+    const std::vector<std::size_t> kCuts[] = {
+        {link + 3, link + 9},  // inside "http:" and inside the URL
+        {longUrl + 100, longUrl + 700, longUrl + 905},
+        {quoted + 40, quoted + 77, quoted + 78},  // in the line, at its LF, in the joined tail
+        {lineEnd, lineEnd + 1, lineEnd + 3},
+        {character + 1, character + 3},  // between the bytes of a character
+    };
+    for (const std::vector<std::size_t>& cuts : kCuts) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cuts.front());
+        EXPECT_EQ(InParts(body, kBodyMode, cuts), whole);
+    }
+    // Parts of the message writer's size, each boundary shifted byte by byte.
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t cut = 65536 + shift; cut < body.size(); cut += 65536) {
+            cuts.push_back(cut);
+        }
+        EXPECT_EQ(InParts(body, kBodyMode, cuts), whole) << "shift " << shift;
+    }
+}
+
+TEST(TextToHtmlParts, TheLinkBudgetAndTheQuoteRunOnAcrossParts) {
+    // Links until the budget is spent, then plain URLs, each URL cut in two.
+    std::string body;
+    std::vector<std::size_t> cuts;
+    for (int i = 0; i < 40; ++i) {
+        cuts.push_back(body.size() + 10);
+        body += "http://example/" + std::to_string(i) + "\n";
+    }
+    const std::string whole = Html(body, kBodyMode);
+    EXPECT_EQ(InParts(body, kBodyMode, cuts), whole);
+    EXPECT_NE(whole.find("http://example/39<br>"), std::string::npos);  // past the budget
+
+    // A quote opened in one part is closed at the text's end by the last.
+    EXPECT_EQ(InParts(">a\n>b", kBodyMode, {3}), "<FONT COLOR=#008000>&#62;a<br>\n&#62;b</FONT>");
+    // Every part empty but one.
+    EXPECT_EQ(InParts("a\n", kBodyMode, {0, 0, 2, 2}), "a<br>\n");
 }
 
 }  // namespace
