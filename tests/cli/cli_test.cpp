@@ -48,6 +48,9 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The locale whose language is the conversion's own: its messages as the dialogs show them.
+constexpr const char* kJapaneseLocale = "ja_JP.UTF-8";
+
 struct Result {
     int status = -1;
     std::string out;
@@ -97,6 +100,9 @@ class CliTest : public ::testing::Test {
             if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) {
                 _exit(127);
             }
+            if (!locale.empty()) {
+                setenv("LC_ALL", locale.c_str(), 1);
+            }
             // As nohup leaves SIGHUP, or a shell a background job's SIGINT: ignored across exec.
             if (ignoredSignal != 0 && signal(ignoredSignal, SIG_IGN) == SIG_ERR) {
                 _exit(127);
@@ -142,6 +148,7 @@ class CliTest : public ::testing::Test {
     fs::path log;
     fs::path workDir;       // where the program runs; empty: root
     int ignoredSignal = 0;  // a signal the program starts with ignored; 0: none
+    std::string locale;     // LC_ALL for the program; empty: the test's own environment
 };
 
 TEST_F(CliTest, ConvertsTheSampleLogAndPrintsTheFramePage) {
@@ -198,6 +205,7 @@ TEST_F(CliTest, TheLogInTheOutputFolderSurvivesTheEmptying) {
 }
 
 TEST_F(CliTest, ASecondRunIntoABusyFolderIsRefused) {
+    locale = kJapaneseLocale;  // the run's messages in their own words
     std::ofstream(out / "mine.txt") << "keep me";
     // This process stands for a run that is writing the folder: it holds the folder's lock.
     const int held = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -220,6 +228,7 @@ TEST_F(CliTest, ASecondRunIntoABusyFolderIsRefused) {
 }
 
 TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
+    locale = kJapaneseLocale;  // the run's messages in their own words
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -247,6 +256,7 @@ TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
 }
 
 TEST_F(CliTest, FailuresNameTheFileAndTheSystemsReason) {
+    locale = kJapaneseLocale;  // the run's messages in their own words
     // A folder in the place of the output file: even the superuser cannot open it.
     fs::create_directories(out / "mes.html");
     const Result result = Run({"--yes", "F", "G", "1", "R", log.string(), out.string(), "0", "0"});
@@ -537,6 +547,7 @@ TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
         file << "00001 03/01/05 12:00 ABC01234           Title\r\n";
         file << std::string(30'000'000, '<') << "\r\n";
     }
+    locale = kJapaneseLocale;
     const Result result =
         Run({"--yes", "F", "G", "1", "R", huge.string(), out.string(), "0", "0"}, 150u << 20);
     EXPECT_EQ(result.status, 1) << "-1: ended by a signal\n" << result.err;
