@@ -9,6 +9,7 @@
 
 #include "app/log_app_ui.h"
 #include "dialog/log_app.h"
+#include "i18n/message_catalog.h"
 #include "platform/posix/posix_block_memory.h"
 #include "quorvan_version.h"
 #include "threads/fallible_array.h"
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One language for the whole run, the user's, before anything is shown.
+    quorvan::UseUserMessageCatalog();
     // "--version" or "--help" alone is answered before the toolkit starts, so it needs no
     // display. Any other command line is a parameter string or a shortcut.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

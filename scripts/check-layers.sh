@@ -15,7 +15,7 @@ declare -A allowed=(
     [threads]="threads log platform"
     [html]="html threads log platform"
     [search]="search html threads log platform"
-    [convert]="convert search html threads log platform"
+    [convert]="convert search html threads log i18n platform"
     [params]="params i18n platform"
     [dialog]="dialog convert search html threads log params i18n platform"
 )

@@ -563,6 +563,7 @@ TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     std::vector<std::string> args = {"--save-shortcut"};
     for (const std::string& arg : SampleArgs("1", "2")) {
         args.push_back(arg);
@@ -633,6 +634,7 @@ TEST_F(CliTest, NamesAreKeptUpToTheirCapacityInShiftJisAndACutIsReported) {
 }
 
 TEST_F(CliTest, AShortcutThatWouldNotComeBackAsGivenIsNotSaved) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     struct Case {
         std::vector<std::string> positions;
         const char* message;
@@ -679,6 +681,7 @@ std::vector<std::pair<std::string, std::string>> Archive(const fs::path& folder)
 // A shortcut names the same files wherever it is used later: saved in A/ with relative paths
 // and used from B/, it converts into A/out/ and leaves B/out/ as it was, byte for byte.
 TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     const fs::path a = root / "A";
     const fs::path b = root / "B";
     for (const fs::path& folder : {a / "out", b / "out"}) {
@@ -695,18 +698,15 @@ TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
     };
     const Case cases[] = {
         {"relative", "room.log", "out",
-         "quorvan-convert: note: LOG \"room.log\" is relative; the shortcut holds it as the "
-         "absolute path \"" +
+         "quorvan-convert: 注意: LOG「room.log」は相対パスです。ショートカットには絶対パス「" +
              (a / "room.log").string() +
-             "\"\n"
-             "quorvan-convert: note: OUTPUT-FOLDER \"out\" is relative; the shortcut holds it as "
-             "the "
-             "absolute path \"" +
-             (a / "out").string() + "\"\n"},
+             "」として保存します\n"
+             "quorvan-convert: 注意: OUTPUT-FOLDER「out」は相対パスです。ショートカットには絶対"
+             "パス「" +
+             (a / "out").string() + "」として保存します\n"},
         {"dot-relative", "./room.log", (a / "out").string(),
-         "quorvan-convert: note: LOG \"./room.log\" is relative; the shortcut holds it as the "
-         "absolute path \"" +
-             (a / "./room.log").string() + "\"\n"},
+         "quorvan-convert: 注意: LOG「./room.log」は相対パスです。ショートカットには絶対パス「" +
+             (a / "./room.log").string() + "」として保存します\n"},
         {"absolute", (a / "room.log").string(), (a / "out/").string(), ""},
     };
     const std::string name = "HTML形式ログ作成 - FHOBBY_12.lnk";
@@ -733,6 +733,7 @@ TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
 // The names a shortcut keeps are those a run keeps, cut by the same rule and said in the same
 // words; a run from the shortcut gives the same archive title as a run from the command line.
 TEST_F(CliTest, AShortcutKeepsTheNamesARunKeepsAndSaysWhatItCuts) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     const auto kanji = [](int count, const char* one) {
         std::string text;
         for (int i = 0; i < count; ++i) {
@@ -752,15 +753,13 @@ TEST_F(CliTest, AShortcutKeepsTheNamesARunKeepsAndSaysWhatItCuts) {
         {kanji(50, "あ"), "FHOBBY", kanji(50, "\x82\xa0") + "\x81^R", "", "FHOBBY"},
         // 64 are 128: 63 kept, not the 42 that fit 127 UTF-8 bytes.
         {kanji(64, "あ"), "FHOBBY", kanji(63, "\x82\xa0") + "\x81^R",
-         "quorvan-convert: note: the forum name is longer than 127 bytes in Shift-JIS; it is cut "
-         "to \"" +
-             kanji(63, "あ") + "\"\n",
+         "quorvan-convert: 注意: フォーラム名が Shift-JIS で 127 バイトより長いため、「" +
+             kanji(63, "あ") + "」に切り詰めます\n",
          "FHOBBY"},
         // The GO name holds 79 bytes: 39 kanji, and the file is named with what is kept.
         {"F", kanji(40, "い"), "F\x81^R",
-         "quorvan-convert: note: the GO name is longer than 79 bytes in Shift-JIS; it is cut to "
-         "\"" +
-             kanji(39, "い") + "\"\n",
+         "quorvan-convert: 注意: フォーラムGO名が Shift-JIS で 79 バイトより長いため、「" +
+             kanji(39, "い") + "」に切り詰めます\n",
          kanji(39, "い")},
     };
     for (const Case& c : cases) {
