@@ -94,12 +94,16 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-
     -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON -DQUORVAN_TESTS=ON
 cmake --build "$build" -j2
 [ -f "$build/win32/Quorvan.exe" ] || { echo "Quorvan.exe was not built"; exit 1; }
-# Each locale's programs get its code page; the platform test checks that they did.
+# Each locale's programs get its code page; the platform test checks that they did. Wine takes
+# the code page from LC_CTYPE and the user's UI language from LC_MESSAGES: both runs keep a
+# Japanese UI language, so the tests read the dialog's own texts under either code page (the
+# English UI is tried once below).
 code_pages=("ja_JP.UTF-8 932 " "en_US.UTF-8 1252 -cp1252")
 for entry in "${code_pages[@]}"; do
     read -r locale code_page suffix <<<"$entry"
     echo "== the tests under code page $code_page"
-    LANG=$locale LC_ALL=$locale QUORVAN_ANSI_CODE_PAGE=$code_page \
+    env -u LC_ALL LANG=$locale LC_CTYPE=$locale LC_MESSAGES=ja_JP.UTF-8 \
+        QUORVAN_ANSI_CODE_PAGE=$code_page \
         ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
     for shot in dialog-wine program-wine; do
         [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
@@ -107,13 +111,30 @@ for entry in "${code_pages[@]}"; do
 done
 echo "Screenshots: $build/screenshots"
 
+# Under an English UI language the dialog speaks English: its caption, and a screenshot.
+echo "== the dialog under an English UI language"
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 "$wine" "$build/win32/Quorvan.exe" </dev/null >/dev/null 2>&1 &
+english_pid=$!
+english=$(timeout 60 xdotool search --sync --onlyvisible --name '^Mirukatosu HTML Log Maker$' \
+    2>/dev/null | head -n 1 || true)
+if [ -z "$english" ]; then
+    kill "$english_pid" 2>/dev/null || true
+    echo "the dialog did not open in English under an English UI language"
+    exit 1
+fi
+sleep 2
+import -window "$english" "$build/screenshots/dialog-english.png"
+xdotool windowactivate --sync "$english" key Escape >/dev/null 2>&1 || true
+wait "$english_pid" || true
+
 # The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix,
 # under each code page.
 "$root/scripts/package-windows.sh" "$build/dist" "$build"
 for entry in "${code_pages[@]}"; do
     read -r locale code_page suffix <<<"$entry"
     echo "== the installer and the zip under code page $code_page"
-    LANG=$locale LC_ALL=$locale "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
+    env -u LC_ALL LANG=$locale LC_CTYPE=$locale LC_MESSAGES=ja_JP.UTF-8 \
+        "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
     for shot in installed-dialog help-notepad; do
         [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
     done
