@@ -8,7 +8,8 @@
 # and tests them as a user meets them (tests/win32/package_test.sh), under both code pages too.
 # Screenshots in BUILD-FOLDER/screenshots: dialog-wine.png and program-wine.png from the dialog
 # test, installed-dialog.png and help-notepad.png from the installed program; the same names
-# with -cp1252 from the run under code page 1252.
+# with -cp1252 from the run under code page 1252; dialog-english.png from the run under an English
+# UI language.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -125,7 +126,11 @@ fi
 sleep 2
 import -window "$english" "$build/screenshots/dialog-english.png"
 xdotool windowactivate --sync "$english" key Escape >/dev/null 2>&1 || true
-wait "$english_pid" || true
+for _ in $(seq 300); do
+    kill -0 "$english_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill "$english_pid" 2>/dev/null || true
 
 # The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix,
 # under each code page.
