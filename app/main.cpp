@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsage = quorvan::TrLater(
     "Usage: Quorvan [FORUM [GO [ROOM-NUMBER [ROOM-NAME [LOG [OUTPUT-FOLDER [TREE [MESSAGE]]]]]]]]\n"
     "       Quorvan FILE.lnk\n"
     "       Quorvan --help | --version\n"
@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "parameter shortcut saved by the dialog or by quorvan-convert.\n"
     "  TREE     the tree pages: 0 one page, 1 one per year, 2 one per month\n"
     "  MESSAGE  the message files: 0 one file, 1 one per year, 2 one per month, 3 one per thread\n"
-    "The conversion without a window: quorvan-convert --help.\n";
+    "The conversion without a window: quorvan-convert --help.\n");
 
 }  // namespace
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
+        std::fputs(quorvan::Tr(kUsage), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     // The arguments are taken as the system gives them, before the toolkit sees them: every
