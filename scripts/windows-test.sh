@@ -112,7 +112,21 @@ for entry in "${code_pages[@]}"; do
 done
 echo "Screenshots: $build/screenshots"
 
-# Under an English UI language the dialog speaks English: its caption, and a screenshot.
+# The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix,
+# under each code page.
+"$root/scripts/package-windows.sh" "$build/dist" "$build"
+for entry in "${code_pages[@]}"; do
+    read -r locale code_page suffix <<<"$entry"
+    echo "== the installer and the zip under code page $code_page"
+    env -u LC_ALL LANG=$locale LC_CTYPE=$locale LC_MESSAGES=ja_JP.UTF-8 \
+        "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
+    for shot in installed-dialog help-notepad; do
+        [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
+    done
+done
+
+# Under an English UI language the dialog speaks English: its caption, and a screenshot. Last,
+# so that nothing of it can reach the steps above.
 echo "== the dialog under an English UI language"
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 "$wine" "$build/win32/Quorvan.exe" </dev/null >/dev/null 2>&1 &
 english_pid=$!
@@ -131,16 +145,3 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 kill "$english_pid" 2>/dev/null || true
-
-# The installer and the zip, installed, run, uninstalled and unpacked in this Wine prefix,
-# under each code page.
-"$root/scripts/package-windows.sh" "$build/dist" "$build"
-for entry in "${code_pages[@]}"; do
-    read -r locale code_page suffix <<<"$entry"
-    echo "== the installer and the zip under code page $code_page"
-    env -u LC_ALL LANG=$locale LC_CTYPE=$locale LC_MESSAGES=ja_JP.UTF-8 \
-        "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
-    for shot in installed-dialog help-notepad; do
-        [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
-    done
-done
