@@ -18,6 +18,7 @@
 
 #include "app/wx_text.h"
 #include "dialog/log_dialog.h"
+#include "i18n/message_catalog.h"
 #include "platform/posix/posix_shell.h"
 
 namespace quorvan {
@@ -75,10 +76,14 @@ MessageAnswer AnswerOf(MessageButtons buttons, int result) {
 
 MessageAnswer CWxRunUi::ShowMessage(const MessageRequest& request) {
     const wxString caption =
-        request.caption.empty() ? wxTheApp->GetAppName() : ToWx(request.caption);
-    wxMessageDialog box(&m_owner, ToWx(MessageBoxText(request)), caption, MessageStyle(request));
-    const wxString ok = ToWx(m_codec.ToNative(kOkLabel));
-    const wxString cancel = ToWx(m_codec.ToNative(kCancelLabel));
+        request.caption.empty() ? wxTheApp->GetAppName() : ToWx(Tr(request.caption));
+    // The box's words in the user's language; the detail (a path and the system's reason) as it
+    // is.
+    MessageRequest shown = request;
+    shown.text = Tr(request.text);
+    wxMessageDialog box(&m_owner, ToWx(MessageBoxText(shown)), caption, MessageStyle(request));
+    const wxString ok = ToWx(Tr(m_codec.ToNative(kOkLabel)));
+    const wxString cancel = ToWx(Tr(m_codec.ToNative(kCancelLabel)));
     switch (request.buttons) {
         case MessageButtons::kOk:
             box.SetOKLabel(ok);
@@ -87,7 +92,8 @@ MessageAnswer CWxRunUi::ShowMessage(const MessageRequest& request) {
             box.SetOKCancelLabels(ok, cancel);
             break;
         case MessageButtons::kYesNo:
-            box.SetYesNoLabels(ToWx(m_codec.ToNative(kYesLabel)), ToWx(m_codec.ToNative(kNoLabel)));
+            box.SetYesNoLabels(ToWx(Tr(m_codec.ToNative(kYesLabel))),
+                               ToWx(Tr(m_codec.ToNative(kNoLabel))));
             break;
     }
     return AnswerOf(request.buttons, box.ShowModal());
@@ -158,7 +164,7 @@ void CWxDesktopShell::OpenDocument(const std::string& path) {
 void CWxDesktopShell::OpenHelpFile(FileSystem& files) {
     const std::optional<std::string> path = FindHelpFile(*this, files);
     if (!path) {
-        wxMessageBox(wxString::FromUTF8("ヘルプファイル（Quorvan.txt）が見つかりません。"),
+        wxMessageBox(wxString::FromUTF8(Tr("ヘルプファイル（Quorvan.txt）が見つかりません。")),
                      wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION, &m_owner);
         return;
     }
@@ -179,7 +185,8 @@ void ShowTextFile(wxWindow* owner, const std::string& path) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
         const std::string reason = std::strerror(errno);
-        wxMessageBox(wxString::FromUTF8("ヘルプを表示できません。\n" + path + ": " + reason),
+        wxMessageBox(wxString::FromUTF8(Tr("ヘルプを表示できません。") + std::string("\n") + path +
+                                        ": " + reason),
                      wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION, owner);
         return;
     }

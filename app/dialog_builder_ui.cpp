@@ -10,6 +10,7 @@
 
 #include "app/dialog_keyboard_ui.h"
 #include "app/wx_text.h"
+#include "i18n/message_catalog.h"
 #include "res/quorvan.xpm"
 
 namespace quorvan {
@@ -50,12 +51,13 @@ wxIcon ApplicationIcon() {
 void BuildDialogControls(wxDialog& dialog, const DialogTemplate& layout, const TextCodec& codec) {
     // The font comes first: dialog units are measured with it, and the controls inherit it.
     dialog.SetFont(wxFontInfo(kDialogFontPoints).FaceName(kDialogFontFace));
-    dialog.SetTitle(ToWx(codec.ToNative(layout.caption)));
+    dialog.SetTitle(ToWx(Tr(codec.ToNative(layout.caption))));
     for (const ControlTemplate& control : layout.controls) {
         const int id = control.id == kNoControlId ? wxID_ANY : control.id;
         const wxPoint at = dialog.ConvertDialogToPixels(wxPoint(control.x, control.y));
         const wxSize size = dialog.ConvertDialogToPixels(wxSize(control.width, control.height));
-        const wxString text = ToWx(codec.ToNative(control.text));
+        // The template's texts in the user's language; an edit field starts empty.
+        const wxString text = ToWx(Tr(codec.ToNative(control.text)));
         switch (control.kind) {
             case ControlKind::kLabel:
                 new wxStaticText(&dialog, id, text, at, size, wxST_NO_AUTORESIZE);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "html/archive_icons.h"
+#include "i18n/message_catalog.h"
 
 namespace quorvan {
 namespace {
@@ -58,7 +59,7 @@ ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIcon& icon) 
             result.outcome = ArchiveIconOutcome::kKept;
             result.identical = HoldsBytes(result.path, icon);
         } else {
-            result.failure = SystemError("cannot create it", errno);
+            result.failure = SystemError(Tr("cannot create it"), errno);
         }
         return result;
     }
@@ -70,8 +71,8 @@ ArchiveIconResult WriteIcon(const std::string& folder, const ArchiveIcon& icon) 
         result.outcome = ArchiveIconOutcome::kWritten;
         return result;
     }
-    result.failure =
-        SystemError(written ? "cannot close it" : "cannot write it", written ? errno : writeError);
+    result.failure = SystemError(written ? Tr("cannot close it") : Tr("cannot write it"),
+                                 written ? errno : writeError);
     // The file is ours: created above and incomplete.
     ::unlink(result.path.c_str());
     return result;
@@ -97,9 +98,9 @@ bool WriteArchiveIcons(const std::string& imageFolder, std::vector<ArchiveIconRe
     if (::mkdir(imageFolder.c_str(), 0777) != 0) {
         struct stat info {};
         if (errno != EEXIST) {
-            folderFailure = SystemError("cannot create the folder", errno);
+            folderFailure = SystemError(Tr("cannot create the folder"), errno);
         } else if (::stat(imageFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            folderFailure = "a file of the folder's name is in the way";
+            folderFailure = Tr("a file of the folder's name is in the way");
         }
     }
     bool allThere = true;
@@ -140,8 +141,8 @@ bool WriteIconsBesideArchive(const char* programName, const std::string& outputF
     std::string imageFolder;
     if (!ArchiveImageFolder(outputFolder, imageFolder)) {
         std::fprintf(stderr,
-                     "%s: the icons were not written: the current directory cannot be "
-                     "taken\n",
+                     Tr("%s: the icons were not written: the current directory cannot be "
+                        "taken\n"),
                      programName);
         return false;
     }
@@ -151,23 +152,24 @@ bool WriteIconsBesideArchive(const char* programName, const std::string& outputF
         switch (icon.outcome) {
             case ArchiveIconOutcome::kWritten:
                 if (verbose) {
-                    std::fprintf(stderr, "%s: icon written: %s\n", programName, icon.path.c_str());
+                    std::fprintf(stderr, Tr("%s: icon written: %s\n"), programName,
+                                 icon.path.c_str());
                 }
                 break;
             case ArchiveIconOutcome::kKept:
                 if (verbose) {
                     std::fprintf(stderr,
-                                 "%s: icon kept (a file of that name is already there): %s\n",
+                                 Tr("%s: icon kept (a file of that name is already there): %s\n"),
                                  programName, icon.path.c_str());
                 } else if (!icon.identical) {
                     std::fprintf(stderr,
-                                 "%s: note: icon kept as it is, though it differs from the "
-                                 "program's: %s\n",
+                                 Tr("%s: note: icon kept as it is, though it differs from the "
+                                    "program's: %s\n"),
                                  programName, icon.path.c_str());
                 }
                 break;
             case ArchiveIconOutcome::kFailed:
-                std::fprintf(stderr, "%s: icon not written: %s: %s\n", programName,
+                std::fprintf(stderr, Tr("%s: icon not written: %s: %s\n"), programName,
                              icon.path.c_str(), icon.failure.c_str());
                 break;
         }

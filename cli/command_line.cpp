@@ -3,22 +3,23 @@
 #include <cstdio>
 #include <string_view>
 
+#include "i18n/message_catalog.h"
 #include "platform/utf8.h"
 
 namespace quorvan {
 
-const char* const kSynopsis =
+const char* const kSynopsis = TrLater(
     "Usage: quorvan-convert [OPTION]... [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG OUTPUT-FOLDER\n"
     "                       [TREE-DIGIT [MESSAGE-DIGIT]]\n"
     "  or:  quorvan-convert [OPTION]... --shortcut FILE\n"
     "  or:  quorvan-convert --save-shortcut [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
     "                       OUTPUT-FOLDER [TREE-DIGIT [MESSAGE-DIGIT]]\n"
     "  or:  quorvan-convert [OPTION]... --site SITE-FOLDER [--] LIST [TREE-DIGIT\n"
-    "                       MESSAGE-DIGIT]\n";
+    "                       MESSAGE-DIGIT]\n");
 
 int UsageError(const char* programName, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", programName,
-                 problem.c_str(), programName);
+    std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+    std::fprintf(stderr, Tr("Try '%s --help' for more information.\n"), programName);
     return kExitUsage;
 }
 
@@ -29,7 +30,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& pro
     // another file once converted.
     for (int i = 1; i < argc; ++i) {
         if (!IsUtf8(argv[i])) {
-            problem = "argument " + std::to_string(i) + " is not UTF-8 text";
+            problem = FormatText(Tr("argument %d is not UTF-8 text"), i);
             return false;
         }
     }
@@ -42,12 +43,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& pro
         }
         const auto value = [&](std::string& into, bool& given) {
             if (i + 1 >= argc) {
-                problem =
-                    std::string(arg) + " needs " + (arg == "--site" ? "a site folder" : "a file");
+                problem = FormatText(
+                    arg == "--site" ? Tr("%s needs a site folder") : Tr("%s needs a file"),
+                    argv[i]);
                 return false;
             }
             if (given) {
-                problem = std::string(arg) + " is given twice";
+                problem = FormatText(Tr("%s is given twice"), argv[i]);
                 return false;
             }
             given = true;
@@ -85,7 +87,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& pro
                 return false;
             }
         } else {
-            problem = "unknown option '" + std::string(arg) + "'";
+            problem = FormatText(Tr("unknown option '%s'"), argv[i]);
             return false;
         }
     }
@@ -93,26 +95,26 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& pro
     const std::size_t count = line.positions.size();
     if (line.hasSite) {
         if (line.saveShortcut || line.hasShortcut || line.writeIcons) {
-            problem = std::string(line.saveShortcut  ? "--save-shortcut"
-                                  : line.hasShortcut ? "--shortcut"
-                                                     : "--icons") +
-                      " does not go with --site (a site always writes its icons)";
+            problem = FormatText(Tr("%s does not go with --site (a site always writes its icons)"),
+                                 line.saveShortcut  ? "--save-shortcut"
+                                 : line.hasShortcut ? "--shortcut"
+                                                    : "--icons");
             return false;
         }
         if (line.siteFolder.empty()) {
-            problem = "--site needs a site folder";
+            problem = FormatText(Tr("%s needs a site folder"), "--site");
             return false;
         }
         if (count != 1 && count != 3) {
-            problem = count == 0 ? "--site needs a LIST of rooms"
-                                 : "--site takes LIST, or LIST TREE-DIGIT MESSAGE-DIGIT";
+            problem = count == 0 ? Tr("--site needs a LIST of rooms")
+                                 : Tr("--site takes LIST, or LIST TREE-DIGIT MESSAGE-DIGIT");
             return false;
         }
         return true;
     }
     if (line.hasShortcut) {
         if (line.saveShortcut || count != 0) {
-            problem = "--shortcut takes the positions from the file; give none with it";
+            problem = Tr("--shortcut takes the positions from the file; give none with it");
             return false;
         }
         return true;
@@ -120,20 +122,20 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& pro
     if (line.saveShortcut) {
         if (line.writeIcons || line.dryRun || line.assumeYes || line.openResult) {
             problem =
-                "--save-shortcut converts nothing: it takes no --yes, --open, --icons or "
-                "--dry-run";
+                Tr("--save-shortcut converts nothing: it takes no --yes, --open, --icons or "
+                   "--dry-run");
             return false;
         }
     } else if (count < 6) {
-        problem = count == 0
-                      ? "missing arguments"
-                      : "missing " +
-                            std::string(count == 5 ? "OUTPUT-FOLDER" : "LOG and OUTPUT-FOLDER") +
-                            ": a conversion needs at least six positions";
+        problem = count == 0 ? Tr("missing arguments")
+                  : count == 5
+                      ? Tr("missing OUTPUT-FOLDER: a conversion needs at least six positions")
+                      : Tr("missing LOG and OUTPUT-FOLDER: a conversion needs at least six "
+                           "positions");
         return false;
     }
     if (count > 8) {
-        problem = "too many arguments: a parameter set has eight positions";
+        problem = Tr("too many arguments: a parameter set has eight positions");
         return false;
     }
     return true;

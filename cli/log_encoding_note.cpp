@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "i18n/message_catalog.h"
+
 namespace quorvan {
 
 namespace {
@@ -32,34 +34,42 @@ void ReportLogEncoding(const char* programName, const std::string& logPath,
     if (report.logEncoding == LogEncoding::kShiftJis) {
         if (report.firstMalformed) {
             std::fprintf(stderr,
-                         "%s: note: %s was read as Shift-JIS: it looks like UTF-8 but is not "
-                         "well-formed UTF-8 from byte offset %llu (line %llu) on\n",
+                         Tr("%s: note: %s was read as Shift-JIS: it looks like UTF-8 but is not "
+                            "well-formed UTF-8 from byte offset %llu (line %llu) on\n"),
                          programName, logPath.c_str(), offset, line);
         }
         return;
     }
-    std::fprintf(stderr, "%s: note: %s was read as %s and converted to Shift-JIS\n", programName,
-                 logPath.c_str(), LogEncodingName(report.logEncoding));
+    std::fprintf(stderr, Tr("%s: note: %s was read as %s and converted to Shift-JIS\n"),
+                 programName, logPath.c_str(), LogEncodingName(report.logEncoding));
     if (report.replacedCharacters > 0) {
         const auto count = static_cast<unsigned long long>(report.replacedCharacters);
-        std::fprintf(stderr, "%s: note: %llu %s no Shift-JIS form and %s written as 〓\n",
-                     programName, count, count == 1 ? "character has" : "characters have",
-                     count == 1 ? "was" : "were");
+        std::fprintf(stderr,
+                     count == 1 ? Tr("%s: note: %llu character has no Shift-JIS form and was "
+                                     "written as 〓\n")
+                                : Tr("%s: note: %llu characters have no Shift-JIS form and were "
+                                     "written as 〓\n"),
+                     programName, count);
     }
     if (report.malformedSequences > 0 && report.firstMalformed) {
         const auto count = static_cast<unsigned long long>(report.malformedSequences);
         std::fprintf(stderr,
-                     "%s: note: %s is not well-formed %s from byte offset %llu (line %llu) on: "
-                     "%llu malformed %s written as 〓\n",
+                     count == 1 ? Tr("%s: note: %s is not well-formed %s from byte offset %llu "
+                                     "(line %llu) on: %llu malformed sequence was written as 〓\n")
+                                : Tr("%s: note: %s is not well-formed %s from byte offset %llu "
+                                     "(line %llu) on: %llu malformed sequences were written as "
+                                     "〓\n"),
                      programName, logPath.c_str(), EncodingFamily(report.logEncoding), offset, line,
-                     count, count == 1 ? "sequence was" : "sequences were");
+                     count);
     }
     if (report.nearestFormCharacters > 0) {
         const auto count = static_cast<unsigned long long>(report.nearestFormCharacters);
         std::fprintf(stderr,
-                     "%s: note: %llu %s written as %s nearest Shift-JIS form (¥ as \\, ‾ as ~)\n",
-                     programName, count, count == 1 ? "character was" : "characters were",
-                     count == 1 ? "its" : "their");
+                     count == 1 ? Tr("%s: note: %llu character was written as its nearest "
+                                     "Shift-JIS form (¥ as \\, ‾ as ~)\n")
+                                : Tr("%s: note: %llu characters were written as their nearest "
+                                     "Shift-JIS form (¥ as \\, ‾ as ~)\n"),
+                     programName, count);
     }
 }
 

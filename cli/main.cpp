@@ -23,6 +23,7 @@
 #include "convert/site_list.h"
 #include "dialog/log_dialog.h"
 #include "html/output_path.h"
+#include "i18n/message_catalog.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr const char* kProgramName = "quorvan-convert";
 
-constexpr const char* kUsage =
+constexpr const char* kUsage = TrLater(
     "\n"
     "Converts the Shift-JIS text log of one conference room (LOG) into an HTML archive in\n"
     "OUTPUT-FOLDER: message files, tree pages and index.html. The folder's files are deleted\n"
@@ -124,7 +125,7 @@ constexpr const char* kUsage =
     "1 the run stopped with a failure message (another run writing the folder among them),\n"
     "standard output could not be written, or an icon could not be written (the archive\n"
     "stays); 2 usage error; 3 the deletion of the folder's files was declined; 130, 143, 129\n"
-    "interrupted by SIGINT, SIGTERM, SIGHUP (128 + the signal's number).\n";
+    "interrupted by SIGINT, SIGTERM, SIGHUP (128 + the signal's number).\n");
 
 int Usage(const std::string& problem) {
     return UsageError(kProgramName, problem);
@@ -138,17 +139,17 @@ void ReportCutNames(const DialogControls& controls, const ConvertParams& params)
         const std::string& kept;
         std::size_t capacity;
     } names[] = {
-        {kIdForumName, "forum name", params.ForumName, ConvertParams::kForumNameCapacity},
-        {kIdForumGoName, "GO name", params.ForumGoName, ConvertParams::kForumGoNameCapacity},
-        {kIdRoomNumber, "room number", params.RoomNumber, ConvertParams::kRoomNumberCapacity},
-        {kIdRoomName, "room name", params.RoomName, ConvertParams::kRoomNameCapacity},
+        {kIdForumName, Tr("forum name"), params.ForumName, ConvertParams::kForumNameCapacity},
+        {kIdForumGoName, Tr("GO name"), params.ForumGoName, ConvertParams::kForumGoNameCapacity},
+        {kIdRoomNumber, Tr("room number"), params.RoomNumber, ConvertParams::kRoomNumberCapacity},
+        {kIdRoomName, Tr("room name"), params.RoomName, ConvertParams::kRoomNameCapacity},
     };
     for (const auto& name : names) {
         const std::string given = controls.GetItemText(name.id, SIZE_MAX);
         if (name.kept.size() < given.size()) {
             std::fprintf(stderr,
-                         "%s: note: the %s is longer than %zu bytes in Shift-JIS; it is cut to "
-                         "\"%s\"\n",
+                         Tr("%s: note: the %s is longer than %zu bytes in Shift-JIS; it is cut to "
+                            "\"%s\"\n"),
                          kProgramName, name.what, name.capacity, name.kept.c_str());
         }
     }
@@ -165,11 +166,11 @@ void ReportAbsolutePaths(const std::vector<ShortcutValueChange>& changes,
         const bool isLog = change.position == 4;
         const std::string given =
             controls.GetItemText(isLog ? kIdLogPath : kIdOutputFolder, SIZE_MAX);
-        std::fprintf(stderr,
-                     "%s: note: %s \"%s\" is relative; the shortcut holds it as the absolute path "
-                     "\"%s\"\n",
-                     kProgramName, isLog ? "LOG" : "OUTPUT-FOLDER", given.c_str(),
-                     change.saved.c_str());
+        std::fprintf(
+            stderr,
+            Tr("%s: note: %s \"%s\" is relative; the shortcut holds it as the absolute path "
+               "\"%s\"\n"),
+            kProgramName, isLog ? "LOG" : "OUTPUT-FOLDER", given.c_str(), change.saved.c_str());
     }
 }
 
@@ -182,39 +183,39 @@ std::string ShortcutReadReason(FileSystem& fs, const std::string& path, Shortcut
             std::uint64_t size = 0;
             const std::unique_ptr<File> file = fs.Open(path, OpenMode::kReadExisting);
             if (file && file->Size(size) && size > kShortcutFileMaxBytes) {
-                return "too large to be a parameter shortcut (more than " +
-                       std::to_string(kShortcutFileMaxBytes) + " bytes)";
+                return FormatText(Tr("too large to be a parameter shortcut (more than %zu bytes)"),
+                                  static_cast<std::size_t>(kShortcutFileMaxBytes));
             }
             const std::string reason = fs.LastError();
-            return reason.empty() ? "cannot be read" : reason;
+            return reason.empty() ? Tr("cannot be read") : reason;
         }
         case ShortcutFileStatus::kNotAShortcut:
-            return "not a shortcut (.lnk) file";
+            return Tr("not a shortcut (.lnk) file");
         case ShortcutFileStatus::kDamaged:
-            return "a damaged shortcut file";
+            return Tr("a damaged shortcut file");
         case ShortcutFileStatus::kOk:
         case ShortcutFileStatus::kCannotWrite:
         case ShortcutFileStatus::kTooLong:
             break;
     }
-    return "cannot be read";
+    return Tr("cannot be read");
 }
 
 int Main(int argc, char** argv) {
     CommandLine line;
     std::string problem;
     if (argc <= 1) {
-        std::fputs(kSynopsis, stderr);
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
+        std::fputs(Tr(kSynopsis), stderr);
+        std::fprintf(stderr, Tr("Try '%s --help' for more information.\n"), kProgramName);
         return kExitUsage;
     }
     if (!ParseCommandLine(argc, argv, line, problem)) {
         return Usage(problem);
     }
     if (line.help) {
-        std::fputs(kSynopsis, stdout);
-        std::fputs(kUsage, stdout);
-        std::fputs(kSiteUsage, stdout);
+        std::fputs(Tr(kSynopsis), stdout);
+        std::fputs(Tr(kUsage), stdout);
+        std::fputs(Tr(kSiteUsage), stdout);
         return kExitWritten;
     }
     if (line.version) {
@@ -233,7 +234,7 @@ int Main(int argc, char** argv) {
 
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (!codec) {
-        std::fprintf(stderr, "%s: this system has no CP932 conversion table (iconv)\n",
+        std::fprintf(stderr, Tr("%s: this system has no CP932 conversion table (iconv)\n"),
                      kProgramName);
         return kExitFailed;
     }
@@ -250,8 +251,9 @@ int Main(int argc, char** argv) {
         std::string arguments;
         const ShortcutFileStatus read = ReadShortcutArguments(fs, shortcutFile, *codec, arguments);
         if (read != ShortcutFileStatus::kOk) {
-            std::fprintf(stderr, "%s: cannot read the parameter shortcut (%s: %s)\n", kProgramName,
-                         shortcutFile, ShortcutReadReason(fs, shortcutFile, read).c_str());
+            std::fprintf(stderr, Tr("%s: cannot read the parameter shortcut (%s: %s)\n"),
+                         kProgramName, shortcutFile,
+                         ShortcutReadReason(fs, shortcutFile, read).c_str());
             return kExitFailed;
         }
         ApplyParamString(controls, arguments, *codec);
@@ -261,10 +263,10 @@ int Main(int argc, char** argv) {
         int messageDigit = 0;
         // A digit left out or empty is 0.
         if (!positions[6].empty() && !ParseModeDigit(positions[6], 2, treeDigit)) {
-            return Usage("TREE-DIGIT must be 0, 1 or 2");
+            return Usage(Tr("TREE-DIGIT must be 0, 1 or 2"));
         }
         if (!positions[7].empty() && !ParseModeDigit(positions[7], 3, messageDigit)) {
-            return Usage("MESSAGE-DIGIT must be 0, 1, 2 or 3");
+            return Usage(Tr("MESSAGE-DIGIT must be 0, 1, 2 or 3"));
         }
         const int fieldIds[] = {kIdForumName, kIdForumGoName, kIdRoomNumber,
                                 kIdRoomName,  kIdLogPath,     kIdOutputFolder};
@@ -294,7 +296,7 @@ int Main(int argc, char** argv) {
     // Until the run ends, an interrupt stops it at its next safe point instead of ending the
     // program between two writes.
     if (!InstallStopSignalHandlers()) {
-        std::fprintf(stderr, "%s: cannot catch interrupts; Ctrl-C ends the run at once\n",
+        std::fprintf(stderr, Tr("%s: cannot catch interrupts; Ctrl-C ends the run at once\n"),
                      kProgramName);
     }
     // The shortcut is read by the run too, in effect: it is never deleted or written over.
@@ -343,12 +345,12 @@ int Main(int argc, char** argv) {
             if (signal == 0) {
                 return kExitDeclined;
             }
-            std::fprintf(stderr, "%s: interrupted: nothing in %s was changed\n", kProgramName,
+            std::fprintf(stderr, Tr("%s: interrupted: nothing in %s was changed\n"), kProgramName,
                          prefix.c_str());
             return kExitSignalBase + signal;
         case RunOutcome::kInterrupted:
-            std::fprintf(stderr, "%s: interrupted: the archive in %s is incomplete\n", kProgramName,
-                         prefix.c_str());
+            std::fprintf(stderr, Tr("%s: interrupted: the archive in %s is incomplete\n"),
+                         kProgramName, prefix.c_str());
             return signal != 0 ? kExitSignalBase + signal : kExitFailed;
         case RunOutcome::kFailed:
             break;
@@ -366,8 +368,8 @@ int CloseStandardOutput(int status) {
         return status;
     }
     const int error = errno;
-    std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", kProgramName,
-                 error != 0 ? std::strerror(error) : "write error");
+    std::fprintf(stderr, Tr("%s: cannot write to standard output (%s)\n"), kProgramName,
+                 error != 0 ? std::strerror(error) : Tr("write error"));
     return kExitFailed;
 }
 
@@ -379,6 +381,8 @@ int main(int argc, char** argv) {
     // the buffer until it is closed, where a failed write is reported with the system's reason.
     static char outputBuffer[65536];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    // One language for the whole run, the user's, before anything is said.
+    quorvan::UseUserMessageCatalog();
     static quorvan::CPosixBlockMemory blockMemory;
     quorvan::UseBlockMemory(&blockMemory);
     return quorvan::CloseStandardOutput(quorvan::Main(argc, argv));

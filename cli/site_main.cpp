@@ -18,12 +18,13 @@
 #include "cli/terminal_run_ui.h"
 #include "convert/site_run.h"
 #include "html/output_path.h"
+#include "i18n/message_catalog.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace quorvan {
 
-const char* const kSiteUsage =
+const char* const kSiteUsage = TrLater(
     "\n"
     "A whole site:\n"
     "  quorvan-convert --site SITE-FOLDER [--yes] [--open] [--] LIST [TREE-DIGIT MESSAGE-DIGIT]\n"
@@ -58,7 +59,7 @@ const char* const kSiteUsage =
     "Exit status: 0 every room and page was written; 1 some room, page or icon failed (each is\n"
     "reported); 2 usage error, a fault in LIST or its logs, another site run at work, or a\n"
     "folder or file the site may not write or empty (nothing was changed); 3 the deletion was\n"
-    "declined (nothing was changed); 128 + the signal's number when interrupted.\n";
+    "declined (nothing was changed); 128 + the signal's number when interrupted.\n");
 
 namespace {
 
@@ -79,7 +80,7 @@ bool ReadListFile(FileSystem& fs, const std::string& path, std::string& text,
         return false;
     }
     if (size > kListSizeLimit) {
-        failure = "larger than a list of rooms can be (1 MiB)";
+        failure = Tr("larger than a list of rooms can be (1 MiB)");
         return false;
     }
     text.assign(static_cast<std::size_t>(size), '\0');
@@ -94,12 +95,12 @@ bool ReadListFile(FileSystem& fs, const std::string& path, std::string& text,
 void ReportIcons(const char* programName, const std::vector<ArchiveIconResult>& icons) {
     for (const ArchiveIconResult& icon : icons) {
         if (icon.outcome == ArchiveIconOutcome::kFailed) {
-            std::fprintf(stderr, "%s: icon not written: %s: %s\n", programName, icon.path.c_str(),
-                         icon.failure.c_str());
+            std::fprintf(stderr, Tr("%s: icon not written: %s: %s\n"), programName,
+                         icon.path.c_str(), icon.failure.c_str());
         } else if (icon.outcome == ArchiveIconOutcome::kKept && !icon.identical) {
             std::fprintf(stderr,
-                         "%s: note: icon kept as it is, though it differs from the program's: "
-                         "%s\n",
+                         Tr("%s: note: icon kept as it is, though it differs from the program's: "
+                            "%s\n"),
                          programName, icon.path.c_str());
         }
     }
@@ -115,15 +116,15 @@ int SiteMain(const char* programName, const CommandLine& line) {
     int treeMode = 0;
     int messageMode = 0;
     if (positions.size() == 3 && !ParseModeDigit(positions[1], 2, treeMode)) {
-        return SiteUsage(programName, "TREE-DIGIT must be 0, 1 or 2");
+        return SiteUsage(programName, Tr("TREE-DIGIT must be 0, 1 or 2"));
     }
     if (positions.size() == 3 && !ParseModeDigit(positions[2], 3, messageMode)) {
-        return SiteUsage(programName, "MESSAGE-DIGIT must be 0, 1, 2 or 3");
+        return SiteUsage(programName, Tr("MESSAGE-DIGIT must be 0, 1, 2 or 3"));
     }
 
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
     if (!codec) {
-        std::fprintf(stderr, "%s: this system has no CP932 conversion table (iconv)\n",
+        std::fprintf(stderr, Tr("%s: this system has no CP932 conversion table (iconv)\n"),
                      programName);
         return kExitFailed;
     }
@@ -132,8 +133,8 @@ int SiteMain(const char* programName, const CommandLine& line) {
     std::string listText;
     std::string failure;
     if (!ReadListFile(fs, listPath, listText, failure)) {
-        std::fprintf(stderr, "%s: the list %s cannot be read (%s)\n", programName, listPath.c_str(),
-                     failure.c_str());
+        std::fprintf(stderr, Tr("%s: the list %s cannot be read (%s)\n"), programName,
+                     listPath.c_str(), failure.c_str());
         return kExitUsage;
     }
     const std::size_t slash = listPath.rfind('/');
@@ -147,13 +148,13 @@ int SiteMain(const char* programName, const CommandLine& line) {
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "%s: %s: %s\n", programName, listPath.c_str(), problem.c_str());
         }
-        std::fprintf(stderr, "%s: nothing was converted; see --help for the list's form\n",
+        std::fprintf(stderr, Tr("%s: nothing was converted; see --help for the list's form\n"),
                      programName);
         return kExitUsage;
     }
 
     if (!InstallStopSignalHandlers()) {
-        std::fprintf(stderr, "%s: cannot catch interrupts; Ctrl-C ends the run at once\n",
+        std::fprintf(stderr, Tr("%s: cannot catch interrupts; Ctrl-C ends the run at once\n"),
                      programName);
     }
     CTerminalRunUi ui(programName, assumeYes, false);
@@ -176,16 +177,16 @@ int SiteMain(const char* programName, const CommandLine& line) {
     switch (outcome) {
         case SiteOutcome::kDeclined:
             if (signal != 0) {
-                std::fprintf(stderr, "%s: interrupted: nothing in %s was changed\n", programName,
-                             sitePrefix.c_str());
+                std::fprintf(stderr, Tr("%s: interrupted: nothing in %s was changed\n"),
+                             programName, sitePrefix.c_str());
                 return kExitSignalBase + signal;
             }
             return kExitDeclined;
         case SiteOutcome::kRefused:
-            std::fprintf(stderr, "%s: nothing was converted\n", programName);
+            std::fprintf(stderr, Tr("%s: nothing was converted\n"), programName);
             return kExitUsage;
         case SiteOutcome::kInterrupted:
-            std::fprintf(stderr, "%s: interrupted: the site in %s is incomplete\n", programName,
+            std::fprintf(stderr, Tr("%s: interrupted: the site in %s is incomplete\n"), programName,
                          sitePrefix.c_str());
             return signal != 0 ? kExitSignalBase + signal : kExitFailed;
         case SiteOutcome::kWritten:
@@ -196,7 +197,7 @@ int SiteMain(const char* programName, const CommandLine& line) {
         if (results[i].outcome == RunOutcome::kWritten) {
             ReportLogEncoding(programName, rooms[i].params.LogPath, results[i].report);
             if (line.verbose) {
-                std::fprintf(stderr, "%s: line %d: %zu postings written into %s\n", programName,
+                std::fprintf(stderr, Tr("%s: line %d: %zu postings written into %s\n"), programName,
                              rooms[i].line, results[i].report.postings,
                              rooms[i].params.OutputFolder.c_str());
             }

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "cli/stop_signals.h"
+#include "i18n/message_catalog.h"
 #include "platform/posix/posix_shell.h"
 
 namespace quorvan {
 
 MessageAnswer CTerminalRunUi::ShowMessage(const MessageRequest& request) {
     if (request.detail.empty()) {
-        std::fprintf(stderr, "%s: %s\n", m_programName.c_str(), request.text.c_str());
+        std::fprintf(stderr, "%s: %s\n", m_programName.c_str(), Tr(request.text).c_str());
     } else {
-        std::fprintf(stderr, "%s: %s (%s)\n", m_programName.c_str(), request.text.c_str(),
+        std::fprintf(stderr, "%s: %s (%s)\n", m_programName.c_str(), Tr(request.text).c_str(),
                      request.detail.c_str());
     }
     switch (request.buttons) {
@@ -44,13 +45,9 @@ std::string FirstNames(std::vector<std::string> names) {
         shown += (i == 0 ? "" : ", ") + names[i];
     }
     if (names.size() > kNamesShown) {
-        shown += " and " + std::to_string(names.size() - kNamesShown) + " more";
+        shown = FormatText(Tr("%s and %zu more"), shown.c_str(), names.size() - kNamesShown);
     }
     return shown;
-}
-
-std::string Files(std::size_t count) {
-    return count == 1 ? "the file" : "the " + std::to_string(count) + " files";
 }
 
 }  // namespace
@@ -59,8 +56,12 @@ std::string CTerminalRunUi::EmptyingPhrase(const EmptyingQuestion& question) {
     std::string phrase;
     if (question.folders.size() == 1) {
         const EmptyingFolder& folder = question.folders[0];
-        phrase = "delete " + Files(folder.files.size()) + " in " + folder.prefix + " (" +
-                 FirstNames(folder.files) + ")";
+        const std::string names = FirstNames(folder.files);
+        phrase =
+            folder.files.size() == 1
+                ? FormatText(Tr("delete the file in %s (%s)"), folder.prefix.c_str(), names.c_str())
+                : FormatText(Tr("delete the %zu files in %s (%s)"), folder.files.size(),
+                             folder.prefix.c_str(), names.c_str());
     } else if (!question.folders.empty()) {
         std::size_t files = 0;
         std::vector<std::string> folders;
@@ -68,13 +69,24 @@ std::string CTerminalRunUi::EmptyingPhrase(const EmptyingQuestion& question) {
             files += folder.files.size();
             folders.push_back(folder.prefix);
         }
-        phrase = "delete " + Files(files) + " in " + std::to_string(folders.size()) + " folders (" +
-                 FirstNames(folders) + ")";
+        const std::string names = FirstNames(folders);
+        phrase = files == 1 ? FormatText(Tr("delete the file in %zu folders (%s)"), folders.size(),
+                                         names.c_str())
+                            : FormatText(Tr("delete the %zu files in %zu folders (%s)"), files,
+                                         folders.size(), names.c_str());
     }
     if (!question.replaced.empty()) {
-        phrase += (phrase.empty() ? "replace " : " and replace ") +
-                  std::string(question.replaced.size() == 1 ? "a page" : "pages") +
-                  " not written by this program (" + FirstNames(question.replaced) + ")";
+        const std::string names = FirstNames(question.replaced);
+        const bool one = question.replaced.size() == 1;
+        if (phrase.empty()) {
+            phrase = FormatText(one ? Tr("replace a page not written by this program (%s)")
+                                    : Tr("replace pages not written by this program (%s)"),
+                                names.c_str());
+        } else {
+            phrase = FormatText(one ? Tr("%s and replace a page not written by this program (%s)")
+                                    : Tr("%s and replace pages not written by this program (%s)"),
+                                phrase.c_str(), names.c_str());
+        }
     }
     return phrase;
 }
@@ -83,19 +95,19 @@ bool CTerminalRunUi::ConfirmEmptying(const EmptyingQuestion& question) {
     const std::string phrase = EmptyingPhrase(question);
     if (m_assumeYes) {
         if (m_verbose) {
-            std::fprintf(stderr, "%s: allowed by --yes: %s\n", m_programName.c_str(),
+            std::fprintf(stderr, Tr("%s: allowed by --yes: %s\n"), m_programName.c_str(),
                          phrase.c_str());
         }
         return true;
     }
     if (!m_inputIsTerminal) {
         std::fprintf(stderr,
-                     "%s: no terminal to ask whether to %s; nothing was deleted (--yes allows "
-                     "it, --dry-run lists it)\n",
+                     Tr("%s: no terminal to ask whether to %s; nothing was deleted (--yes allows "
+                        "it, --dry-run lists it)\n"),
                      m_programName.c_str(), phrase.c_str());
         return false;
     }
-    std::fprintf(stderr, "%s: %s? ", m_programName.c_str(), phrase.c_str());
+    std::fprintf(stderr, Tr("%s: %s? "), m_programName.c_str(), phrase.c_str());
     return AskYesNo() == MessageAnswer::kYes;
 }
 
@@ -105,7 +117,7 @@ bool CTerminalRunUi::OfferToOpen(const OpenQuestion&) {
 
 MessageAnswer CTerminalRunUi::AskYesNo() {
     if (!m_inputIsTerminal) {
-        std::fprintf(stderr, "%s: no terminal to ask; answering no (use --yes to allow it)\n",
+        std::fprintf(stderr, Tr("%s: no terminal to ask; answering no (use --yes to allow it)\n"),
                      m_programName.c_str());
         return MessageAnswer::kNo;
     }
@@ -139,14 +151,15 @@ void CTerminalRunUi::OpenWithShell(const std::string& path) {
     int status = 0;
     switch (PosixOpenWithShellAndWait(path, kOpenerWaitMilliseconds, status)) {
         case OpenerOutcome::kNotStarted:
-            std::fprintf(stderr, "%s: could not start the desktop's opener (xdg-open) for %s\n",
+            std::fprintf(stderr, Tr("%s: could not start the desktop's opener (xdg-open) for %s\n"),
                          m_programName.c_str(), path.c_str());
             break;
         case OpenerOutcome::kFailed:
-            std::fprintf(stderr,
-                         "%s: the desktop's opener could not open %s (xdg-open ended with status "
-                         "%d); the archive is written\n",
-                         m_programName.c_str(), path.c_str(), status);
+            std::fprintf(
+                stderr,
+                Tr("%s: the desktop's opener could not open %s (xdg-open ended with status "
+                   "%d); the archive is written\n"),
+                m_programName.c_str(), path.c_str(), status);
             break;
         case OpenerOutcome::kStarted:
             break;

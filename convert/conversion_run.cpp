@@ -15,6 +15,7 @@
 #include "html/output_path.h"
 #include "html/pass_status.h"
 #include "html/tree_pages.h"
+#include "i18n/message_catalog.h"
 #include "log/log_format.h"
 #include "log/log_reader.h"
 #include "search/search_files.h"
@@ -647,9 +648,10 @@ bool AskToEmpty(RunUi& ui, const TextCodec& codec, std::vector<EmptyingFolder> f
     question.folders = std::move(folders);
     question.replaced = std::move(replaced);
     MessageRequest& request = question.messageBox;
-    request.text = codec.ToNative(messages::kDeleteQuestion);
+    // The question's own words in the user's language; the paths as they are.
+    request.text = Tr(codec.ToNative(messages::kDeleteQuestion));
     request.text.replace(request.text.find("%s"), 2, named);
-    request.caption = codec.ToNative(messages::kDeleteCaption);
+    request.caption = Tr(codec.ToNative(messages::kDeleteCaption));
     request.buttons = MessageButtons::kYesNo;
     request.icon = MessageIcon::kQuestion;
     request.defaultButton = 1;  // No

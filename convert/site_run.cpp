@@ -12,6 +12,7 @@
 #include "html/output_path.h"
 #include "html/site_pages.h"
 #include "html/site_templates.h"
+#include "i18n/message_catalog.h"
 #include "platform/utf8.h"
 #include "search/search_files.h"
 
@@ -47,7 +48,7 @@ class CRoomUi final : public RunUi {
     MessageAnswer ShowMessage(const MessageRequest& request) override {
         MessageRequest labelled = request;
         labelled.buttons = MessageButtons::kOk;
-        labelled.text = m_label + ": " + request.text;
+        labelled.text = m_label + ": " + Tr(request.text);
         switch (request.buttons) {
             case MessageButtons::kOk:
                 m_site.ShowMessage(labelled);
@@ -190,7 +191,7 @@ bool CSite::LogsHavePostings() {
                 Report(Label(room) + ": memory ran out while the log was checked", log);
                 break;
             case LogCheck::kNoPosting:
-                Report(Label(room) + ": " + m_codec.ToNative(messages::kNoPosting), log);
+                Report(Label(room) + ": " + Tr(m_codec.ToNative(messages::kNoPosting)), log);
                 break;
         }
         all = false;

@@ -6,6 +6,7 @@
 #include "convert/ownership.h"
 #include "dialog/log_dialog.h"
 #include "html/archive_icons.h"
+#include "i18n/message_catalog.h"
 
 namespace quorvan {
 
@@ -154,8 +155,8 @@ void OfferArchiveIcons(const DialogServices& services, const ConvertParams& para
     }
     const TextCodec& codec = services.codec;
     MessageRequest question;
-    question.text = codec.ToNative(kQuestionHead) + folder + codec.ToNative(kQuestionTail);
-    question.caption = codec.ToNative(kCaption);
+    question.text = Tr(codec.ToNative(kQuestionHead)) + folder + Tr(codec.ToNative(kQuestionTail));
+    question.caption = Tr(codec.ToNative(kCaption));
     question.buttons = MessageButtons::kYesNo;
     question.icon = MessageIcon::kQuestion;
     if (services.ui.ShowMessage(question) != MessageAnswer::kYes) {
@@ -163,7 +164,7 @@ void OfferArchiveIcons(const DialogServices& services, const ConvertParams& para
     }
 
     MessageRequest failure;
-    failure.text = codec.ToNative(kNotWritten);
+    failure.text = Tr(codec.ToNative(kNotWritten));
     failure.caption = question.caption;
     // The icons are outputs like a run's pages: checked by the same rule before anything is
     // made.
@@ -199,13 +200,13 @@ void OfferArchiveIcons(const DialogServices& services, const ConvertParams& para
     // The report carries the application's name, as the run's own boxes without a caption do.
     MessageRequest report;
     if (written == 0) {
-        report.text = codec.ToNative(kNotWritten);
+        report.text = Tr(codec.ToNative(kNotWritten));
         report.detail = failed;
     } else {
-        report.text = codec.ToNative(kWritten) + folder;
+        report.text = Tr(codec.ToNative(kWritten)) + folder;
         report.icon = MessageIcon::kInformation;
         if (!failed.empty()) {
-            report.text += "\n\n" + codec.ToNative(kSomeNotWritten) + failed;
+            report.text += "\n\n" + Tr(codec.ToNative(kSomeNotWritten)) + failed;
         }
     }
     services.ui.ShowMessage(report);

@@ -1,5 +1,6 @@
 #include "dialog/log_app.h"
 
+#include "i18n/message_catalog.h"
 #include "params/param_string.h"
 #include "params/shortcut_store.h"
 #include "platform/utf8.h"
@@ -94,14 +95,16 @@ StartupCommandLine ReadStartupCommandLine(int argc, const char* const* argv, Fil
 }
 
 std::string QuotedArgumentMessage(std::size_t position, const TextCodec& codec) {
-    return codec.ToNative(std::string(kArgumentOpen) + std::string(ParamPositionName(position)) +
-                          std::string(kArgumentClose) + std::string(kHoldsDoubleQuoteCp932) +
-                          std::string(kNotApplied));
+    const std::string message =
+        Tr(codec.ToNative(std::string(kArgumentOpen) + "%s" + std::string(kArgumentClose) +
+                          std::string(kHoldsDoubleQuoteCp932) + std::string(kNotApplied)));
+    return FormatText(message.c_str(), Tr(codec.ToNative(ParamPositionName(position))).c_str());
 }
 
 std::string NotUtf8ArgumentMessage(std::size_t position, const TextCodec& codec) {
-    return codec.ToNative(std::string(kArgumentOpen) + std::string(ParamPositionName(position)) +
-                          std::string(kNotUtf8));
+    const std::string message =
+        Tr(codec.ToNative(std::string(kArgumentOpen) + "%s" + std::string(kNotUtf8)));
+    return FormatText(message.c_str(), Tr(codec.ToNative(ParamPositionName(position))).c_str());
 }
 
 std::string ApplicationName(std::string_view programPath) {

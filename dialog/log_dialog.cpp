@@ -9,6 +9,7 @@
 #include "convert/convert_params.h"
 #include "dialog/archive_icons_offer.h"
 #include "dialog/dialog_templates.h"
+#include "i18n/message_catalog.h"
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 
@@ -61,9 +62,9 @@ std::optional<std::string> BrowseForFolder(DesktopShell& shell, const std::strin
 
 void BrowseInputLog(DialogControls& controls, DesktopShell& shell, const TextCodec& codec) {
     OpenFileRequest request;
-    request.filterDescription = codec.ToNative(kAllFilesDescription);
+    request.filterDescription = Tr(codec.ToNative(kAllFilesDescription));
     request.filterPattern = std::string(shell.AllFilesPattern());
-    request.title = codec.ToNative(kInputChooserTitle);
+    request.title = Tr(codec.ToNative(kInputChooserTitle));
     request.flags =
         kOpenFileExplorer | kOpenFileMustExist | kOpenFileNoChangeDir | kOpenFileHideReadOnly;
     request.initialDirectory = ".";
@@ -74,7 +75,7 @@ void BrowseInputLog(DialogControls& controls, DesktopShell& shell, const TextCod
 
 void BrowseOutputFolder(DialogControls& controls, DesktopShell& shell, const TextCodec& codec) {
     if (const std::optional<std::string> folder =
-            BrowseForFolder(shell, codec.ToNative(kOutputChooserTitle))) {
+            BrowseForFolder(shell, Tr(codec.ToNative(kOutputChooserTitle)))) {
         controls.SetItemText(kIdOutputFolder, *folder);
     }
 }
@@ -165,7 +166,7 @@ void CLogDialogModel::OnHelpButton() {
 
 int CLogDialogModel::ShowAboutMenu(ScreenPoint at) {
     const std::vector<PopupMenuItem> items = {
-        {kAboutCommand, m_services.codec.ToNative(kAboutItemText)}};
+        {kAboutCommand, Tr(m_services.codec.ToNative(kAboutItemText))}};
     return m_services.shell.ShowPopupMenu(items, at);
 }
 

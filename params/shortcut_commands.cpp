@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "i18n/message_catalog.h"
 #include "params/param_string.h"
 #include "params/shortcut_file.h"
 #include "params/shortcut_store.h"
@@ -83,12 +84,24 @@ constexpr std::string_view kChooserTitle =
     "b\x83g\x83t\x83@\x83"
     "C\x83\x8b\x82\xcc\x8ew\x92\xe8";  // パラメータ用ショートカットファイルの指定
 
+// A message composed around values, in the user's language: `cp932Template` holds %s where each
+// value goes (at most two), and the values are put in as they are.
+std::string Compose(const TextCodec& codec, const std::string& cp932Template,
+                    const std::string& first, const std::string& second = {}) {
+    return FormatText(Tr(codec.ToNative(cp932Template)).c_str(), first.c_str(), second.c_str());
+}
+
+// A position's name as the dialog labels it, in the user's language.
+std::string PositionName(const TextCodec& codec, std::size_t position) {
+    return Tr(codec.ToNative(ParamPositionName(position)));
+}
+
 CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus status,
                             std::string text, std::string detail = {}) {
     MessageRequest request;
     request.text = std::move(text);
     request.detail = std::move(detail);
-    request.caption = context.codec.ToNative(kCaption);
+    request.caption = Tr(context.codec.ToNative(kCaption));
     request.buttons = MessageButtons::kOk;
     context.ui.ShowMessage(request);
     return status;
@@ -150,9 +163,10 @@ CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context,
     for (std::size_t position = 0; position < values.size(); ++position) {
         if (values[position].find('"') != std::string::npos) {
             return Refuse(context, CreateShortcutStatus::kQuotedValue,
-                          codec.ToNative(std::string(ParamPositionName(position)) +
-                                         std::string(kHoldsDoubleQuoteCp932) +
-                                         std::string(kShortcutNotCreated)));
+                          Compose(codec,
+                                  "%s" + std::string(kHoldsDoubleQuoteCp932) +
+                                      std::string(kShortcutNotCreated),
+                                  PositionName(codec, position)));
         }
     }
     for (std::size_t position = 0; position < values.size(); ++position) {
@@ -165,9 +179,10 @@ CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context,
             return Refuse(
                 context,
                 isPath ? CreateShortcutStatus::kPathTooLong : CreateShortcutStatus::kNameTooLong,
-                codec.ToNative(std::string(ParamPositionName(position)) +
-                               std::string(isPath ? kPathTooLong : kNameTooLong) +
-                               std::string(kShortcutNotCreated)));
+                Compose(codec,
+                        "%s" + std::string(isPath ? kPathTooLong : kNameTooLong) +
+                            std::string(kShortcutNotCreated),
+                        PositionName(codec, position)));
         }
     }
     return CreateShortcutStatus::kCreated;
@@ -177,9 +192,8 @@ CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context,
 std::string ChangeLine(const ShortcutValueChange& change, const TextCodec& codec) {
     const std::string_view open = change.madeAbsolute ? kSavedAbsoluteOpen : kSavedCutOpen;
     const std::string_view close = change.madeAbsolute ? kSavedAbsoluteClose : kSavedCutClose;
-    return "\n" +
-           codec.ToNative(std::string(ParamPositionName(change.position)) + std::string(open)) +
-           change.saved + codec.ToNative(close);
+    return "\n" + Compose(codec, "%s" + std::string(open) + "%s" + std::string(close),
+                          PositionName(codec, change.position), change.saved);
 }
 
 }  // namespace
@@ -201,7 +215,7 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
     const std::optional<ParamTexts> values = ReadShortcutValues(context, changes);
     if (!values) {
         return Refuse(context, CreateShortcutStatus::kNoCurrentDirectory,
-                      codec.ToNative(kShortcutNotCreated));
+                      Tr(codec.ToNative(kShortcutNotCreated)));
     }
     if (context.changes != nullptr) {
         *context.changes = changes;
@@ -219,13 +233,13 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
     const std::optional<std::string> programPath = context.shell.ProgramPath();
     if (!programPath) {
         return Refuse(context, CreateShortcutStatus::kNoProgramPath,
-                      codec.ToNative(kShortcutNotCreated));
+                      Tr(codec.ToNative(kShortcutNotCreated)));
     }
     properties.targetPath = *programPath;
     const std::optional<std::string> directory = context.shell.CurrentDirectory();
     if (!directory) {
         return Refuse(context, CreateShortcutStatus::kNoCurrentDirectory,
-                      codec.ToNative(kShortcutNotCreated));
+                      Tr(codec.ToNative(kShortcutNotCreated)));
     }
     CFileShortcutStore fileStore(context.files, codec);
     ShortcutStore& store = context.store != nullptr ? *context.store : fileStore;
@@ -234,25 +248,28 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
     const std::optional<std::string> path =
         store.PathInFolder(*directory, fileName, context.shell.NameLimits());
     if (!path) {
-        return Refuse(context, CreateShortcutStatus::kUnsafeName,
-                      codec.ToNative(kNameUnusable) + codec.ToNative(kShortcutNotCreated));
+        return Refuse(
+            context, CreateShortcutStatus::kUnsafeName,
+            Tr(codec.ToNative(std::string(kNameUnusable) + std::string(kShortcutNotCreated))));
     }
     if (store.Save(*path, properties) != ShortcutFileStatus::kOk) {
         // The file and the file system's reason, where the store went through it.
         const std::string reason = context.store == nullptr ? context.files.LastError() : "";
         return Refuse(
             context, CreateShortcutStatus::kWriteFailed,
-            *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kNotCreated),
+            Compose(codec, "%s" + std::string(kCreatedIn) + "%s" + std::string(kNotCreated),
+                    *directory, fileName),
             reason.empty() ? *path : *path + ": " + reason);
     }
     MessageRequest request;
-    request.text = *directory + codec.ToNative(kCreatedIn) + fileName + codec.ToNative(kCreated);
+    request.text = Compose(codec, "%s" + std::string(kCreatedIn) + "%s" + std::string(kCreated),
+                           *directory, fileName);
     if (context.changes == nullptr) {
         for (const ShortcutValueChange& change : changes) {
             request.text += ChangeLine(change, codec);
         }
     }
-    request.caption = codec.ToNative(kCaption);
+    request.caption = Tr(codec.ToNative(kCaption));
     request.buttons = MessageButtons::kOk;
     request.icon = MessageIcon::kInformation;
     context.ui.ShowMessage(request);
@@ -262,9 +279,9 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
 void LoadParamShortcut(const ShortcutContext& context) {
     const TextCodec& codec = context.codec;
     OpenFileRequest request;
-    request.filterDescription = codec.ToNative(kFilterDescription);
+    request.filterDescription = Tr(codec.ToNative(kFilterDescription));
     request.filterPattern = std::string(kFilterPattern);
-    request.title = codec.ToNative(kChooserTitle);
+    request.title = Tr(codec.ToNative(kChooserTitle));
     request.flags = kOpenFileExplorer | kOpenFileNoDereferenceLinks | kOpenFileMustExist |
                     kOpenFileNoChangeDir | kOpenFileHideReadOnly;
     request.initialDirectory = ".";
@@ -282,9 +299,9 @@ void LoadParamShortcut(const ShortcutContext& context) {
 
 void RunShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft) {
     const std::vector<PopupMenuItem> items = {
-        {kShortcutMenuCreate, context.codec.ToNative(kMenuCreate)},
+        {kShortcutMenuCreate, Tr(context.codec.ToNative(kMenuCreate))},
         {0, std::string()},
-        {kShortcutMenuLoad, context.codec.ToNative(kMenuLoad)},
+        {kShortcutMenuLoad, Tr(context.codec.ToNative(kMenuLoad))},
     };
     const int command = context.shell.ShowPopupMenu(items, buttonBottomLeft);
     if (command == kShortcutMenuCreate) {

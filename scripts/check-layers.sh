@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the engine's folders include only their own headers and those of the layers
-# beneath them, bottom up: platform/ (the interfaces), log/, threads/, html/, convert/; params/
+# beneath them, bottom up: platform/ (the interfaces), log/, threads/, html/, convert/; i18n/, the
+# message catalogs, stands beneath everything that shows a text; params/
 # stands beside them on the interfaces alone; dialog/, the main dialog's model, stands above them
 # all, beneath the front ends. The link check in tests/layers/ does the same for
 # the symbols the libraries call.
@@ -9,13 +10,14 @@ cd "$(dirname "$0")/.."
 
 declare -A allowed=(
     [platform]="platform"
+    [i18n]="i18n"
     [log]="log platform"
     [threads]="threads log platform"
     [html]="html threads log platform"
     [search]="search html threads log platform"
-    [convert]="convert search html threads log platform"
-    [params]="params platform"
-    [dialog]="dialog convert search html threads log params platform"
+    [convert]="convert search html threads log i18n platform"
+    [params]="params i18n platform"
+    [dialog]="dialog convert search html threads log params i18n platform"
 )
 status=0
 for folder in "${!allowed[@]}"; do

@@ -7,7 +7,8 @@
 #   scripts/install-deps.sh --packages NAME...   the named packages (the Windows scripts' lists)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build)
+# gettext: msgfmt compiles the message catalogs (po/) at build time.
+packages=(g++ cmake ninja-build gettext)
 if [ "${1:-}" = --packages ]; then
     shift
     packages=("$@")
@@ -24,6 +25,8 @@ if [ "${1:-build}" = test ]; then
     # The package's checks: lintian, the desktop entry's and the AppStream metadata's
     # validators, and man for its manual pages.
     packages+=(lintian desktop-file-utils appstream man-db)
+    # The two languages' locales, which the tests run the programs under.
+    packages+=(locales)
     packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
     # The desktop dialog, and a real X server for its tests.
     packages+=(libwxgtk3.2-dev xvfb xauth xdg-utils)
@@ -35,6 +38,20 @@ if [ "${1:-build}" = test ]; then
     command -v npm >/dev/null || packages+=(npm)
 fi
 
+# The Japanese and the English locale the tests run the programs under, generated when missing
+# (after the packages, which bring localedef).
+generate_locales() {
+    [ "${1:-build}" = test ] || return 0
+    local wanted=() sudo_locale=()
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' || wanted+=(ja_JP)
+    locale -a 2>/dev/null | grep -qix 'en_US.utf8' || wanted+=(en_US)
+    [ "$(id -u)" -ne 0 ] && sudo_locale=(sudo)
+    for name in "${wanted[@]}"; do
+        echo "Generating the locale $name.UTF-8"
+        "${sudo_locale[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    done
+}
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -42,6 +59,7 @@ for package in "${packages[@]}"; do
     fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
+    generate_locales "${1:-build}"
     exit 0
 fi
 
@@ -53,3 +71,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locales "${1:-build}"

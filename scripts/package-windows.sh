@@ -45,8 +45,9 @@ trap 'rm -rf "$stage"' EXIT
 folder="$stage/quorvan-$version-win64"
 cmake --install "$build" --prefix "$folder" --strip >/dev/null
 
-expected=$(printf '%s\n' Quorvan.exe Quorvan.txt _image/leafmes1.gif _image/leafmes2.gif \
-    _image/leafmes4.gif _image/rootmes1.gif _image/rootmes2.gif _image/rootmes4.gif)
+expected=$(printf '%s\n' Quorvan-en.txt Quorvan.exe Quorvan.txt _image/leafmes1.gif _image/leafmes2.gif \
+    _image/leafmes4.gif _image/rootmes1.gif _image/rootmes2.gif _image/rootmes4.gif \
+    locale/en/LC_MESSAGES/quorvan.mo locale/ja/LC_MESSAGES/quorvan.mo)
 staged=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$staged" != "$expected" ]; then
     echo "The installation holds other files than expected:" >&2

@@ -8,7 +8,8 @@
 # and tests them as a user meets them (tests/win32/package_test.sh), under both code pages too.
 # Screenshots in BUILD-FOLDER/screenshots: dialog-wine.png and program-wine.png from the dialog
 # test, installed-dialog.png and help-notepad.png from the installed program; the same names
-# with -cp1252 from the run under code page 1252.
+# with -cp1252 from the run under code page 1252; dialog-english.png from the run under an English
+# UI language.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -94,12 +95,16 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-
     -DCMAKE_BUILD_TYPE=Release -DQUORVAN_WERROR=ON -DQUORVAN_TESTS=ON
 cmake --build "$build" -j2
 [ -f "$build/win32/Quorvan.exe" ] || { echo "Quorvan.exe was not built"; exit 1; }
-# Each locale's programs get its code page; the platform test checks that they did.
+# Each locale's programs get its code page; the platform test checks that they did. Wine takes
+# the code page from LC_CTYPE and the user's UI language from LC_MESSAGES: both runs keep a
+# Japanese UI language, so the tests read the dialog's own texts under either code page (the
+# English UI is tried once below).
 code_pages=("ja_JP.UTF-8 932 " "en_US.UTF-8 1252 -cp1252")
 for entry in "${code_pages[@]}"; do
     read -r locale code_page suffix <<<"$entry"
     echo "== the tests under code page $code_page"
-    LANG=$locale LC_ALL=$locale QUORVAN_ANSI_CODE_PAGE=$code_page \
+    env -u LC_ALL LANG=$locale LC_CTYPE=$locale LC_MESSAGES=ja_JP.UTF-8 \
+        QUORVAN_ANSI_CODE_PAGE=$code_page \
         ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
     for shot in dialog-wine program-wine; do
         [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
@@ -113,8 +118,30 @@ echo "Screenshots: $build/screenshots"
 for entry in "${code_pages[@]}"; do
     read -r locale code_page suffix <<<"$entry"
     echo "== the installer and the zip under code page $code_page"
-    LANG=$locale LC_ALL=$locale "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
+    env -u LC_ALL LANG=$locale LC_CTYPE=$locale LC_MESSAGES=ja_JP.UTF-8 \
+        "$root/tests/win32/package_test.sh" "$build" "$build/dist" "${suffix:-}"
     for shot in installed-dialog help-notepad; do
         [ -s "$build/screenshots/$shot${suffix:-}.png" ] || { echo "no screenshot $shot${suffix:-}.png"; exit 1; }
     done
 done
+
+# Under an English UI language the dialog speaks English: its caption, and a screenshot. Last,
+# so that nothing of it can reach the steps above.
+echo "== the dialog under an English UI language"
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 "$wine" "$build/win32/Quorvan.exe" </dev/null >/dev/null 2>&1 &
+english_pid=$!
+english=$(timeout 60 xdotool search --sync --onlyvisible --name '^Mirukatosu HTML Log Maker$' \
+    2>/dev/null | head -n 1 || true)
+if [ -z "$english" ]; then
+    kill "$english_pid" 2>/dev/null || true
+    echo "the dialog did not open in English under an English UI language"
+    exit 1
+fi
+sleep 2
+import -window "$english" "$build/screenshots/dialog-english.png"
+xdotool windowactivate --sync "$english" key Escape >/dev/null 2>&1 || true
+for _ in $(seq 300); do
+    kill -0 "$english_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill "$english_pid" 2>/dev/null || true

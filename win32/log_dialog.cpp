@@ -1,6 +1,10 @@
 #include "win32/log_dialog.h"
 
+#include <string>
+
 #include "dialog/dialog_templates.h"
+#include "i18n/message_catalog.h"
+#include "platform/win32/wide_text.h"
 #include "win32/win_app.h"
 
 namespace quorvan {
@@ -38,7 +42,9 @@ BOOL CLogDialog::OnInitDialog() {
             ::LoadStringW(CWinApplication::ResourceInstance(), kIdAboutItemText, text, 256);
         if (length > 0) {
             ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-            ::AppendMenuW(systemMenu, MF_STRING, kAboutCommand, text);
+            // The item in the user's language.
+            const std::wstring shown = WideFromUtf8(Tr(Utf8FromWide(std::wstring(text))));
+            ::AppendMenuW(systemMenu, MF_STRING, kAboutCommand, shown.c_str());
         }
     }
     ::SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));

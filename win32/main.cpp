@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/message_catalog.h"
 #include "params/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_block_memory.h"
@@ -23,6 +24,8 @@ bool IsNeverLeadByte(unsigned char /*byte*/) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*show*/) {
+    // One language for the whole run, the user's UI language, before anything is shown.
+    quorvan::UseUserMessageCatalog();
     static quorvan::CWin32BlockMemory blockMemory;
     quorvan::UseBlockMemory(&blockMemory);
     // The command line as the system holds it, in UTF-16, so a value or a folder that the ANSI

@@ -2,13 +2,18 @@
 
 #include <shellapi.h>
 
+#include "i18n/message_catalog.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_folder_chooser.h"
 
 namespace quorvan {
 namespace {
 
-constexpr const wchar_t* kHelpFile = L"Quorvan.txt";
+// The help in the program's language: Japanese (CP932) or English (UTF-8 with a byte-order mark,
+// readable whatever the ANSI code page).
+const wchar_t* HelpFileName() {
+    return CurrentLanguage() == "ja" ? L"Quorvan.txt" : L"Quorvan-en.txt";
+}
 
 bool IsFile(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -28,7 +33,7 @@ std::wstring HelpFileBesideProgram() {
     if (slash == std::wstring::npos) {
         return {};
     }
-    path.replace(slash + 1, std::wstring::npos, kHelpFile);
+    path.replace(slash + 1, std::wstring::npos, HelpFileName());
     return IsFile(::GetFileAttributesW(path.c_str())) ? path : std::wstring();
 }
 
@@ -37,14 +42,14 @@ std::wstring HelpFileBesideProgram() {
 void OpenHelpFile(HWND owner) {
     // A help file in the current directory comes first; a program started elsewhere, as from
     // the Start menu, opens its own copy.
-    if (!IsFile(::GetFileAttributesW(kHelpFile))) {
+    if (!IsFile(::GetFileAttributesW(HelpFileName()))) {
         if (const std::wstring installed = HelpFileBesideProgram(); !installed.empty()) {
             static_cast<void>(::ShellExecuteW(owner, L"open", installed.c_str(), nullptr, nullptr,
                                               SW_SHOWNORMAL));
             return;
         }
     }
-    static_cast<void>(::ShellExecuteW(owner, L"open", kHelpFile, nullptr, L"", SW_SHOWNORMAL));
+    static_cast<void>(::ShellExecuteW(owner, L"open", HelpFileName(), nullptr, L"", SW_SHOWNORMAL));
 }
 
 std::optional<std::string> CWin32DesktopShell::ChooseFolder(

@@ -1,5 +1,6 @@
 #include "win32/win_dialog.h"
 
+#include "i18n/message_catalog.h"
 #include "platform/win32/wide_text.h"
 #include "win32/win_app.h"
 
@@ -25,6 +26,27 @@ bool ReturnsResultDirectly(UINT message) {
         default:
             return false;
     }
+}
+
+// Shows a window's text in the user's language, when the catalog holds it.
+void TranslateWindowText(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    if (length <= 0) {
+        return;
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(window, text.data(), length + 1);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::string own = Utf8FromWide(text);
+    const std::string shown = Tr(own);
+    if (shown != own) {
+        ::SetWindowTextW(window, WideFromUtf8(shown).c_str());
+    }
+}
+
+BOOL CALLBACK TranslateChild(HWND child, LPARAM /*unused*/) {
+    TranslateWindowText(child);
+    return TRUE;
 }
 
 }  // namespace
@@ -145,6 +167,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
 
 INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
+        // The template's texts (its Japanese) in the user's language, before any field is
+        // filled.
+        TranslateWindowText(m_window);
+        ::EnumChildWindows(m_window, TranslateChild, 0);
         CenterWindow();
         return OnInitDialog();
     }

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "i18n/message_catalog.h"
 #include "platform/win32/wide_text.h"
 
 namespace quorvan {
@@ -62,8 +63,12 @@ MessageAnswer AnswerFor(MessageButtons buttons, int result) {
 }
 
 MessageAnswer CWin32RunUi::ShowMessage(const MessageRequest& request) {
-    const std::string& caption = request.caption.empty() ? m_applicationName : request.caption;
-    const int result = ::MessageBoxW(m_owner, WideFromUtf8(MessageBoxText(request)).c_str(),
+    // The box's words in the user's language; the detail (a path and the system's reason) as it
+    // is.
+    const std::string caption = request.caption.empty() ? m_applicationName : Tr(request.caption);
+    MessageRequest shown = request;
+    shown.text = Tr(request.text);
+    const int result = ::MessageBoxW(m_owner, WideFromUtf8(MessageBoxText(shown)).c_str(),
                                      WideFromUtf8(caption).c_str(), MessageBoxType(request));
     return AnswerFor(request.buttons, result);
 }

@@ -18,6 +18,7 @@
 #include "app/log_dialog_ui.h"
 #include "convert/convert_params.h"
 #include "dialog/log_app.h"
+#include "i18n/message_catalog.h"
 #include "params/param_string.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "platform/posix/posix_file_system.h"
@@ -678,6 +679,104 @@ TEST_F(LogDialogTest, HelpOpensTheHelpFileOfTheCurrentDirectory) {
         testing::ClickOn(*dialog->FindWindow(kIdHelp));
         ASSERT_TRUE(testing::PumpUntil([&] { return shell.opened.size() == 1; }));
         EXPECT_EQ(shell.opened[0], (temp.Path() / "Quorvan.txt").string());
+    });
+}
+
+}  // namespace
+}  // namespace quorvan
+
+namespace quorvan {
+namespace {
+
+// The English catalog as the build tree holds it, made the process's for one test: the dialog
+// under any locale that is not Japanese.
+class CEnglishCatalog {
+  public:
+    CEnglishCatalog() {
+        const std::string bytes = test::ReadFile(std::filesystem::path(QUORVAN_BINARY_DIR) /
+                                                 "share/locale/en/LC_MESSAGES/quorvan.mo");
+        CMessageCatalog catalog;
+        loaded = catalog.Parse(bytes) && catalog.Size() > 0;
+        UseMessageCatalog(std::move(catalog));
+    }
+    ~CEnglishCatalog() { UseMessageCatalog(CMessageCatalog{}); }
+    bool loaded = false;
+};
+
+// A control's text without its mnemonic mark, as it is drawn.
+wxString Drawn(const wxString& label) {
+    return wxControl::RemoveMnemonics(label);
+}
+
+TEST_F(RunFromDialogTest, UnderAnEnglishLocaleTheDialogAndItsBoxesSpeakEnglishAndFit) {
+    const CEnglishCatalog english;
+    ASSERT_TRUE(english.loaded);
+    const std::string missingLog = (m_temp.Path() / "missing.log").string();
+    CModalAnswers answers;
+    auto dialog =
+        MakeDialog("\"F\" \"G\" \"1\" \"R\" \"" + missingLog + "\" \"" + m_output.string() + "\"");
+    RunModal(*dialog, [&] {
+        EXPECT_EQ(dialog->GetTitle().utf8_string(), "Mirukatosu HTML Log Maker");
+        struct Label {
+            int id;
+            const char* text;
+        };
+        const Label labels[] = {
+            {kIdBrowseInput, "&1 Find..."},      {kIdBrowseOutput, "&2 Find..."},
+            {kIdTreeOne, "One (tree.html)"},     {kIdMessageThread, "Per thread (xNNNNN.html)"},
+            {kIdOk, "Create HTML log!"},         {kIdCancel, "E&xit"},
+            {kIdShortcutMenu, "Shortcut (&F)▼"}, {kIdHelp, "&Help"},
+        };
+        for (const Label& label : labels) {
+            SCOPED_TRACE(label.text);
+            EXPECT_EQ(dialog->FindWindow(label.id)->GetLabel().utf8_string(), label.text);
+        }
+        // Every text fits the field the template gives it (a radio button's text beside its
+        // indicator, a button's inside its frame).
+        std::vector<std::string> seen;
+        for (wxWindow* child : dialog->GetChildren()) {
+            const wxString label = child->GetLabel();
+            if (label.empty() || dynamic_cast<wxTextCtrl*>(child) != nullptr) {
+                continue;
+            }
+            seen.push_back(label.utf8_string());
+            SCOPED_TRACE(label.utf8_string());
+            const int text = child->GetTextExtent(Drawn(label)).x;
+            const int room = child->GetSize().x;
+            if (dynamic_cast<wxRadioButton*>(child) != nullptr) {
+                EXPECT_LE(text + 20, room);
+            } else if (dynamic_cast<wxButton*>(child) != nullptr) {
+                EXPECT_LE(text + 8, room);
+            } else if (dynamic_cast<wxStaticBox*>(child) == nullptr) {
+                EXPECT_LE(text, room);
+            }
+            // No Japanese is left: every character is ASCII but the arrows.
+            for (const wxUniChar c : Drawn(label)) {
+                EXPECT_TRUE(c < 0x80 || c == 0x25bc || c == 0x2192) << label.utf8_string();
+            }
+        }
+        EXPECT_GE(seen.size(), 20u);
+        ASSERT_TRUE(testing::SaveScreenshot(*dialog, kScreenshots / "dialog-en.png"));
+
+        // Enter starts the run; its failure box speaks English, the path and reason as given.
+        dialog->FindWindow(kIdForumName)->SetFocus();
+        testing::Settle(50);
+        testing::PressKey(WXK_RETURN);
+        ASSERT_TRUE(testing::PumpUntil([&] { return answers.messages.size() == 1; }));
+        EXPECT_EQ(answers.messages[0].text, "The input file cannot be opened.\n" + missingLog +
+                                                ": No such file or directory");
+        EXPECT_EQ(answers.messages[0].caption, "Quorvan");
+    });
+}
+
+// The about box in English too.
+TEST_F(LogDialogTest, UnderAnEnglishLocaleTheAboutBoxSpeaksEnglish) {
+    const CEnglishCatalog english;
+    ASSERT_TRUE(english.loaded);
+    CAboutDlg about(nullptr, *m_codec);
+    RunModal(about, [&] {
+        EXPECT_EQ(about.GetTitle().utf8_string(), "About Quorvan");
+        ASSERT_TRUE(testing::SaveScreenshot(about, kScreenshots / "about-en.png"));
     });
 }
 

@@ -48,6 +48,9 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The locale whose language is the conversion's own: its messages as the dialogs show them.
+constexpr const char* kJapaneseLocale = "ja_JP.UTF-8";
+
 struct Result {
     int status = -1;
     std::string out;
@@ -97,6 +100,9 @@ class CliTest : public ::testing::Test {
             if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) {
                 _exit(127);
             }
+            if (!locale.empty()) {
+                setenv("LC_ALL", locale.c_str(), 1);
+            }
             // As nohup leaves SIGHUP, or a shell a background job's SIGINT: ignored across exec.
             if (ignoredSignal != 0 && signal(ignoredSignal, SIG_IGN) == SIG_ERR) {
                 _exit(127);
@@ -142,6 +148,7 @@ class CliTest : public ::testing::Test {
     fs::path log;
     fs::path workDir;       // where the program runs; empty: root
     int ignoredSignal = 0;  // a signal the program starts with ignored; 0: none
+    std::string locale;     // LC_ALL for the program; empty: the test's own environment
 };
 
 TEST_F(CliTest, ConvertsTheSampleLogAndPrintsTheFramePage) {
@@ -198,6 +205,7 @@ TEST_F(CliTest, TheLogInTheOutputFolderSurvivesTheEmptying) {
 }
 
 TEST_F(CliTest, ASecondRunIntoABusyFolderIsRefused) {
+    locale = kJapaneseLocale;  // the run's messages in their own words
     std::ofstream(out / "mine.txt") << "keep me";
     // This process stands for a run that is writing the folder: it holds the folder's lock.
     const int held = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -220,6 +228,7 @@ TEST_F(CliTest, ASecondRunIntoABusyFolderIsRefused) {
 }
 
 TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
+    locale = kJapaneseLocale;  // the run's messages in their own words
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -247,6 +256,7 @@ TEST_F(CliTest, ExitStatusTellsFailureAndUsage) {
 }
 
 TEST_F(CliTest, FailuresNameTheFileAndTheSystemsReason) {
+    locale = kJapaneseLocale;  // the run's messages in their own words
     // A folder in the place of the output file: even the superuser cannot open it.
     fs::create_directories(out / "mes.html");
     const Result result = Run({"--yes", "F", "G", "1", "R", log.string(), out.string(), "0", "0"});
@@ -538,6 +548,7 @@ TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
         file << "00001 03/01/05 12:00 ABC01234           Title\r\n";
         file << std::string(40'000'000, '<') << "\r\n";
     }
+    locale = kJapaneseLocale;
     const Result result =
         Run({"--yes", "F", "G", "1", "R", huge.string(), out.string(), "0", "0"}, 40u << 20);
     EXPECT_EQ(result.status, 1) << "-1: ended by a signal\n" << result.err;
@@ -548,6 +559,7 @@ TEST_F(CliTest, RunningOutOfMemoryEndsTheRunWithItsMessageNotAnAbort) {
 }
 
 TEST_F(CliTest, SavedShortcutIsReadBackByAnIndependentReaderAndByTheConverter) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     std::vector<std::string> args = {"--save-shortcut"};
     for (const std::string& arg : SampleArgs("1", "2")) {
         args.push_back(arg);
@@ -618,6 +630,7 @@ TEST_F(CliTest, NamesAreKeptUpToTheirCapacityInShiftJisAndACutIsReported) {
 }
 
 TEST_F(CliTest, AShortcutThatWouldNotComeBackAsGivenIsNotSaved) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     struct Case {
         std::vector<std::string> positions;
         const char* message;
@@ -664,6 +677,7 @@ std::vector<std::pair<std::string, std::string>> Archive(const fs::path& folder)
 // A shortcut names the same files wherever it is used later: saved in A/ with relative paths
 // and used from B/, it converts into A/out/ and leaves B/out/ as it was, byte for byte.
 TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     const fs::path a = root / "A";
     const fs::path b = root / "B";
     for (const fs::path& folder : {a / "out", b / "out"}) {
@@ -680,18 +694,15 @@ TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
     };
     const Case cases[] = {
         {"relative", "room.log", "out",
-         "quorvan-convert: note: LOG \"room.log\" is relative; the shortcut holds it as the "
-         "absolute path \"" +
+         "quorvan-convert: 注意: LOG「room.log」は相対パスです。ショートカットには絶対パス「" +
              (a / "room.log").string() +
-             "\"\n"
-             "quorvan-convert: note: OUTPUT-FOLDER \"out\" is relative; the shortcut holds it as "
-             "the "
-             "absolute path \"" +
-             (a / "out").string() + "\"\n"},
+             "」として保存します\n"
+             "quorvan-convert: 注意: OUTPUT-FOLDER「out」は相対パスです。ショートカットには絶対"
+             "パス「" +
+             (a / "out").string() + "」として保存します\n"},
         {"dot-relative", "./room.log", (a / "out").string(),
-         "quorvan-convert: note: LOG \"./room.log\" is relative; the shortcut holds it as the "
-         "absolute path \"" +
-             (a / "./room.log").string() + "\"\n"},
+         "quorvan-convert: 注意: LOG「./room.log」は相対パスです。ショートカットには絶対パス「" +
+             (a / "./room.log").string() + "」として保存します\n"},
         {"absolute", (a / "room.log").string(), (a / "out/").string(), ""},
     };
     const std::string name = "HTML形式ログ作成 - FHOBBY_12.lnk";
@@ -718,6 +729,7 @@ TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
 // The names a shortcut keeps are those a run keeps, cut by the same rule and said in the same
 // words; a run from the shortcut gives the same archive title as a run from the command line.
 TEST_F(CliTest, AShortcutKeepsTheNamesARunKeepsAndSaysWhatItCuts) {
+    locale = kJapaneseLocale;  // the shortcut's messages in their own words
     const auto kanji = [](int count, const char* one) {
         std::string text;
         for (int i = 0; i < count; ++i) {
@@ -737,15 +749,13 @@ TEST_F(CliTest, AShortcutKeepsTheNamesARunKeepsAndSaysWhatItCuts) {
         {kanji(50, "あ"), "FHOBBY", kanji(50, "\x82\xa0") + "\x81^R", "", "FHOBBY"},
         // 64 are 128: 63 kept, not the 42 that fit 127 UTF-8 bytes.
         {kanji(64, "あ"), "FHOBBY", kanji(63, "\x82\xa0") + "\x81^R",
-         "quorvan-convert: note: the forum name is longer than 127 bytes in Shift-JIS; it is cut "
-         "to \"" +
-             kanji(63, "あ") + "\"\n",
+         "quorvan-convert: 注意: フォーラム名が Shift-JIS で 127 バイトより長いため、「" +
+             kanji(63, "あ") + "」に切り詰めます\n",
          "FHOBBY"},
         // The GO name holds 79 bytes: 39 kanji, and the file is named with what is kept.
         {"F", kanji(40, "い"), "F\x81^R",
-         "quorvan-convert: note: the GO name is longer than 79 bytes in Shift-JIS; it is cut to "
-         "\"" +
-             kanji(39, "い") + "\"\n",
+         "quorvan-convert: 注意: フォーラムGO名が Shift-JIS で 79 バイトより長いため、「" +
+             kanji(39, "い") + "」に切り詰めます\n",
          kanji(39, "い")},
     };
     for (const Case& c : cases) {

@@ -28,6 +28,9 @@ using test::ReadFile;
 
 const fs::path kSampleLog = fs::path(QUORVAN_SOURCE_DIR) / "examples" / "sample.log";
 const std::string kTryHelp = "Try 'quorvan-convert --help' for more information.\n";
+const std::string kTryHelpJa = "詳しくは 'quorvan-convert --help' を実行してください。\n";
+// The program speaks one language per run, chosen by the locale: the tests' own is English.
+const std::vector<std::string> kJapanese = {"LC_ALL=ja_JP.UTF-8"};
 
 constexpr auto Put = test::PutFile;
 
@@ -164,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  kSampleLog.string(), root.string()};
              },
              1, "",
-             "quorvan-convert: ROOTに、HTML形式ログ作成 - G_1.lnk を作成できませんでした。 "
+             "quorvan-convert: In ROOT, HTML形式ログ作成 - G_1.lnk could not be created. "
              "(ROOT/HTML形式ログ作成 - G_1.lnk: Is a directory)\n"},
         Case{"NoOpenerToStart",
              [](const fs::path& root) {
@@ -195,6 +198,141 @@ INSTANTIATE_TEST_SUITE_P(
              0, "web/index.html\n", ""}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// The same rows under a Japanese locale: every line in Japanese, the conversion's and the
+// dialog's own texts exactly as the dialogs show them; and a run's failure in each language.
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ConventionsCliTest,
+    ::testing::Values(
+        Case{"NoArgumentsGiveTheSynopsisJa",
+             [](const fs::path&) { return std::vector<std::string>{}; }, 2, "",
+             "使い方: quorvan-convert [OPTION]... [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG "
+             "OUTPUT-FOLDER\n"
+             "                       [TREE-DIGIT [MESSAGE-DIGIT]]\n"
+             "  または: quorvan-convert [OPTION]... --shortcut FILE\n"
+             "  または: quorvan-convert --save-shortcut [--] FORUM GO ROOM-NUMBER ROOM-NAME LOG\n"
+             "                       OUTPUT-FOLDER [TREE-DIGIT [MESSAGE-DIGIT]]\n"
+             "  または: quorvan-convert [OPTION]... --site SITE-FOLDER [--] LIST [TREE-DIGIT\n"
+             "                       MESSAGE-DIGIT]\n" +
+                 kTryHelpJa,
+             kJapanese},
+        Case{"TooFewPositionsJa",
+             [](const fs::path&) {
+                 return std::vector<std::string>{"F", "G", "1"};
+             },
+             2, "",
+             "quorvan-convert: LOG と OUTPUT-FOLDER がありません: 変換には 6 つ以上の位置引数が"
+             "必要です\n" +
+                 kTryHelpJa,
+             kJapanese},
+        Case{"UnknownOptionJa", [](const fs::path&) { return std::vector<std::string>{"--bogus"}; },
+             2, "", "quorvan-convert: 不明なオプション '--bogus'\n" + kTryHelpJa, kJapanese},
+        Case{"DigitOutOfRangeJa",
+             [](const fs::path& root) {
+                 auto args = WithOut(root, Convert({}));
+                 args.push_back("7");
+                 return args;
+             },
+             2, "", "quorvan-convert: TREE-DIGIT は 0、1、2 のいずれかです\n" + kTryHelpJa,
+             kJapanese},
+        Case{"ArgumentNotUtf8Ja",
+             [](const fs::path&) {
+                 return std::vector<std::string>{"F", "G", "\x82\xa0", "R", "l", "o"};
+             },
+             2, "", "quorvan-convert: 引数 3 が UTF-8 のテキストではありません\n" + kTryHelpJa,
+             kJapanese},
+        Case{"SuccessIsQuietJa",
+             [](const fs::path& root) { return WithOut(root, Convert({"--yes"})); }, 0,
+             "out/index.html\n", "", kJapanese},
+        Case{"TheQuestionSaysWhatItWouldDeleteJa",
+             [](const fs::path& root) {
+                 for (const char* name : {"a.html", "b.html", "c.html", "d.html"}) {
+                     Put(root / "out" / name, "old");
+                 }
+                 return Convert({});
+             },
+             3, "",
+             "quorvan-convert: out/ の 4 個のファイル（a.html, b.html, c.html ほか 1 個）を削除"
+             "してよいかを尋ねる端末がありません。何も削除しませんでした（--yes で許可、"
+             "--dry-run で一覧）\n",
+             kJapanese},
+        Case{"AMissingShortcutJa",
+             [](const fs::path&) {
+                 return std::vector<std::string>{"--shortcut", "missing.lnk"};
+             },
+             1, "",
+             "quorvan-convert: パラメータ用ショートカットを読み込めません（missing.lnk: No such "
+             "file or directory）\n",
+             kJapanese},
+        Case{"AShortcutWhoseNameIsTakenByAFolderJa",
+             [](const fs::path& root) {
+                 fs::create_directories(root / "HTML形式ログ作成 - G_1.lnk");
+                 return std::vector<std::string>{"--save-shortcut",   "F",          "G", "1", "R",
+                                                 kSampleLog.string(), root.string()};
+             },
+             1, "",
+             "quorvan-convert: ROOTに、HTML形式ログ作成 - G_1.lnk を作成できませんでした。 "
+             "(ROOT/HTML形式ログ作成 - G_1.lnk: Is a directory)\n",
+             kJapanese},
+        Case{"NoOpenerToStartJa",
+             [](const fs::path& root) {
+                 return WithOut(root, Convert({"--yes", "--open"}));
+             },
+             0,
+             "out/index.html\n",
+             "quorvan-convert: out/index.html を開くデスクトップのプログラム（xdg-open）を起動"
+             "できませんでした\n",
+             {"PATH=ROOT/no-such-folder", "LC_ALL=ja_JP.UTF-8"}},
+        Case{"ASiteThatGoesWellIsQuietJa",
+             [](const fs::path& root) {
+                 Put(root / "rooms.tsv", "F\tG\t1\tR\t" + kSampleLog.string() + "\n");
+                 return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
+             },
+             0, "web/index.html\n", "", kJapanese},
+        // One language per run: the run's own failure in the run's language.
+        Case{
+            "AMissingLogJa",
+            [](const fs::path& root) {
+                fs::create_directories(root / "out");
+                return std::vector<std::string>{"--yes", "F", "G", "1", "R", "missing.log", "out"};
+            },
+            1, "",
+            "quorvan-convert: 入力用のファイルがオープンできません。 (missing.log: No such file or "
+            "directory)\n",
+            kJapanese},
+        Case{"AMissingLogEn",
+             [](const fs::path& root) {
+                 fs::create_directories(root / "out");
+                 return std::vector<std::string>{"--yes", "F", "G", "1", "R", "missing.log", "out"};
+             },
+             1, "",
+             "quorvan-convert: The input file cannot be opened. (missing.log: No such file or "
+             "directory)\n"},
+        // C and POSIX are English too, as is a locale of any other language.
+        Case{"UnknownOptionUnderC",
+             [](const fs::path&) { return std::vector<std::string>{"--bogus"}; },
+             2,
+             "",
+             "quorvan-convert: unknown option '--bogus'\n" + kTryHelp,
+             {"LC_ALL=C"}},
+        Case{"AMissingLogUnderFrench",
+             [](const fs::path& root) {
+                 fs::create_directories(root / "out");
+                 return std::vector<std::string>{"--yes", "F", "G", "1", "R", "missing.log", "out"};
+             },
+             1,
+             "",
+             "quorvan-convert: The input file cannot be opened. (missing.log: No such file or "
+             "directory)\n",
+             {"LC_ALL=", "LANG=fr_FR.UTF-8"}},
+        // LANGUAGE, as gettext reads it, picks the language under a locale that is not C.
+        Case{"LanguageChosenByLanguage",
+             [](const fs::path&) { return std::vector<std::string>{"--bogus"}; },
+             2,
+             "",
+             "quorvan-convert: 不明なオプション '--bogus'\n" + kTryHelpJa,
+             {"LC_ALL=en_US.UTF-8", "LANGUAGE=ja:en"}}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
 // Every file below `folder` with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -220,6 +358,38 @@ std::set<std::string> Listed(const std::string& out, const std::string& verb) {
         }
     }
     return paths;
+}
+
+// The archive is never translated: under every locale the run writes the same bytes, with --search
+// and --icons too.
+TEST(LanguageTest, TheArchiveIsTheSameUnderEveryLocale) {
+    test::CTempFolder temp;
+    const fs::path root = temp.Path();
+    std::map<std::string, std::string> first;
+    for (const char* locale : {"ja_JP.UTF-8", "en_US.UTF-8", "C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        const fs::path site = root / locale;
+        fs::create_directories(site / "archive" / "room");
+        const test::ProgramResult result =
+            test::RunProgram(QUORVAN_CONVERT_PATH, site,
+                             {"--yes", "--icons", "--search", "趣味のフォーラム", "FHOBBY", "12",
+                              "雑談会議室", kSampleLog.string(), "archive/room", "2", "3"},
+                             {std::string("LC_ALL=") + locale});
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::map<std::string, std::string> files;
+        for (const auto& [path, bytes] : Snapshot(site)) {
+            if (path.find("/stdout") == std::string::npos &&
+                path.find("/stderr") == std::string::npos) {
+                files[fs::relative(path, site).string()] = bytes;
+            }
+        }
+        if (first.empty()) {
+            first = files;
+            EXPECT_GT(first.size(), 10u);
+        } else {
+            EXPECT_EQ(files, first);
+        }
+    }
 }
 
 // A dry run changes nothing, and lists exactly what the real run then deletes and writes.

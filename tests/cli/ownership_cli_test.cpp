@@ -64,7 +64,8 @@ TEST_P(OwnershipCliTest, TheUsersFilesAreLeftAsTheyWere) {
         ASSERT_FALSE(before[name].empty()) << name;
     }
     const test::ProgramResult result =
-        test::RunProgram(QUORVAN_CONVERT_PATH, root, args, {"HOME=" + (root / "home").string()});
+        test::RunProgram(QUORVAN_CONVERT_PATH, root, args,
+                         {"HOME=" + (root / "home").string(), "LC_ALL=ja_JP.UTF-8"});
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     for (const auto& [name, bytes] : before) {

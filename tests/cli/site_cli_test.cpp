@@ -65,9 +65,13 @@ class SiteCliTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs quorvan-convert in `root` with no terminal on standard input.
-    Result Run(const std::vector<std::string>& args) {
-        const test::ProgramResult result = test::RunProgram(QUORVAN_CONVERT_PATH, root, args);
+    // Runs quorvan-convert in `root` with no terminal on standard input, under the test's locale
+    // or the one given.
+    Result Run(const std::vector<std::string>& args, const std::string& locale = {}) {
+        const test::ProgramResult result =
+            test::RunProgram(QUORVAN_CONVERT_PATH, root, args,
+                             locale.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"LC_ALL=" + locale});
         return {result.status, result.out, result.err};
     }
 
@@ -179,7 +183,8 @@ TEST_F(SiteCliTest, AListWithAMissingOrEmptyLogIsRefusedWholeBeforeAnythingIsMad
     std::ofstream(root / "empty.log", std::ios::binary) << "no posting here\n";
     const Result result =
         Run({"--site", site.string(), "--yes",
-             List("F\tG\t1\tR1\tmissing.log\nF\tG\t2\tR2\t" + log + "\nF\tG\t3\tR3\tempty.log\n")});
+             List("F\tG\t1\tR1\tmissing.log\nF\tG\t2\tR2\t" + log + "\nF\tG\t3\tR3\tempty.log\n")},
+            "ja_JP.UTF-8");  // the run's own message in its own words
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("quorvan-convert: line 1 (G/1): the log cannot be opened (" +
                               (root / "missing.log").string() + ": No such file or directory)"),

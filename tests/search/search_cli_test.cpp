@@ -92,7 +92,9 @@ TEST(SearchCliTest, ARerunReplacesItsSearchFolderWholeAndAForeignOneIsRefused) {
     // A search folder without the program's mark is the user's: nothing is asked or changed.
     fs::remove(out / "search" / ".quorvan-search");
     const std::string meta = ReadFile(out / "search" / "meta.js");
-    const test::ProgramResult refused = test::RunProgram(QUORVAN_CONVERT_PATH, temp.Path(), args);
+    // The refusal in the run's own words, as a Japanese locale shows them.
+    const test::ProgramResult refused =
+        test::RunProgram(QUORVAN_CONVERT_PATH, temp.Path(), args, {"LC_ALL=ja_JP.UTF-8"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
               "quorvan-convert: 出力先フォルダにある search フォルダは、このプログラムが書いたもの"

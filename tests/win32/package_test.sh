@@ -26,8 +26,9 @@ drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Quorvan"
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvan.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvan'
-files=(Quorvan.exe Quorvan.txt _image/rootmes1.gif _image/rootmes2.gif _image/rootmes4.gif
-       _image/leafmes1.gif _image/leafmes2.gif _image/leafmes4.gif)
+files=(Quorvan.exe Quorvan.txt Quorvan-en.txt _image/rootmes1.gif _image/rootmes2.gif _image/rootmes4.gif
+       _image/leafmes1.gif _image/leafmes2.gif _image/leafmes4.gif
+       locale/en/LC_MESSAGES/quorvan.mo locale/ja/LC_MESSAGES/quorvan.mo)
 main_caption='^ミルカトス・HTML形式ログ作成ソフト$'
 
 failures=0
