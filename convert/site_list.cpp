@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "html/output_path.h"
+#include "i18n/message_catalog.h"
 #include "platform/utf8.h"
 
 namespace quorvan {
@@ -48,47 +49,61 @@ std::string FoldCase(std::string_view name) {
     return folded;
 }
 
-// Why `name` cannot be a folder of the site, or nullptr if it can.
-const char* FolderNameFault(std::string_view name) {
+// The sentences that say why a field's name cannot be a folder of the site, one per fault.
+struct FolderNameFaults {
+    const char* empty;
+    const char* dots;
+    const char* space;
+    const char* separator;
+    const char* control;
+};
+
+constexpr FolderNameFaults kGoNameFaults = {
+    TrLater("the GO name is empty"),
+    TrLater("the GO name is \".\" or \"..\", which names no folder of its own"),
+    TrLater("the GO name begins or ends with a space"),
+    TrLater("the GO name holds a path separator ('/' or '\\')"),
+    TrLater("the GO name holds a control character"),
+};
+
+constexpr FolderNameFaults kRoomNumberFaults = {
+    TrLater("the room number is empty"),
+    TrLater("the room number is \".\" or \"..\", which names no folder of its own"),
+    TrLater("the room number begins or ends with a space"),
+    TrLater("the room number holds a path separator ('/' or '\\')"),
+    TrLater("the room number holds a control character"),
+};
+
+// Why `name` cannot be a folder of the site, as one of `faults`, or nullptr if it can.
+const char* FolderNameFault(std::string_view name, const FolderNameFaults& faults) {
     if (name.empty()) {
-        return "is empty";
+        return faults.empty;
     }
     if (name == "." || name == "..") {
-        return "is \".\" or \"..\", which names no folder of its own";
+        return faults.dots;
     }
     // A space at either end is invisible in a list and dropped by some file systems: the folder
     // would not be the one the list seems to name.
     if (name.front() == ' ' || name.back() == ' ') {
-        return "begins or ends with a space";
+        return faults.space;
     }
     for (const char byte : name) {
         const auto c = static_cast<unsigned char>(byte);
         if (c == '/' || c == '\\') {
-            return "holds a path separator ('/' or '\\')";
+            return faults.separator;
         }
         if (c < 0x20 || c == 0x7F) {
-            return "holds a control character";
+            return faults.control;
         }
     }
     return nullptr;
 }
 
-std::string LineProblem(int line, const std::string& text) {
-    return "line " + std::to_string(line) + ": " + text;
-}
-
-// The line number of a LineProblem text; 0 for a problem of the whole list.
-int ProblemLine(std::string_view problem) {
-    constexpr std::string_view kLine = "line ";
+// One fault of the list, in the user's language; `line` 0 for a fault of the whole list.
+struct ListProblem {
     int line = 0;
-    if (problem.substr(0, kLine.size()) == kLine) {
-        for (std::size_t i = kLine.size();
-             i < problem.size() && problem[i] >= '0' && problem[i] <= '9'; ++i) {
-            line = line * 10 + (problem[i] - '0');
-        }
-    }
-    return line;
-}
+    std::string text;
+};
 
 // The next line of `text` (without its LF, nor a CR before it); false at the end.
 bool NextListLine(std::string_view& text, std::string_view& line) {
@@ -119,26 +134,27 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 // The parameter set of one list line, or the line's faults in `problems`.
 bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFolderPrefix,
                   std::string_view sitePrefix, int treeMode, int messageMode,
-                  const TextCodec& codec, SiteRoom& room, std::vector<std::string>& problems) {
+                  const TextCodec& codec, SiteRoom& room, std::vector<ListProblem>& problems) {
     const std::size_t problemsBefore = problems.size();
-    const auto problem = [&](const std::string& text) {
-        problems.push_back(LineProblem(lineNumber, text));
+    const auto problem = [&](std::string text) {
+        problems.push_back({lineNumber, std::move(text)});
     };
     // A NUL would end a path or a name early wherever the system reads it.
     if (line.find('\0') != std::string_view::npos) {
-        problem("holds a NUL byte");
+        problem(Tr("holds a NUL byte"));
         return false;
     }
     std::string native;
     if (!Utf8ToNative(codec, line, native)) {
-        problem("not UTF-8 text");
+        problem(Tr("not UTF-8 text"));
         return false;
     }
     const std::vector<std::string_view> fields = SplitFields(native);
     if (fields.size() != 5 && fields.size() != 7) {
-        problem("has " + std::to_string(fields.size()) +
-                " fields; a room needs 5 (FORUM, GO, ROOM-NUMBER, ROOM-NAME, LOG), or 7 with "
-                "TREE-DIGIT and MESSAGE-DIGIT, split by TABs");
+        problem(FormatText(Tr("has %zu fields; a room needs 5 (FORUM, GO, ROOM-NUMBER, "
+                              "ROOM-NAME, LOG), or 7 with TREE-DIGIT and MESSAGE-DIGIT, split "
+                              "by TABs"),
+                           fields.size()));
         return false;
     }
     room.line = lineNumber;
@@ -149,10 +165,10 @@ bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFo
     params.RoomName = fields[3];
     if (fields.size() == 7) {
         if (!ParseModeDigit(fields[5], 2, treeMode)) {
-            problem("TREE-DIGIT must be 0, 1 or 2");
+            problem(Tr("TREE-DIGIT must be 0, 1 or 2"));
         }
         if (!ParseModeDigit(fields[6], 3, messageMode)) {
-            problem("MESSAGE-DIGIT must be 0, 1, 2 or 3");
+            problem(Tr("MESSAGE-DIGIT must be 0, 1, 2 or 3"));
         }
     }
     // Both digits were checked against the modes' documented values.
@@ -160,50 +176,56 @@ bool ReadListLine(int lineNumber, std::string_view line, std::string_view listFo
     params.MessageMode = static_cast<MessageMode>(messageMode);
 
     const struct {
-        const char* what;
+        const char* tooLong;  // a format of the capacity
         const std::string& text;
         std::size_t capacity;
     } names[] = {
-        {"the forum name", params.ForumName, ConvertParams::kForumNameCapacity},
-        {"the GO name", params.ForumGoName, ConvertParams::kForumGoNameCapacity},
-        {"the room number", params.RoomNumber, ConvertParams::kRoomNumberCapacity},
-        {"the room name", params.RoomName, ConvertParams::kRoomNameCapacity},
+        {TrLater("the forum name is longer than %zu bytes in Shift-JIS"), params.ForumName,
+         ConvertParams::kForumNameCapacity},
+        {TrLater("the GO name is longer than %zu bytes in Shift-JIS"), params.ForumGoName,
+         ConvertParams::kForumGoNameCapacity},
+        {TrLater("the room number is longer than %zu bytes in Shift-JIS"), params.RoomNumber,
+         ConvertParams::kRoomNumberCapacity},
+        {TrLater("the room name is longer than %zu bytes in Shift-JIS"), params.RoomName,
+         ConvertParams::kRoomNameCapacity},
     };
     for (const auto& name : names) {
         if (FitCp932(codec, name.text, name.capacity) < name.text.size()) {
-            problem(std::string(name.what) + " is longer than " + std::to_string(name.capacity) +
-                    " bytes in Shift-JIS");
+            problem(FormatText(Tr(name.tooLong), name.capacity));
         }
     }
-    if (const char* fault = FolderNameFault(params.ForumGoName)) {
-        problem(std::string("the GO name ") + fault);
-    } else if (FoldCase(params.ForumGoName) == kImageFolder ||
-               FoldCase(params.ForumGoName) == kListPageName) {
-        problem("the GO name \"" + params.ForumGoName + "\" is taken by the site's own " +
-                std::string(FoldCase(params.ForumGoName) == kImageFolder ? "icon folder"
-                                                                         : "index page"));
+    if (const char* fault = FolderNameFault(params.ForumGoName, kGoNameFaults)) {
+        problem(Tr(fault));
+    } else if (FoldCase(params.ForumGoName) == kImageFolder) {
+        problem(FormatText(Tr("the GO name \"%s\" is taken by the site's own icon folder"),
+                           params.ForumGoName.c_str()));
+    } else if (FoldCase(params.ForumGoName) == kListPageName) {
+        problem(FormatText(Tr("the GO name \"%s\" is taken by the site's own index page"),
+                           params.ForumGoName.c_str()));
     }
-    if (const char* fault = FolderNameFault(params.RoomNumber)) {
-        problem(std::string("the room number ") + fault);
+    if (const char* fault = FolderNameFault(params.RoomNumber, kRoomNumberFaults)) {
+        problem(Tr(fault));
     } else if (FoldCase(params.RoomNumber) == kListPageName) {
-        problem("the room number \"" + params.RoomNumber + "\" is taken by the forum's page");
+        problem(FormatText(Tr("the room number \"%s\" is taken by the forum's page"),
+                           params.RoomNumber.c_str()));
     }
 
     const std::string_view log = fields[4];
     if (log.empty()) {
-        problem("LOG is empty");
+        problem(Tr("LOG is empty"));
     }
     params.LogPath =
         IsAbsolutePath(log) ? std::string(log) : std::string(listFolderPrefix) + std::string(log);
     if (params.LogPath.size() > ConvertParams::kPathTextCapacity) {
-        problem("the log's path is longer than " +
-                std::to_string(ConvertParams::kPathTextCapacity) + " bytes");
+        problem(FormatText(Tr("the log's path is longer than %zu bytes"),
+                           ConvertParams::kPathTextCapacity));
     }
     params.OutputFolder =
         std::string(sitePrefix) + params.ForumGoName + kSeparator + params.RoomNumber;
     if (params.OutputFolder.size() > ConvertParams::kPathTextCapacity ||
         !OutputPath::Fits(FolderPrefix(params.OutputFolder, kNativePathStyle))) {
-        problem("the room's folder " + params.OutputFolder + " is too long a path");
+        problem(
+            FormatText(Tr("the room's folder %s is too long a path"), params.OutputFolder.c_str()));
     }
     return problems.size() == problemsBefore;
 }
@@ -227,6 +249,7 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
+    std::vector<ListProblem> found;
     std::string_view line;
     int lineNumber = 0;
     while (NextListLine(text, line)) {
@@ -238,13 +261,13 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
         // its fields.
         SiteRoom room;
         static_cast<void>(ReadListLine(lineNumber, line, listFolderPrefix, sitePrefix, treeMode,
-                                       messageMode, codec, room, problems));
+                                       messageMode, codec, room, found));
         if (room.line != 0) {
             rooms.push_back(std::move(room));
         }
     }
-    if (rooms.empty() && problems.empty()) {  // only comments and empty lines
-        problems.push_back("the list names no room");
+    if (rooms.empty() && found.empty()) {  // only comments and empty lines
+        found.push_back({0, Tr("the list names no room")});
     }
     // Across lines: one folder per room, and one forum name per GO name. Letter case aside, as
     // a file system that ignores it would take the names.
@@ -255,10 +278,9 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
         const auto [folder, newFolder] =
             folders.emplace(go + '/' + FoldCase(room.params.RoomNumber), &room);
         if (!newFolder) {
-            problems.push_back(
-                LineProblem(room.line, "the folder " + room.params.ForumGoName + kSeparator +
-                                           room.params.RoomNumber + " is line " +
-                                           std::to_string(folder->second->line) + "'s already"));
+            const std::string path = room.params.ForumGoName + kSeparator + room.params.RoomNumber;
+            found.push_back({room.line, FormatText(Tr("the folder %s is line %d's already"),
+                                                   path.c_str(), folder->second->line)});
         }
         const auto [forum, newForum] = forums.emplace(go, &room);
         const ConvertParams& first = forum->second->params;
@@ -266,22 +288,28 @@ bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
             continue;
         }
         if (first.ForumGoName != room.params.ForumGoName) {
-            problems.push_back(
-                LineProblem(room.line, "the GO name " + room.params.ForumGoName + " differs from " +
-                                           first.ForumGoName + " on line " +
-                                           std::to_string(forum->second->line) +
-                                           " only in letter case; give both the same"));
+            found.push_back(
+                {room.line, FormatText(Tr("the GO name %s differs from %s on line %d only in "
+                                          "letter case; give both the same"),
+                                       room.params.ForumGoName.c_str(), first.ForumGoName.c_str(),
+                                       forum->second->line)});
         } else if (first.ForumName != room.params.ForumName) {
-            problems.push_back(LineProblem(
-                room.line, "the forum of GO name " + room.params.ForumGoName + " is \"" +
-                               room.params.ForumName + "\" here but \"" + first.ForumName +
-                               "\" on line " + std::to_string(forum->second->line)));
+            found.push_back(
+                {room.line,
+                 FormatText(Tr("the forum of GO name %s is \"%s\" here but \"%s\" "
+                               "on line %d"),
+                            room.params.ForumGoName.c_str(), room.params.ForumName.c_str(),
+                            first.ForumName.c_str(), forum->second->line)});
         }
     }
     // In line order; the checks across lines come after the lines' own.
-    std::stable_sort(
-        problems.begin(), problems.end(),
-        [](const std::string& a, const std::string& b) { return ProblemLine(a) < ProblemLine(b); });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
+    for (const ListProblem& problem : found) {
+        problems.push_back(problem.line == 0
+                               ? problem.text
+                               : FormatText(Tr("line %d: %s"), problem.line, problem.text.c_str()));
+    }
     if (!problems.empty()) {
         rooms.clear();
         return false;

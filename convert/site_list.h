@@ -34,8 +34,8 @@ struct SiteRoom {
 // empty, "." or "..", hold a separator ('/' or '\'), a NUL or another control character, nor
 // name the site's _image or a list page (index.html); no two lines may name the same folder
 // (letter case aside), and the lines of one GO name must agree on the forum name. Returns
-// false with one message per fault in `problems` ("line N: ..."); `rooms` holds the rooms of a
-// list without faults.
+// false with one message per fault in `problems` ("line N: ...", in the process catalog's
+// language); `rooms` holds the rooms of a list without faults.
 bool ReadSiteList(std::string_view text, std::string_view listFolderPrefix,
                   std::string_view sitePrefix, int treeMode, int messageMode,
                   const TextCodec& codec, std::vector<SiteRoom>& rooms,

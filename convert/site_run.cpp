@@ -38,9 +38,10 @@ class CRoomUi final : public RunUi {
             return true;
         }
         MessageRequest refused;
-        refused.text = m_label + ": files came into " +
-                       (question.folders.empty() ? std::string() : question.folders[0].prefix) +
-                       " after the question; they are not deleted and the room is not converted";
+        refused.text = FormatText(
+            Tr("%s: files came into %s after the question; they are not deleted and the room is "
+               "not converted"),
+            m_label.c_str(), question.folders.empty() ? "" : question.folders[0].prefix.c_str());
         m_site.ShowMessage(refused);
         return false;
     }
@@ -48,17 +49,20 @@ class CRoomUi final : public RunUi {
     MessageAnswer ShowMessage(const MessageRequest& request) override {
         MessageRequest labelled = request;
         labelled.buttons = MessageButtons::kOk;
-        labelled.text = m_label + ": " + Tr(request.text);
+        const std::string text = Tr(request.text);
+        labelled.text = m_label + ": " + text;
         switch (request.buttons) {
             case MessageButtons::kOk:
                 m_site.ShowMessage(labelled);
                 return MessageAnswer::kOk;
             case MessageButtons::kYesNo:
-                labelled.text += " (not answered for the room: no)";
+                labelled.text = FormatText(Tr("%s: %s (not answered for the room: no)"),
+                                           m_label.c_str(), text.c_str());
                 m_site.ShowMessage(labelled);
                 return MessageAnswer::kNo;
             case MessageButtons::kOkCancel:
-                labelled.text += " (not answered for the room: cancel)";
+                labelled.text = FormatText(Tr("%s: %s (not answered for the room: cancel)"),
+                                           m_label.c_str(), text.c_str());
                 m_site.ShowMessage(labelled);
                 return MessageAnswer::kCancel;
         }
@@ -92,8 +96,8 @@ class CSite {
 
   private:
     static std::string Label(const SiteRoom& room) {
-        return "line " + std::to_string(room.line) + " (" + room.params.ForumGoName + kSeparator +
-               room.params.RoomNumber + ")";
+        const std::string folder = room.params.ForumGoName + kSeparator + room.params.RoomNumber;
+        return FormatText(Tr("line %d (%s)"), room.line, folder.c_str());
     }
     void Report(std::string text, std::string detail = {}) {
         MessageRequest request;
@@ -180,15 +184,17 @@ bool CSite::LogsHavePostings() {
             case LogCheck::kOk:
                 continue;
             case LogCheck::kOpenFailed:
-                Report(Label(room) + ": the log cannot be opened",
+                Report(FormatText(Tr("%s: the log cannot be opened"), Label(room).c_str()),
                        reason.empty() ? log : log + ": " + reason);
                 break;
             case LogCheck::kReadFailed:
-                Report(Label(room) + ": the log cannot be read",
+                Report(FormatText(Tr("%s: the log cannot be read"), Label(room).c_str()),
                        reason.empty() ? log : log + ": " + reason);
                 break;
             case LogCheck::kOutOfMemory:
-                Report(Label(room) + ": memory ran out while the log was checked", log);
+                Report(FormatText(Tr("%s: memory ran out while the log was checked"),
+                                  Label(room).c_str()),
+                       log);
                 break;
             case LogCheck::kNoPosting:
                 Report(Label(room) + ": " + Tr(m_codec.ToNative(messages::kNoPosting)), log);
@@ -219,7 +225,7 @@ bool CSite::FoldersAreTheirOwn() {
             break;  // the root: its ".." is itself
         }
         known.push_back(
-            {identity, level == 0 ? "the site folder" : "a folder that holds the site"});
+            {identity, level == 0 ? Tr("the site folder") : Tr("a folder that holds the site")});
         above += std::string("..") + kSeparator;
     }
     bool own = true;
@@ -229,12 +235,13 @@ bool CSite::FoldersAreTheirOwn() {
         }
         for (const Known& k : known) {
             if (k.identity == identity) {
-                Report("the forum folder " + forum + " is " + k.what +
-                       " (through a link); the site writes only into folders of its own");
+                Report(FormatText(Tr("the forum folder %s is %s (through a link); the site "
+                                     "writes only into folders of its own"),
+                                  forum.c_str(), k.what.c_str()));
                 own = false;
             }
         }
-        known.push_back({identity, "the forum folder " + forum});
+        known.push_back({identity, FormatText(Tr("the forum folder %s"), forum.c_str())});
     }
     for (const SiteRoom& room : m_rooms) {
         if (!m_fs.IdentityOf(room.params.OutputFolder, identity)) {
@@ -243,12 +250,14 @@ bool CSite::FoldersAreTheirOwn() {
         const auto found = std::find_if(known.begin(), known.end(),
                                         [&](const Known& k) { return k.identity == identity; });
         if (found != known.end()) {
-            Report(Label(room) + ": its folder " + room.params.OutputFolder + " is " + found->what +
-                   " (through a link); emptying it would delete what is not the room's");
+            Report(FormatText(Tr("%s: its folder %s is %s (through a link); emptying it would "
+                                 "delete what is not the room's"),
+                              Label(room).c_str(), room.params.OutputFolder.c_str(),
+                              found->what.c_str()));
             own = false;
             continue;
         }
-        known.push_back({identity, "the folder of " + Label(room)});
+        known.push_back({identity, FormatText(Tr("the folder of %s"), Label(room).c_str())});
     }
     return own;
 }
@@ -281,8 +290,9 @@ bool CSite::MayWrite() {
     FileIdentity identity;
     if (m_extras.search && m_fs.IdentityOf(search, identity) &&
         !IsOwnSearchFolder(m_fs, search + kSeparator)) {
-        Report("the site's folder " + search +
-               " was not written by this program; move it out of the way");
+        Report(FormatText(
+            Tr("the site's folder %s was not written by this program; move it out of the way"),
+            search.c_str()));
         return false;
     }
     std::vector<OwnershipFault> faults;
@@ -292,12 +302,12 @@ bool CSite::MayWrite() {
     for (const OwnershipFault& fault : faults) {
         switch (fault.kind) {
             case OwnershipFault::Kind::kSystemFolder:
-                Report("a room's folder is the root or the home folder, which is never emptied",
+                Report(Tr("a room's folder is the root or the home folder, which is never emptied"),
                        fault.path);
                 break;
             case OwnershipFault::Kind::kOutputIsInput:
-                Report("the site would write over " + fault.input + " (" + fault.path +
-                       "); move it out of the way");
+                Report(FormatText(Tr("the site would write over %s (%s); move it out of the way"),
+                                  fault.input.c_str(), fault.path.c_str()));
                 break;
         }
     }
@@ -332,7 +342,7 @@ bool CSite::WritePage(const std::string& path, const std::string& page) {
     std::string temporaryPath;
     std::unique_ptr<File> file = m_fs.CreateTemporaryBeside(path, temporaryPath);
     if (!file) {
-        Report("cannot write the page", FileDetail(path));
+        Report(Tr("cannot write the page"), FileDetail(path));
         return false;
     }
     const bool written = file->Write(page);
@@ -341,7 +351,7 @@ bool CSite::WritePage(const std::string& path, const std::string& page) {
     if (written && closed && m_fs.Rename(temporaryPath, path)) {
         return true;
     }
-    Report("cannot write the page", FileDetail(written && closed ? path : temporaryPath));
+    Report(Tr("cannot write the page"), FileDetail(written && closed ? path : temporaryPath));
     (void)m_fs.Delete(temporaryPath);
     return false;
 }
@@ -378,7 +388,7 @@ bool CSite::WriteSiteSearch() {
     if (status == PassStatus::kOk) {
         return true;
     }
-    Report("cannot write the site's search page", FileDetail(failedPath));
+    Report(Tr("cannot write the site's search page"), FileDetail(failedPath));
     return false;
 }
 
@@ -441,11 +451,13 @@ bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
             if (old != oldRooms.end() && HasArchive(forumPrefix + params.RoomNumber)) {
                 rows.push_back({{}, {}, 0, {}, {}, old->bytes});
                 forum.postings += old->count;
-                Report(Label(m_rooms[i]) +
-                       ": not converted this time; its archive from before stays listed");
+                Report(FormatText(Tr("%s: not converted this time; its archive from before "
+                                     "stays listed"),
+                                  Label(m_rooms[i]).c_str()));
             } else {
-                Report(Label(m_rooms[i]) +
-                       ": not converted this time, and there is no archive of it to list");
+                Report(FormatText(Tr("%s: not converted this time, and there is no archive of "
+                                     "it to list"),
+                                  Label(m_rooms[i]).c_str()));
             }
         }
         for (const ListPageRow& old : oldRooms) {
@@ -458,13 +470,13 @@ bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
             listedRooms.insert(old.linkSegment);
             rows.push_back({{}, {}, 0, {}, {}, old.bytes});
             forum.postings += old.count;
-            Report(forumPrefix + folder +
-                   " is no longer in the list; its archive stays and stays listed");
+            Report(FormatText(Tr("%s is no longer in the list; its archive stays and stays listed"),
+                              (forumPrefix + folder).c_str()));
         }
         if (rows.empty()) {
-            Report("no room of " + go +
-                   " has an archive: its forum page is left as it was and the site index does "
-                   "not list it");
+            Report(FormatText(Tr("no room of %s has an archive: its forum page is left as it "
+                                 "was and the site index does not list it"),
+                              go.c_str()));
             continue;
         }
         forum.rooms = rows.size();
@@ -488,10 +500,11 @@ bool CSite::WriteListPages(const std::vector<SiteRoomResult>& results) {
             continue;
         }
         forums.push_back({folder, {}, 0, 0, old.bytes});
-        Report(m_sitePrefix + folder + " is no longer in the list; its pages stay and stay listed");
+        Report(FormatText(Tr("%s is no longer in the list; its pages stay and stay listed"),
+                          (m_sitePrefix + folder).c_str()));
     }
     if (forums.empty()) {
-        Report("no forum page was written: the site index is left as it was");
+        Report(Tr("no forum page was written: the site index is left as it was"));
         return false;
     }
     return WritePage(indexPath, SiteIndexPage(m_codec, forums)) && allWritten;
@@ -509,7 +522,7 @@ bool CSite::HoldsNoFileTheSiteReads() {
     for (std::size_t i = 0; i < m_rooms.size(); ++i) {
         ownLogKnown[i] = m_fs.IdentityOf(m_rooms[i].params.LogPath, ownLogs[i]);
         if (ownLogKnown[i]) {
-            reads.push_back({ownLogs[i], "the log of line " + std::to_string(m_rooms[i].line)});
+            reads.push_back({ownLogs[i], FormatText(Tr("the log of line %d"), m_rooms[i].line)});
         }
     }
     for (const std::string& path : m_kept) {
@@ -533,10 +546,10 @@ bool CSite::HoldsNoFileTheSiteReads() {
             }
             for (const Read& read : reads) {
                 if (read.identity == identity) {
-                    Report(Label(m_rooms[i]) + ": its folder holds " + prefix + entry.name + " (" +
-                           read.what +
-                           "), which emptying the folder would delete; move it out "
-                           "of the folder");
+                    Report(FormatText(Tr("%s: its folder holds %s (%s), which emptying the "
+                                         "folder would delete; move it out of the folder"),
+                                      Label(m_rooms[i]).c_str(), (prefix + entry.name).c_str(),
+                                      read.what.c_str()));
                     clear = false;
                     break;
                 }
@@ -556,14 +569,16 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
         if (siteLock || m_fs.LockFolder(m_sitePrefix, siteLock) != FolderLockStatus::kBusy) {
             return true;
         }
-        Report("another site run is writing into " + m_sitePrefix + "; try again once it ended");
+        Report(FormatText(Tr("another site run is writing into %s; try again once it ended"),
+                          m_sitePrefix.c_str()));
         return false;
     };
     if (!lockSite()) {
         return SiteOutcome::kRefused;
     }
     for (const SiteRoom& room : m_rooms) {
-        AddInput(m_fs, room.params.LogPath, "the log of " + Label(room), m_inputs);
+        AddInput(m_fs, room.params.LogPath, FormatText(Tr("the log of %s"), Label(room).c_str()),
+                 m_inputs);
     }
     for (const std::string& path : m_kept) {
         AddInput(m_fs, path, path, m_inputs);
@@ -600,7 +615,7 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
     // The site folder itself, unless its prefix is a root ("/").
     const std::string siteFolder = m_sitePrefix.substr(0, m_sitePrefix.size() - 1);
     if (!siteFolder.empty() && siteFolder.back() != ':' && !EnsureFolder(siteFolder)) {
-        Report("cannot create the site folder", FileDetail(siteFolder));
+        Report(Tr("cannot create the site folder"), FileDetail(siteFolder));
         return SiteOutcome::kSomeFailed;
     }
     if (!lockSite()) {
@@ -615,7 +630,8 @@ SiteOutcome CSite::Run(std::vector<SiteRoomResult>& results) {
         const std::string forumFolder = m_sitePrefix + room.params.ForumGoName;
         for (const std::string& folder : {forumFolder, room.params.OutputFolder}) {
             if (!EnsureFolder(folder)) {
-                Report(label + ": cannot create the folder", FileDetail(folder));
+                Report(FormatText(Tr("%s: cannot create the folder"), label.c_str()),
+                       FileDetail(folder));
                 break;
             }
         }
