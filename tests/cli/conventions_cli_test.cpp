@@ -288,6 +288,76 @@ INSTANTIATE_TEST_SUITE_P(
                  return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
              },
              0, "web/index.html\n", "", kJapanese},
+        // A site's list, its refusals and its notes in the run's language too: every fault of
+        // the list on its line, the checks across lines after a line's own.
+        Case{"ASiteListWithFaultsJa",
+             [](const fs::path& root) {
+                 const std::string log = kSampleLog.string();
+                 Put(root / "rooms.tsv", "F\tG\t1\tR\t" + log + "\nF\tg\t2\tR\t" + log +
+                                             "\nF\tG\t3\tR\n# a comment\nF\t_image\t1\tR\t" + log +
+                                             "\nF2\tG\t1\tR\t" + log + "\t7\t1\n");
+                 return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
+             },
+             2, "",
+             "quorvan-convert: rooms.tsv: 2 行目: フォーラムGO名 g は 1 行目の G と大文字小文字"
+             "だけが違います。同じにしてください\n"
+             "quorvan-convert: rooms.tsv: 3 行目: 欄が 4 個あります。会議室には TAB で区切った 5 "
+             "つの欄（FORUM、GO、ROOM-NUMBER、ROOM-NAME、LOG）か、TREE-DIGIT と MESSAGE-DIGIT "
+             "を加えた 7 つの欄が必要です\n"
+             "quorvan-convert: rooms.tsv: 5 行目: フォーラムGO名「_image」はサイト自身のアイコン"
+             "のフォルダが使っています\n"
+             "quorvan-convert: rooms.tsv: 6 行目: TREE-DIGIT は 0、1、2 のいずれかです\n"
+             "quorvan-convert: rooms.tsv: 6 行目: フォルダ G/1 はすでに 1 行目のものです\n"
+             "quorvan-convert: rooms.tsv: 6 行目: フォーラムGO名 G のフォーラムが、ここでは"
+             "「F2」、1 行目では「F」です\n"
+             "quorvan-convert: 何も変換しませんでした。一覧の形式は --help を見てください\n",
+             kJapanese},
+        Case{"ASiteListThatNamesNoRoomJa",
+             [](const fs::path& root) {
+                 Put(root / "rooms.tsv", "# nothing yet\n\n");
+                 return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
+             },
+             2, "",
+             "quorvan-convert: rooms.tsv: 一覧に会議室が 1 つもありません\n"
+             "quorvan-convert: 何も変換しませんでした。一覧の形式は --help を見てください\n",
+             kJapanese},
+        // Refused before anything is asked or made: each room named by its line and folder.
+        Case{"ASiteRefusedJa",
+             [](const fs::path& root) {
+                 fs::create_directories(root / "web" / "G");
+                 fs::create_directory_symlink("..", root / "web" / "G" / "2");
+                 Put(root / "rooms.tsv",
+                     "F\tG\t1\tR\tmissing.log\nF\tG\t2\tR\t" + kSampleLog.string() + "\n");
+                 return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
+             },
+             2, "",
+             "quorvan-convert: 1 行目（G/1）: ログを開けません (missing.log: No such file or "
+             "directory)\n"
+             "quorvan-convert: 2 行目（G/2）: フォルダ web/G/2 は（リンクを通じて）サイトのフォルダ"
+             "です。空にすると会議室のものではないファイルを削除してしまいます\n"
+             "quorvan-convert: 何も変換しませんでした\n",
+             kJapanese},
+        // A dry run lists what the site would delete and write, and says its notes.
+        Case{"ASiteDryRunJa",
+             [](const fs::path& root) {
+                 Put(root / "rooms.tsv", "F\tG\t2\tR2\t" + kSampleLog.string() + "\n");
+                 const test::ProgramResult first = test::RunProgram(
+                     QUORVAN_CONVERT_PATH, root, {"--site", "web", "--yes", "rooms.tsv"});
+                 EXPECT_EQ(first.status, 0) << first.err;
+                 Put(root / "web" / "G" / "1" / "old.html", "old");
+                 Put(root / "rooms.tsv", "F\tG\t1\tR1\t" + kSampleLog.string() + "\n");
+                 return std::vector<std::string>{"--site", "web", "--dry-run", "rooms.tsv"};
+             },
+             0,
+             "delete web/G/1/old.html\n"
+             "write web/G/1/mes.html\n"
+             "write web/G/1/tree.html\n"
+             "write web/G/1/index.html\n"
+             "write web/G/index.html\n"
+             "write web/index.html\n",
+             "quorvan-convert: web/G/2 はもう一覧にありません。アーカイブは残し、フォーラムのページ"
+             "にも載せたままにします\n",
+             kJapanese},
         // One language per run: the run's own failure in the run's language.
         Case{
             "AMissingLogJa",

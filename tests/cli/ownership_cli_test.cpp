@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                  return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
              },
              0,
-             "web/G/2 is no longer in the list; its archive stays and stays listed",
+             "web/G/2 はもう一覧にありません。アーカイブは残し、フォーラムのページにも載せたまま"
+             "にします",
              {"web/G/2/index.html", "web/G/2/mes.html"},
              [](const fs::path& root) {
                  EXPECT_NE(ReadFile(root / "web" / "G" / "index.html").find("2/index.html"),
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                  return std::vector<std::string>{"--site", "web", "--yes", "rooms.tsv"};
              },
              2,
-             "line 1 (G/1): its folder web/G/1 is the site folder",
+             "1 行目（G/1）: フォルダ web/G/1 は（リンクを通じて）サイトのフォルダです。",
              {"web/index.html"}}),
     [](const ::testing::TestParamInfo<Case>& param) {
         std::string name;

@@ -184,13 +184,13 @@ TEST_F(SiteCliTest, AListWithAMissingOrEmptyLogIsRefusedWholeBeforeAnythingIsMad
     const Result result =
         Run({"--site", site.string(), "--yes",
              List("F\tG\t1\tR1\tmissing.log\nF\tG\t2\tR2\t" + log + "\nF\tG\t3\tR3\tempty.log\n")},
-            "ja_JP.UTF-8");  // the run's own message in its own words
+            "ja_JP.UTF-8");  // the site's and the conversion's messages in one language
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("quorvan-convert: line 1 (G/1): the log cannot be opened (" +
+    EXPECT_NE(result.err.find("quorvan-convert: 1 行目（G/1）: ログを開けません (" +
                               (root / "missing.log").string() + ": No such file or directory)"),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("quorvan-convert: line 3 (G/3): テキスト形式ログファイルの中に発言が"
+    EXPECT_NE(result.err.find("quorvan-convert: 3 行目（G/3）: テキスト形式ログファイルの中に発言が"
                               "１つもありませんでした。 (" +
                               (root / "empty.log").string() + ")"),
               std::string::npos)
