@@ -13,10 +13,10 @@
 #include "html/message_pages.h"
 #include "html/message_writer.h"
 #include "html/output_path.h"
-#include "html/pass_status.h"
 #include "html/tree_pages.h"
 #include "log/log_format.h"
 #include "log/log_reader.h"
+#include "platform/pass_status.h"
 #include "search/search_files.h"
 #include "threads/thread_table.h"
 

@@ -1,15 +1,13 @@
 #include "html/message_pages.h"
 
-#include <atomic>
 #include <cassert>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "html/decimal.h"
 #include "html/html_templates.h"
-#include "html/start_thread.h"
 #include "html/text_to_html.h"
+#include "platform/worker_threads.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
@@ -294,30 +292,28 @@ class CFootAppender {
     CFootAppender(const std::vector<std::string>& names, const std::string& prefix, FileSystem& fs)
         : m_names(names), m_prefix(prefix), m_fs(fs) {}
 
-    // Appends the feet; the helper thread's first failure is kept as this thread's.
-    PassStatus Run(const std::function<bool()>& stopRequested, std::string& failedName,
-                   std::string& failedReason) {
+    // Appends the feet; the first failure of either thread is the pass's, with the name of its
+    // file.
+    PassResult Run(const std::function<bool()>& stopRequested) {
         // The first question comes before there is a second thread to stop.
         if (stopRequested && stopRequested()) {
-            return PassStatus::kOk;
+            return {};
         }
         WorkOnTwoThreads([this] { Append({}); }, [&] { Append(stopRequested); });
-        failedName = m_failedName;
-        failedReason = m_failedReason;
-        return m_status;
+        return m_failure.Result();
     }
 
   private:
     void Append(const std::function<bool()>& stopRequested) {
         std::string path = m_prefix;
-        while (!m_over.load(std::memory_order_relaxed)) {
+        std::size_t next = 0;
+        while (!m_work.Stopped()) {
             // Only the calling thread may ask; its answer ends both.
             if (stopRequested && stopRequested()) {
-                m_over.store(true, std::memory_order_relaxed);
+                m_work.Stop();
                 return;
             }
-            const std::size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
-            if (next >= m_names.size()) {
+            if (!m_work.Take(next)) {
                 return;
             }
             path.resize(m_prefix.size());
@@ -325,14 +321,8 @@ class CFootAppender {
             if (AppendFoot(path, m_fs) != PassStatus::kOk) {
                 // The other thread takes no further file from here on, whatever it takes to
                 // record the failure; the reason asked for afterwards is still this thread's.
-                m_over.store(true, std::memory_order_relaxed);
-                std::string reason = m_fs.LastError();
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_status == PassStatus::kOk) {
-                    m_status = PassStatus::kWriteFailed;
-                    m_failedName = m_names[next];
-                    m_failedReason = std::move(reason);
-                }
+                m_work.Stop();
+                m_failure.Record(PassStatus::kWriteFailed, m_names[next], m_fs.LastError());
                 return;
             }
         }
@@ -341,12 +331,8 @@ class CFootAppender {
     const std::vector<std::string>& m_names;
     const std::string& m_prefix;
     FileSystem& m_fs;
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<bool> m_over{false};  // a stop asked for or a failure: no more files are taken
-    std::mutex m_mutex;
-    PassStatus m_status = PassStatus::kOk;
-    std::string m_failedName;
-    std::string m_failedReason;
+    CWorkCounter m_work{m_names.size()};  // stopped by a stop asked for or a failure
+    CFirstFailure m_failure;
 };
 
 }  // namespace
@@ -367,17 +353,15 @@ PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
         }
     }
     if (names.size() >= kFootThreadFiles) {
-        std::string failedName;
-        std::string reason;
         CFootAppender appender(names, outputPath.Prefix(), fs);
-        const PassStatus status = appender.Run(stopRequested, failedName, reason);
-        if (status != PassStatus::kOk) {
-            outputPath.SetName(failedName);
+        PassResult result = appender.Run(stopRequested);
+        if (!result.Ok()) {
+            outputPath.SetName(result.path);
             if (failureReason != nullptr) {
-                *failureReason = std::move(reason);
+                *failureReason = std::move(result.reason);
             }
         }
-        return status;
+        return result.status;
     }
     for (const std::string& name : names) {
         if (stopRequested && stopRequested()) {

@@ -9,9 +9,9 @@
 #include "html/archive_modes.h"
 #include "html/byte_buffer.h"
 #include "html/output_path.h"
-#include "html/pass_status.h"
 #include "log/log_format.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 
 namespace quorvan {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "html/start_thread.h"
 #include "log/log_format.h"
+#include "platform/worker_threads.h"
 
 namespace quorvan {
 
@@ -28,7 +28,7 @@ CMessageWriter::CMessageWriter(const Options& options, std::string folderPrefix,
     m_files.SetBufferLimit(options.bufferLimit);
     // Without a thread of its own every batch is written on the walk's thread.
     if (options.ownThread) {
-        (void)StartThread(m_thread, [this] { Work(); });
+        (void)StartWorker(m_thread, [this] { Work(); });
     }
 }
 
@@ -62,16 +62,15 @@ PassStatus CMessageWriter::EndPosting() {
     if (batch.Size() >= kBatchBytes) {
         HandOver();
     }
-    if (m_failed.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_status;
+    if (m_failure.Failed()) {
+        return m_failure.Result().status;
     }
     return PassStatus::kOk;
 }
 
 void CMessageWriter::HandOver() {
     if (!m_thread.joinable()) {
-        if (!m_failed.load(std::memory_order_relaxed)) {
+        if (!m_failure.Failed()) {
             WriteBatch(Filling());
         }
         Filling().Clear();
@@ -105,16 +104,16 @@ PassStatus CMessageWriter::Finish(std::string& failedPath, std::string& failedRe
             m_changed.notify_all();
             m_thread.join();
         } else {
-            if (batch.Size() > 0 && !m_failed.load(std::memory_order_relaxed)) {
+            if (batch.Size() > 0 && !m_failure.Failed()) {
                 WriteBatch(batch);
             }
             CloseFiles();
         }
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    failedPath = m_failedPath;
-    failedReason = m_failedReason;
-    return m_status;
+    PassResult result = m_failure.Result();
+    failedPath = std::move(result.path);
+    failedReason = std::move(result.reason);
+    return result.status;
 }
 
 void CMessageWriter::Work() {
@@ -126,7 +125,7 @@ void CMessageWriter::Work() {
         }
         const CByteBuffer& batch = m_batches[m_written % kBatches];
         lock.unlock();
-        if (!m_failed.load(std::memory_order_relaxed)) {
+        if (!m_failure.Failed()) {
             WriteBatch(batch);
         }
         lock.lock();
@@ -170,14 +169,7 @@ void CMessageWriter::CloseFiles() {
 
 void CMessageWriter::RecordFailure(PassStatus status, const std::string& path) {
     // The reason is the file system's for the operation that just failed, on this thread.
-    std::string reason = m_fs.LastError();
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_status == PassStatus::kOk) {
-        m_status = status;
-        m_failedPath = path;
-        m_failedReason = std::move(reason);
-        m_failed.store(true, std::memory_order_release);
-    }
+    m_failure.Record(status, path, m_fs.LastError());
 }
 
 }  // namespace quorvan

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +13,9 @@
 #include "html/byte_buffer.h"
 #include "html/message_pages.h"
 #include "html/output_path.h"
-#include "html/pass_status.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
+#include "platform/worker_threads.h"
 
 namespace quorvan {
 
@@ -112,11 +112,8 @@ class CMessageWriter {
     std::size_t m_handedOver = 0;
     std::size_t m_written = 0;
     bool m_finishing = false;
-    // The first failure, set by whoever writes; m_failed tells the walk without the lock.
-    PassStatus m_status = PassStatus::kOk;
-    std::string m_failedPath;
-    std::string m_failedReason;
-    std::atomic<bool> m_failed{false};
+    // The first failure, recorded by whoever writes; the walk asks for it without the lock.
+    CFirstFailure m_failure;
     std::thread m_thread;
 };
 

@@ -1,6 +1,5 @@
 #include "html/tree_pages.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -8,8 +7,8 @@
 #include <vector>
 
 #include "html/html_templates.h"
-#include "html/start_thread.h"
 #include "html/tree_rows.h"
+#include "platform/worker_threads.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
@@ -102,31 +101,26 @@ class CTreePageWriter {
 
     // Writes every page. On a failure, the name of the page that failed and the file system's
     // reason, as it was on the thread that met it.
-    PassStatus Run(std::string& failedPage, std::string& failedReason) {
+    PassResult Run() {
         if (m_pieces.size() > 1) {
             WorkOnTwoThreads([this] { Work(); }, [this] { Work(); });
         } else {
             Work();
         }
-        failedPage = m_failedPage;
-        failedReason = m_failedReason;
-        return m_status;
+        return m_failure.Result();
     }
 
   private:
     void Work() {
         CByteBuffer piece;
         piece.SetLimit(m_rowsLimit);
-        while (!m_failed.load(std::memory_order_relaxed)) {
-            const std::size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
-            if (next >= m_pieces.size()) {
-                return;
-            }
+        std::size_t next = 0;
+        while (m_work.Take(next)) {
             Compose(m_pieces[next], piece);
             std::unique_lock<std::mutex> lock(m_mutex);
             m_turn.wait(lock, [&] { return m_written == next; });
             lock.unlock();
-            if (!m_failed.load(std::memory_order_relaxed)) {
+            if (!m_failure.Failed()) {
                 Write(m_pieces[next], piece);
             }
             lock.lock();
@@ -184,10 +178,8 @@ class CTreePageWriter {
             (void)m_file->Close();
             m_file.reset();
         }
-        m_status = status;
-        m_failedPage = page;
-        m_failedReason = std::move(reason);
-        m_failed.store(true, std::memory_order_relaxed);
+        m_failure.Record(status, page, std::move(reason));
+        m_work.Stop();
     }
 
     const CThreadTable& m_table;
@@ -199,16 +191,13 @@ class CTreePageWriter {
     const std::vector<PagePlan>& m_pages;
     const std::vector<PiecePlan>& m_pieces;
 
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<bool> m_failed{false};
+    CWorkCounter m_work{m_pieces.size()};
+    CFirstFailure m_failure;
     std::mutex m_mutex;
     std::condition_variable m_turn;
     std::size_t m_written = 0;  // pieces written (or passed over after a failure), in order
     // Set only at a piece's turn, which the mutex hands from thread to thread.
     std::unique_ptr<File> m_file;
-    PassStatus m_status = PassStatus::kOk;
-    std::string m_failedPage;
-    std::string m_failedReason;
 };
 
 }  // namespace
@@ -322,17 +311,15 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         pages.push_back(std::move(page));
     }
 
-    std::string failedPage;
-    std::string reason;
     CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, rowsLimit, pages,
                            pieces);
-    const PassStatus status = writer.Run(failedPage, reason);
-    if (status != PassStatus::kOk) {
-        lastPageName = failedPage;
+    PassResult result = writer.Run();
+    if (!result.Ok()) {
+        lastPageName = std::move(result.path);
         if (failureReason != nullptr) {
-            *failureReason = std::move(reason);
+            *failureReason = std::move(result.reason);
         }
-        return status;
+        return result.status;
     }
     lastPageName = instances.empty() ? std::string() : instances.back().current.name;
     return PassStatus::kOk;

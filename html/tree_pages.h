@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "html/archive_modes.h"
-#include "html/pass_status.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 
 namespace quorvan {
 

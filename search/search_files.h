@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "html/pass_status.h"
 #include "log/log_format.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 #include "platform/text_codec.h"
 
 namespace quorvan {

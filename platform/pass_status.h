@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quorvan {
 
 // What a pass of the conversion run reports back. Only the run turns it into a message; the
@@ -10,6 +12,17 @@ enum class [[nodiscard]] PassStatus{
     kWriteFailed,  // an output file did not take every byte written to it
     kReadFailed,   // the input log could not be read to its end
     kOutOfMemory,  // memory for the run's tables or buffers ran out
+};
+
+// A pass's outcome: its status and, on a failure, the file it concerns and the file system's
+// reason, read on the thread that met the failure. Either may be empty (memory running out
+// concerns no file; a file system may have no reason to give).
+struct [[nodiscard]] PassResult {
+    PassStatus status = PassStatus::kOk;
+    std::string path;
+    std::string reason;
+
+    [[nodiscard]] bool Ok() const { return status == PassStatus::kOk; }
 };
 
 }  // namespace quorvan
