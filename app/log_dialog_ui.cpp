@@ -50,7 +50,7 @@ wxEND_EVENT_TABLE()
       m_ui(environment.ui != nullptr ? *environment.ui : *m_ownUi),
       m_commandLine(std::move(commandLine)),
       m_startupNotice(std::move(startupNotice)),
-      m_model(DialogServices{*this, m_shell, m_files, m_ui, m_codec}) {
+      m_model(*this, m_shell, m_files, m_ui, m_codec) {
     BuildDialogControls(*this, MainDialogTemplate(), m_codec);
     SetIcons(wxIconBundle(ApplicationIcon()));
     // Button 2 is the cancel command: it, Esc and the close box end the dialog. Button 1 is

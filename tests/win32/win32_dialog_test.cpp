@@ -600,8 +600,8 @@ class ShortcutTest : public MainDialogTest {
     }
     void TearDown() override { test::SetCurrentDirectory(m_previous); }
 
-    ShortcutContext Context() {
-        return ShortcutContext{*m_dialog, m_shell, m_files, m_ui, m_codec, &m_store};
+    DialogServices Context() {
+        return DialogServices{*m_dialog, m_shell, m_files, m_ui, m_codec, &m_store};
     }
 
     CTempFolder m_folder;
