@@ -300,7 +300,7 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
     CMessageWriter::Options options;
     options.messageMode = m_params.MessageMode;
     options.openFiles = m_limits.openMessageFiles;
-    options.bufferLimit = m_limits.bufferLimit;
+    options.memoryLimit = m_limits.bufferMemoryLimit;
     options.ownThread = m_limits.messageThread;
     CMessageWriter writer(options, outputPath.Prefix(), m_fs);
     const PassStatus walked =
@@ -448,7 +448,7 @@ RunOutcome CRun::Run() {
 
     CLogReader::Options readerOptions;
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
-    readerOptions.heapLimit = m_limits.readerHeapLimit;
+    readerOptions.memoryLimit = m_limits.readerMemoryLimit;
     CLogReader reader(readerOptions);
     // A UTF-8 or UTF-16 log reaches the reader as the CP932 bytes of its original.
     std::optional<CLogTranscoder> transcoder;
@@ -544,7 +544,7 @@ RunOutcome CRun::Run() {
 
     std::string lastTreePage;
     status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
-                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferLimit,
+                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferMemoryLimit,
                             &failureReason);
     if (status != PassStatus::kOk) {
         return FailPass(status, outputPath.SetName(lastTreePage), failureReason);

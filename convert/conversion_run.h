@@ -61,11 +61,11 @@ enum class RunOutcome {
 // own.
 struct RunLimits {
     std::size_t wholeFileLimit = kWholeFileLimit;  // a log's rest below this is read in one piece
-    std::size_t readerHeapLimit = SIZE_MAX;
+    std::size_t readerMemoryLimit = SIZE_MAX;
     std::size_t tableMemoryLimit = SIZE_MAX;
     // Each buffer that grows with the log besides the reader's and the table's: the header line
     // and the body of the posting in hand, its block, a tree page's rows.
-    std::size_t bufferLimit = SIZE_MAX;
+    std::size_t bufferMemoryLimit = SIZE_MAX;
     // The message files kept open at once (at least 1).
     std::size_t openMessageFiles = 128;
     // Whether the message files are composed and written on a thread of their own while the log

@@ -68,9 +68,9 @@ CMessageFiles::CMessageFiles(std::size_t maxOpenFiles)
 
 CMessageFiles::~CMessageFiles() = default;
 
-void CMessageFiles::SetBufferLimit(std::size_t bytes) {
+void CMessageFiles::SetMemoryLimit(std::size_t bytes) {
     for (std::size_t i = 0; i < m_slotCount; ++i) {
-        m_slots[i].blocks.SetLimit(bytes);
+        m_slots[i].blocks.SetMemoryLimit(bytes);
     }
 }
 

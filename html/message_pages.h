@@ -39,7 +39,7 @@ class CMessageFiles {
     CMessageFiles& operator=(const CMessageFiles&) = delete;
 
     // A seam for tests: no file's collected blocks may grow past `bytes` (see CByteBuffer).
-    void SetBufferLimit(std::size_t bytes);
+    void SetMemoryLimit(std::size_t bytes);
 
     // The name of the file of the posting being written, within the output folder; empty
     // before the first posting.

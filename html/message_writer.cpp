@@ -25,7 +25,7 @@ CMessageWriter::CMessageWriter(const Options& options, std::string folderPrefix,
       m_fs(fs),
       m_outputPath(std::move(folderPrefix)),
       m_files(options.openFiles) {
-    m_files.SetBufferLimit(options.bufferLimit);
+    m_files.SetMemoryLimit(options.memoryLimit);
     // Without a thread of its own every batch is written on the walk's thread.
     if (options.ownThread) {
         (void)StartWorker(m_thread, [this] { Work(); });

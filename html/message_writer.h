@@ -41,7 +41,7 @@ class CMessageWriter {
         // A seam for tests: no posting handed over (its header line and body) and no file's
         // blocks may grow past this many bytes; the run's memory running out is reported as
         // when the system has none left.
-        std::size_t bufferLimit = SIZE_MAX;
+        std::size_t memoryLimit = SIZE_MAX;
         bool ownThread = true;
     };
 
@@ -68,7 +68,7 @@ class CMessageWriter {
     // Whether the posting begun has run out of memory (then the walk ends with kOutOfMemory).
     [[nodiscard]] bool PostingOutOfMemory() const {
         const CByteBuffer& batch = Filling();
-        return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.bufferLimit;
+        return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.memoryLimit;
     }
     // The posting begun is whole and will be written. kOutOfMemory when it ran out of memory;
     // otherwise the writer's first failure so far, if it has failed (then nothing more is

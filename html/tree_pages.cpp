@@ -88,14 +88,14 @@ struct PiecePlan {
 class CTreePageWriter {
   public:
     CTreePageWriter(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
-                    std::string_view folderPrefix, FileSystem& fs, std::size_t rowsLimit,
+                    std::string_view folderPrefix, FileSystem& fs, std::size_t memoryLimit,
                     const std::vector<PagePlan>& pages, const std::vector<PiecePlan>& pieces)
         : m_table(table),
           m_treeMode(treeMode),
           m_messageMode(messageMode),
           m_folderPrefix(folderPrefix),
           m_fs(fs),
-          m_rowsLimit(rowsLimit),
+          m_memoryLimit(memoryLimit),
           m_pages(pages),
           m_pieces(pieces) {}
 
@@ -113,7 +113,7 @@ class CTreePageWriter {
   private:
     void Work() {
         CByteBuffer piece;
-        piece.SetLimit(m_rowsLimit);
+        piece.SetMemoryLimit(m_memoryLimit);
         std::size_t next = 0;
         while (m_work.Take(next)) {
             Compose(m_pieces[next], piece);
@@ -187,7 +187,7 @@ class CTreePageWriter {
     MessageMode m_messageMode;
     std::string_view m_folderPrefix;
     FileSystem& m_fs;
-    std::size_t m_rowsLimit;
+    std::size_t m_memoryLimit;
     const std::vector<PagePlan>& m_pages;
     const std::vector<PiecePlan>& m_pieces;
 
@@ -235,7 +235,7 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry) {
 PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t rowsLimit, std::string* failureReason) {
+                          std::size_t memoryLimit, std::string* failureReason) {
     std::string titleLine(forumName);
     titleLine += html::kTitleLineAfterForum;
     titleLine += roomName;
@@ -245,7 +245,7 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     table.LayOut();
     // Every page finds its threads through the index, tree mode 0's one page too.
     CPeriodIndex index;
-    if (!index.Build(table, treeMode, rowsLimit)) {
+    if (!index.Build(table, treeMode, memoryLimit)) {
         return PassStatus::kOutOfMemory;
     }
     const std::int32_t count = table.Count();
@@ -311,7 +311,7 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         pages.push_back(std::move(page));
     }
 
-    CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, rowsLimit, pages,
+    CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, memoryLimit, pages,
                            pieces);
     PassResult result = writer.Run();
     if (!result.Ok()) {

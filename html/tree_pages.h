@@ -33,12 +33,12 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry);
 // threads at a time, on two threads where the system gives a second, and written in order as
 // they are composed; when they do not fit in memory, kOutOfMemory comes back with that page
 // incomplete; so it does, before any page is created, when the index of the threads by period
-// does not fit. `rowsLimit` is a seam for tests: rows, or an index, of more bytes do not fit
+// does not fit. `memoryLimit` is a seam for tests: rows, or an index, of more bytes do not fit
 // either.
 PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
                           std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t rowsLimit = SIZE_MAX, std::string* failureReason = nullptr);
+                          std::size_t memoryLimit = SIZE_MAX, std::string* failureReason = nullptr);
 
 // The rows a tree page's piece gathers before it is cut, at the end of a thread.
 inline constexpr std::uint32_t kTreePieceRows = 256;

@@ -161,7 +161,7 @@ TEST(MessageWriter, APostingBegunAndNotEndedIsDroppedAndAnOverlongOneRunsOutOfMe
         ASSERT_TRUE(fs.AddFolder("/out/"));
         CMessageWriter::Options options;
         options.ownThread = ownThread;
-        options.bufferLimit = 4096;
+        options.memoryLimit = 4096;
         CMessageWriter writer(options, "/out/", fs);
         const std::string first = HeaderLine(1, "03/01/01 00:00", "S", "whole");
         writer.BeginPosting(first, 0);
