@@ -8,7 +8,7 @@
 
 #include "dialog/log_dialog.h"
 #include "platform/dialog_controls.h"
-#include "platform/win32/shell_link_store.h"
+#include "win32/shell_link_store.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_run_ui.h"
 #include "platform/win32/win32_text_codec.h"

@@ -18,7 +18,7 @@
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"
-#include "platform/win32/shell_link_store.h"
+#include "win32/shell_link_store.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_run_ui.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/shell_link_store.h"
+#include "win32/shell_link_store.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_block_memory.h"
 #include "platform/win32/win32_file_system.h"
