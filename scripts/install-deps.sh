@@ -24,6 +24,8 @@ if [ "${1:-build}" = test ]; then
     # The package's checks: lintian, the desktop entry's and the AppStream metadata's
     # validators, and man for its manual pages.
     packages+=(lintian desktop-file-utils appstream man-db)
+    # The static analysis lane (scripts/check-tidy.sh).
+    packages+=(clang-tidy)
     packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
     # The desktop dialog, and a real X server for its tests.
     packages+=(libwxgtk3.2-dev xvfb xauth xdg-utils)
