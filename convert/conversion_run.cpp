@@ -99,16 +99,16 @@ class CRun {
     // Reports a pass's failure; `path` is the file it failed on, `reason` the file system's
     // reason as it gave it where the failure happened.
     RunOutcome FailPass(PassStatus status, const std::string& path) {
-        return FailPass(status, path, m_fs.LastError());
+        return FailPass({status, path, m_fs.LastError()});
     }
-    RunOutcome FailPass(PassStatus status, const std::string& path, const std::string& reason) {
-        switch (status) {
+    RunOutcome FailPass(const PassResult& result) {
+        switch (result.status) {
             case PassStatus::kOpenFailed:
-                return Fail(messages::kOutputOpenFailed, FileDetail(path, reason));
+                return Fail(messages::kOutputOpenFailed, FileDetail(result.path, result.reason));
             case PassStatus::kWriteFailed:
-                return Fail(messages::kOutputWriteFailed, FileDetail(path, reason));
+                return Fail(messages::kOutputWriteFailed, FileDetail(result.path, result.reason));
             case PassStatus::kReadFailed:
-                return Fail(messages::kInputReadFailed, FileDetail(path, reason));
+                return Fail(messages::kInputReadFailed, FileDetail(result.path, result.reason));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -126,11 +126,9 @@ class CRun {
     bool MayWrite(const OutputPath& outputPath);
     // The walk over the postings; kOk when the log has been read to its end, or with `stopped`
     // set when the user asked to stop between two postings. Every message file is closed after.
-    // On a failure outputPath names the file concerned, and `failureReason` holds the file
-    // system's reason.
-    PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                            OutputPath& outputPath, std::string& lastMessageFile, bool& stopped,
-                            std::string& failureReason);
+    PassResult WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                            const OutputPath& outputPath, std::string& lastMessageFile,
+                            bool& stopped);
     // The walk itself, handing every posting to `writer`.
     PassStatus WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
                             CMessageWriter& writer, std::string& lastMessageFile, bool& stopped);
@@ -153,7 +151,7 @@ class CRun {
     RunOutcome Stopped() const {
         return m_folderChanged ? RunOutcome::kInterrupted : RunOutcome::kDeclined;
     }
-    PassStatus WriteFramePage(OutputPath& outputPath, std::string_view treePage,
+    PassResult WriteFramePage(OutputPath& outputPath, std::string_view treePage,
                               std::string_view messageFile);
 
     const ConvertParams& m_params;
@@ -291,9 +289,9 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
     return Emptying::kDone;
 }
 
-PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                              OutputPath& outputPath, std::string& lastMessageFile, bool& stopped,
-                              std::string& failureReason) {
+PassResult CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                              const OutputPath& outputPath, std::string& lastMessageFile,
+                              bool& stopped) {
     // The writer composes and writes the postings the walk hands it, behind the walk. However
     // the walk ends, the writer writes every whole posting handed to it and closes every file.
     // A failure of the writer came first in the log, as it lags behind the walk.
@@ -305,14 +303,12 @@ PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTabl
     CMessageWriter writer(options, outputPath.Prefix(), m_fs);
     const PassStatus walked =
         WalkMessages(reader, firstHeader, table, writer, lastMessageFile, stopped);
-    std::string failedPath;
-    const PassStatus written = writer.Finish(failedPath, failureReason);
-    if (written != PassStatus::kOk) {
-        outputPath.SetName(std::string_view(failedPath).substr(outputPath.Prefix().size()));
+    PassResult written = writer.Finish();
+    if (!written.Ok()) {
         return written;
     }
     // The walk itself fails only for memory, which names no file.
-    return walked;
+    return {walked, {}, {}};
 }
 
 PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
@@ -384,18 +380,24 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
     }
 }
 
-PassStatus CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePage,
+PassResult CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePage,
                                 std::string_view messageFile) {
-    std::unique_ptr<File> file =
-        m_fs.Open(outputPath.SetName("index.html"), OpenMode::kWriteCreateAlways);
+    const std::string& path = outputPath.SetName("index.html");
+    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
     if (!file) {
-        return PassStatus::kOpenFailed;
+        return {PassStatus::kOpenFailed, path, m_fs.LastError()};
     }
     // The names typed in the dialog are written as CP932, as every byte of the archive is.
     const std::string page = FramePage(m_forumName, m_roomName, treePage, messageFile);
-    const bool written = file->Write(page);
-    const bool closed = file->Close();
-    return written && closed ? PassStatus::kOk : PassStatus::kWriteFailed;
+    if (!file->Write(page)) {
+        PassResult failed{PassStatus::kWriteFailed, path, m_fs.LastError()};
+        (void)file->Close();
+        return failed;
+    }
+    if (!file->Close()) {
+        return {PassStatus::kWriteFailed, path, m_fs.LastError()};
+    }
+    return {};
 }
 
 RunOutcome CRun::Run() {
@@ -508,15 +510,12 @@ RunOutcome CRun::Run() {
     CThreadTable table;
     table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
-    // The message pass leaves the path of the file it failed on in outputPath.
     std::string lastMessageFile;
     bool stopped = false;
-    std::string failureReason;
-    PassStatus status =
-        WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped, failureReason);
+    PassResult result = WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped);
     countReplaced();
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path(), failureReason);
+    if (!result.Ok()) {
+        return FailPass(result);
     }
     if (m_searchFailed != PassStatus::kOk) {
         return FailPass(m_searchFailed, m_search->FailedPath());
@@ -529,10 +528,9 @@ RunOutcome CRun::Run() {
     }
 
     // One message file per thread makes this pass long enough to be worth a stop between files.
-    status = AppendMessageFooters(
-        outputPath, m_fs, [this] { return m_ui.StopRequested(); }, &failureReason);
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path(), failureReason);
+    result = AppendMessageFooters(outputPath, m_fs, [this] { return m_ui.StopRequested(); });
+    if (!result.Ok()) {
+        return FailPass(result);
     }
     reader.Close();
     transcoder.reset();
@@ -542,25 +540,26 @@ RunOutcome CRun::Run() {
         return Stopped();
     }
 
-    std::string lastTreePage;
-    status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
-                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferMemoryLimit,
-                            &failureReason);
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.SetName(lastTreePage), failureReason);
+    result = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
+                            outputPath.Prefix(), m_fs, m_limits.bufferMemoryLimit);
+    if (!result.Ok()) {
+        return FailPass(result);
     }
+    // The frame page opens the last tree page written.
+    const std::string lastTreePage =
+        result.path.empty() ? std::string() : result.path.substr(outputPath.Prefix().size());
     if (m_ui.StopRequested()) {
         return Stopped();
     }
 
-    status = WriteFramePage(outputPath, lastTreePage, lastMessageFile);
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path());
+    result = WriteFramePage(outputPath, lastTreePage, lastMessageFile);
+    if (!result.Ok()) {
+        return FailPass(result);
     }
     if (m_search) {
         const std::string title =
             m_params.ForumName + m_codec.ToNative("\x81\x5E") + m_params.RoomName;
-        status = m_search->Finish(title, lastTreePage, lastMessageFile);
+        const PassStatus status = m_search->Finish(title, lastTreePage, lastMessageFile);
         if (status != PassStatus::kOk) {
             return FailPass(status, m_search->FailedPath());
         }

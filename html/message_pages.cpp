@@ -199,17 +199,20 @@ PassStatus CMessageFiles::EndBlock() {
     return PassStatus::kOk;
 }
 
-PassStatus CMessageFiles::CloseAll(std::string& failedName) {
-    PassStatus status = PassStatus::kOk;
+PassResult CMessageFiles::CloseAll(OutputPath& outputPath, FileSystem& fs) {
+    PassResult result;
     for (std::size_t i = 0; i < m_slotCount; ++i) {
         Slot& slot = m_slots[i];
-        if (slot.file && !Close(slot) && status == PassStatus::kOk) {
-            status = PassStatus::kWriteFailed;
-            failedName = slot.name;
+        if (slot.file) {
+            // The name is kept: Close frees the slot.
+            const std::string name = slot.name;
+            if (!Close(slot) && result.Ok()) {
+                result = {PassStatus::kWriteFailed, outputPath.SetName(name), fs.LastError()};
+            }
         }
     }
     m_current = nullptr;
-    return status;
+    return result;
 }
 
 PassStatus RegisterPosting(const PostingHeader& header, std::string_view rawHeaderLine,
@@ -337,12 +340,11 @@ class CFootAppender {
 
 }  // namespace
 
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
-                                const std::function<bool()>& stopRequested,
-                                std::string* failureReason) {
+PassResult AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested) {
     std::vector<FolderEntry> entries;
     if (!fs.ListFolder(outputPath.Prefix(), entries)) {
-        return PassStatus::kOk;  // a folder that cannot be searched gets nothing
+        return {};  // a folder that cannot be searched gets nothing
     }
     std::vector<std::string> names;
     for (FolderEntry& entry : entries) {
@@ -356,25 +358,19 @@ PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
         CFootAppender appender(names, outputPath.Prefix(), fs);
         PassResult result = appender.Run(stopRequested);
         if (!result.Ok()) {
-            outputPath.SetName(result.path);
-            if (failureReason != nullptr) {
-                *failureReason = std::move(result.reason);
-            }
+            result.path = outputPath.SetName(result.path);
         }
-        return result.status;
+        return result;
     }
     for (const std::string& name : names) {
         if (stopRequested && stopRequested()) {
-            return PassStatus::kOk;
+            return {};
         }
         if (AppendFoot(outputPath.SetName(name), fs) != PassStatus::kOk) {
-            if (failureReason != nullptr) {
-                *failureReason = fs.LastError();
-            }
-            return PassStatus::kWriteFailed;
+            return {PassStatus::kWriteFailed, outputPath.Path(), fs.LastError()};
         }
     }
-    return PassStatus::kOk;
+    return {};
 }
 
 }  // namespace quorvan

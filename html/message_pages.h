@@ -59,9 +59,9 @@ class CMessageFiles {
     [[nodiscard]] PassStatus EndBlock();
 
     // Writes every file's whole blocks and closes it; a block begun and not ended is dropped.
-    // Every file is closed, also after a failure; the first failure is returned (kWriteFailed)
-    // with its file's name in `failedName`.
-    [[nodiscard]] PassStatus CloseAll(std::string& failedName);
+    // Every file is closed, also after a failure; the first failure is returned (kWriteFailed,
+    // its file composed in `outputPath`, the reason of `fs`).
+    [[nodiscard]] PassResult CloseAll(OutputPath& outputPath, FileSystem& fs);
 
   private:
     struct Slot;
@@ -122,14 +122,13 @@ PassStatus BeginPostingBlock(const PostingHeader& header, std::string_view rawHe
 PassStatus EndPostingBlock(CMessageFiles& files, std::string_view body);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
-// is passed over; a failed write is reported, with the file system's reason in `failureReason`
-// when it is given. `stopRequested`, when given, is asked before each file; once it answers true
-// the pass ends there with kOk, the files not reached yet left without their foot (the caller,
-// which asked for the stop, knows it). A folder of kFootThreadFiles message files or more has
-// them footed by two threads at once, `stopRequested` asked on the calling thread only.
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
-                                const std::function<bool()>& stopRequested = {},
-                                std::string* failureReason = nullptr);
+// is passed over; a failed write ends the pass with kWriteFailed, its file and the reason.
+// `stopRequested`, when given, is asked before each file; once it answers true the pass ends
+// there with kOk, the files not reached yet left without their foot (the caller, which asked for
+// the stop, knows it). A folder of kFootThreadFiles message files or more has them footed by two
+// threads at once, `stopRequested` asked on the calling thread only.
+PassResult AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested = {});
 
 // The message files from which the footer pass works on two threads.
 inline constexpr std::size_t kFootThreadFiles = 256;

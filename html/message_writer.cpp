@@ -34,9 +34,7 @@ CMessageWriter::CMessageWriter(const Options& options, std::string folderPrefix,
 
 CMessageWriter::~CMessageWriter() {
     if (!m_finished) {
-        std::string path;
-        std::string reason;
-        (void)Finish(path, reason);
+        (void)Finish();
     }
 }
 
@@ -85,7 +83,7 @@ void CMessageWriter::HandOver() {
     Filling().Clear();
 }
 
-PassStatus CMessageWriter::Finish(std::string& failedPath, std::string& failedReason) {
+PassResult CMessageWriter::Finish() {
     if (!m_finished) {
         m_finished = true;
         CByteBuffer& batch = Filling();
@@ -110,10 +108,7 @@ PassStatus CMessageWriter::Finish(std::string& failedPath, std::string& failedRe
             CloseFiles();
         }
     }
-    PassResult result = m_failure.Result();
-    failedPath = std::move(result.path);
-    failedReason = std::move(result.reason);
-    return result.status;
+    return m_failure.Result();
 }
 
 void CMessageWriter::Work() {
@@ -161,9 +156,9 @@ void CMessageWriter::WriteBatch(const CByteBuffer& batch) {
 }
 
 void CMessageWriter::CloseFiles() {
-    std::string failedName;
-    if (m_files.CloseAll(failedName) != PassStatus::kOk) {
-        RecordFailure(PassStatus::kWriteFailed, m_outputPath.SetName(failedName));
+    PassResult closed = m_files.CloseAll(m_outputPath, m_fs);
+    if (!closed.Ok()) {
+        m_failure.Record(closed.status, std::move(closed.path), std::move(closed.reason));
     }
 }
 

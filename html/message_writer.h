@@ -79,7 +79,7 @@ class CMessageWriter {
     // dropped), writes what the message files hold and closes them all. kOk, or the first
     // failure with the path of the file it concerns and the file system's reason for it (as
     // LastError gave it where the failure happened). Every file is closed in any case.
-    [[nodiscard]] PassStatus Finish(std::string& failedPath, std::string& failedReason);
+    [[nodiscard]] PassResult Finish();
 
   private:
     // Composes and writes the postings of a batch; records the first failure.

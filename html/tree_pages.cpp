@@ -99,8 +99,8 @@ class CTreePageWriter {
           m_pages(pages),
           m_pieces(pieces) {}
 
-    // Writes every page. On a failure, the name of the page that failed and the file system's
-    // reason, as it was on the thread that met it.
+    // Writes every page. On a failure, the page that failed and the file system's reason, as it
+    // was on the thread that met it.
     PassResult Run() {
         if (m_pieces.size() > 1) {
             WorkOnTwoThreads([this] { Work(); }, [this] { Work(); });
@@ -178,7 +178,9 @@ class CTreePageWriter {
             (void)m_file->Close();
             m_file.reset();
         }
-        m_failure.Record(status, page, std::move(reason));
+        std::string path(m_folderPrefix);
+        path += page;
+        m_failure.Record(status, std::move(path), std::move(reason));
         m_work.Stop();
     }
 
@@ -232,10 +234,9 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry) {
     return page;
 }
 
-PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
+PassResult WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
-                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t memoryLimit, std::string* failureReason) {
+                          std::string_view folderPrefix, FileSystem& fs, std::size_t memoryLimit) {
     std::string titleLine(forumName);
     titleLine += html::kTitleLineAfterForum;
     titleLine += roomName;
@@ -246,7 +247,7 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     // Every page finds its threads through the index, tree mode 0's one page too.
     CPeriodIndex index;
     if (!index.Build(table, treeMode, memoryLimit)) {
-        return PassStatus::kOutOfMemory;
+        return {PassStatus::kOutOfMemory, {}, {}};
     }
     const std::int32_t count = table.Count();
     // Every page in table order, by its names and its first entry. Roots whose dates do not
@@ -314,15 +315,11 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, memoryLimit, pages,
                            pieces);
     PassResult result = writer.Run();
-    if (!result.Ok()) {
-        lastPageName = std::move(result.path);
-        if (failureReason != nullptr) {
-            *failureReason = std::move(result.reason);
-        }
-        return result.status;
+    if (result.Ok() && !instances.empty()) {
+        result.path = folderPrefix;
+        result.path += instances.back().current.name;
     }
-    lastPageName = instances.empty() ? std::string() : instances.back().current.name;
-    return PassStatus::kOk;
+    return result;
 }
 
 }  // namespace quorvan

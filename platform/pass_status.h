@@ -14,9 +14,11 @@ enum class [[nodiscard]] PassStatus{
     kOutOfMemory,  // memory for the run's tables or buffers ran out
 };
 
-// A pass's outcome: its status and, on a failure, the file it concerns and the file system's
-// reason, read on the thread that met the failure. Either may be empty (memory running out
-// concerns no file; a file system may have no reason to give).
+// A pass's outcome, the one way a pass reports back: its status and, on a failure, the path of
+// the file it concerns and the file system's reason, read on the thread that met the failure.
+// Either may be empty (memory running out concerns no file; a file system may have no reason to
+// give). A pass whose caller goes on from the last file it wrote says so and names that file in
+// `path` on kOk.
 struct [[nodiscard]] PassResult {
     PassStatus status = PassStatus::kOk;
     std::string path;

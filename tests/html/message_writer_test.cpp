@@ -38,8 +38,8 @@ Postings MakePostings(int count) {
 }
 
 // Hands every posting to a writer, as the walk does, and finishes it.
-PassStatus WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::Options options,
-                    FileSystem& fs, std::string& failedPath, std::string& failedReason) {
+PassResult WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::Options options,
+                    FileSystem& fs) {
     options.messageMode = mode;
     CThreadTable table;
     CMessageWriter writer(options, "/out/", fs);
@@ -60,7 +60,7 @@ PassStatus WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::
             break;
         }
     }
-    return writer.Finish(failedPath, failedReason);
+    return writer.Finish();
 }
 
 TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
@@ -81,8 +81,7 @@ TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
                           PassStatus::kOk);
                 ASSERT_EQ(EndPostingBlock(files, postings.bodies[i]), PassStatus::kOk);
             }
-            std::string failed;
-            ASSERT_EQ(files.CloseAll(failed), PassStatus::kOk);
+            ASSERT_EQ(files.CloseAll(path, expected).status, PassStatus::kOk);
         }
         for (const bool ownThread : {true, false}) {
             SCOPED_TRACE(ownThread);
@@ -91,9 +90,7 @@ TEST(MessageWriter, WritesWhatThePassWritesPostingByPosting) {
             CMessageWriter::Options options;
             options.ownThread = ownThread;
             options.openFiles = 4;  // files closed for room and opened again
-            std::string path;
-            std::string reason;
-            ASSERT_EQ(WriteAll(postings, mode, options, fs, path, reason), PassStatus::kOk);
+            ASSERT_EQ(WriteAll(postings, mode, options, fs).status, PassStatus::kOk);
             EXPECT_EQ(fs.OpenFileCount(), 0);
             ASSERT_EQ(fs.FilesIn("/out/"), expected.FilesIn("/out/"));
             for (const std::string& name : fs.FilesIn("/out/")) {
@@ -113,12 +110,10 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
             fs.FailNthWrite(2);
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(postings, MessageMode::kOneFile, options, fs, path, reason),
-                      PassStatus::kWriteFailed);
-            EXPECT_EQ(path, "/out/mes.html");
-            EXPECT_EQ(reason, "injected fault");
+            const PassResult result = WriteAll(postings, MessageMode::kOneFile, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kWriteFailed);
+            EXPECT_EQ(result.path, "/out/mes.html");
+            EXPECT_EQ(result.reason, "injected fault");
             EXPECT_EQ(fs.WriteCount(), 2);  // nothing written after the failure
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
@@ -126,11 +121,9 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
             fs.FailFirstOpenOf("/out/m03.html");
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(postings, MessageMode::kPerYear, options, fs, path, reason),
-                      PassStatus::kOpenFailed);
-            EXPECT_EQ(path, "/out/m03.html");
+            const PassResult result = WriteAll(postings, MessageMode::kPerYear, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kOpenFailed);
+            EXPECT_EQ(result.path, "/out/m03.html");
             EXPECT_EQ(fs.OpenFileCount(), 0);
             EXPECT_FALSE(fs.HasFile("/out/m03.html"));
         }
@@ -143,11 +136,9 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             fs.FailCloseWhen([](const CMemoryFileSystem::FileOperation& op) {
                 return op.path == "/out/m02.html";
             });
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(postings, MessageMode::kPerYear, options, fs, path, reason),
-                      PassStatus::kOpenFailed);
-            EXPECT_EQ(path, "/out/m03.html");
+            const PassResult result = WriteAll(postings, MessageMode::kPerYear, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kOpenFailed);
+            EXPECT_EQ(result.path, "/out/m03.html");
             EXPECT_EQ(fs.CloseCount(), 1);  // m02.html's close was tried, and failed
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
@@ -174,9 +165,7 @@ TEST(MessageWriter, APostingBegunAndNotEndedIsDroppedAndAnOverlongOneRunsOutOfMe
         writer.AddBodyLine(std::string(2500, 'y'));
         EXPECT_TRUE(writer.PostingOutOfMemory());
         EXPECT_EQ(writer.EndPosting(), PassStatus::kOutOfMemory);
-        std::string path;
-        std::string reason;
-        EXPECT_EQ(writer.Finish(path, reason), PassStatus::kOk);
+        EXPECT_EQ(writer.Finish().status, PassStatus::kOk);
         const std::string bytes = fs.FileBytes("/out/mes.html").value_or("");
         EXPECT_NE(bytes.find("kept<br>"), std::string::npos);
         EXPECT_EQ(bytes.find("NAME=\"2\""), std::string::npos);
