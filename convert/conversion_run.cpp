@@ -90,11 +90,8 @@ class CRun {
         return RunOutcome::kFailed;
     }
     // A failed operation on `path`: the path and the file system's reason for the failure.
-    static std::string FileDetail(const std::string& path, const std::string& reason) {
-        return reason.empty() ? path : path + ": " + reason;
-    }
     std::string FileDetail(const std::string& path) const {
-        return FileDetail(path, m_fs.LastError());
+        return messages::FileDetail(path, m_fs.LastError());
     }
     // Reports a pass's failure; `path` is the file it failed on, `reason` the file system's
     // reason as it gave it where the failure happened.
@@ -104,11 +101,14 @@ class CRun {
     RunOutcome FailPass(const PassResult& result) {
         switch (result.status) {
             case PassStatus::kOpenFailed:
-                return Fail(messages::kOutputOpenFailed, FileDetail(result.path, result.reason));
+                return Fail(messages::kOutputOpenFailed,
+                            messages::FileDetail(result.path, result.reason));
             case PassStatus::kWriteFailed:
-                return Fail(messages::kOutputWriteFailed, FileDetail(result.path, result.reason));
+                return Fail(messages::kOutputWriteFailed,
+                            messages::FileDetail(result.path, result.reason));
             case PassStatus::kReadFailed:
-                return Fail(messages::kInputReadFailed, FileDetail(result.path, result.reason));
+                return Fail(messages::kInputReadFailed,
+                            messages::FileDetail(result.path, result.reason));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -439,13 +439,10 @@ RunOutcome CRun::Run() {
 
     // The encoding is known before anything is asked or deleted: a log that cannot be read
     // through changes nothing.
-    switch (DetectLogEncoding(*log, m_report.logEncoding, &m_report.firstMalformed)) {
-        case LogEncodingStatus::kOk:
-            break;
-        case LogEncodingStatus::kReadFailed:
-            return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
-        case LogEncodingStatus::kOutOfMemory:
-            return Fail(messages::kOutOfMemory);
+    const PassStatus detected =
+        DetectLogEncoding(*log, m_report.logEncoding, &m_report.firstMalformed);
+    if (detected != PassStatus::kOk) {
+        return FailPass(detected, m_params.LogPath);
     }
 
     CLogReader::Options readerOptions;
@@ -599,14 +596,13 @@ LogCheck CheckLog(FileSystem& fs, const TextCodec& codec, const std::string& pat
         reason = fs.LastError();
         return LogCheck::kOpenFailed;
     }
-    switch (DetectLogEncoding(*log, encoding)) {
-        case LogEncodingStatus::kOk:
-            break;
-        case LogEncodingStatus::kReadFailed:
-            reason = fs.LastError();
-            return LogCheck::kReadFailed;
-        case LogEncodingStatus::kOutOfMemory:
-            return LogCheck::kOutOfMemory;
+    const PassStatus detected = DetectLogEncoding(*log, encoding);
+    if (detected == PassStatus::kOutOfMemory) {
+        return LogCheck::kOutOfMemory;
+    }
+    if (detected != PassStatus::kOk) {
+        reason = fs.LastError();
+        return LogCheck::kReadFailed;
     }
     CLogReader reader;
     std::optional<CLogTranscoder> transcoder;

@@ -35,13 +35,10 @@ bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix);
 // A site's search: search.html in the site folder (a search frame beside a frame that shows
 // the site's index) and the folder search/ with the page, its script and meta.js, which names
 // the rooms whose search files it reads (`roomLinks`: each room's folder from the site folder
-// as a link's path, "GO/12/"). `title` is native. `failedPath` names the file a failure
-// concerns.
-[[nodiscard]] PassStatus WriteSiteSearch(FileSystem& fs, const TextCodec& codec,
-                                         const std::string& sitePrefix, char separator,
-                                         std::string_view title,
-                                         const std::vector<std::string>& roomLinks,
-                                         std::string& failedPath);
+// as a link's path, "GO/12/"). `title` is native. A failure names the file it concerns.
+PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::string& sitePrefix,
+                           char separator, std::string_view title,
+                           const std::vector<std::string>& roomLinks);
 
 // Writes the search files of one archive as the run hands it the postings. Single-threaded:
 // the run's walk calls it. Memory: the list of postings (about 60 bytes each) and one shard.
