@@ -400,6 +400,22 @@ PassResult CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePag
     return {};
 }
 
+// The run, step by step: opens the log, locks the
+// output folder (a folder that another run holds is refused with a message), checks that it may
+// write every name it may write there (the ownership rule: no output name names the log or one
+// of `otherInputs`, the folder is not the root or the home folder; a breach is refused with a
+// message before anything is asked), finds the log's first posting (a log without one changes
+// nothing), empties the folder after one question (every input stays, under any of its names;
+// folders and links to folders are passed over), writes the message files, the
+// tree pages and index.html, and offers to open index.html. Every message of the run is shown
+// through `ui`, in the native encoding; a failure that concerns a file names it in the message's
+// detail. Before anything is asked or deleted, the run reads the log through once to tell its
+// encoding (LogEncoding): a log re-saved as UTF-8 or UTF-16 is converted to CP932 as it is read
+// and gives the archive of its Shift-JIS original. Files are reached only through `fs`. Between
+// steps that leave every file whole (before the emptying, between two deletions, between two
+// postings, between two message files' footers, before the tree pages and before index.html) the
+// run asks ui.StopRequested() and, if so, ends without a message. Every file, buffer and the wait
+// cursor are released on every path. If `report` is given, it is filled in.
 RunOutcome CRun::Run() {
     std::unique_ptr<File> log = m_fs.Open(m_params.LogPath, OpenMode::kReadExisting);
     if (!log) {
