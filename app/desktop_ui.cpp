@@ -169,7 +169,7 @@ void CWxDesktopShell::OpenHelpFile(FileSystem& files) {
         return;
     }
     // The opener's end is told on a thread of its own; the window is shown on the toolkit's.
-    const std::string help = *path;
+    const std::string& help = *path;
     const bool started = PosixOpenWithShell(help, [help](bool opened) {
         if (!opened && wxTheApp != nullptr) {
             wxTheApp->CallAfter([help] { ShowTextFile(wxTheApp->GetTopWindow(), help); });

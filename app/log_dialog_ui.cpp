@@ -26,20 +26,8 @@ std::unique_ptr<RunUi> OwnUiUnless(RunUi* given, wxWindow& owner, const TextCode
 
 }  // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CLogDialog, wxDialog)
-    EVT_INIT_DIALOG(CLogDialog::OnInitDialog)
-    EVT_BUTTON(kIdOk, CLogDialog::OnOK)
-    EVT_BUTTON(kIdBrowseInput, CLogDialog::OnBrowseInput)
-    EVT_BUTTON(kIdBrowseOutput, CLogDialog::OnBrowseOutput)
-    EVT_BUTTON(kIdShortcutMenu, CLogDialog::OnShortcutMenu)
-    EVT_BUTTON(kIdHelp, CLogDialog::OnHelpButton)
-    EVT_CONTEXT_MENU(CLogDialog::OnContextMenu)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    CLogDialog::CLogDialog(wxWindow* parent, const DialogEnvironment& environment,
-                           std::string commandLine, std::string startupNotice)
+CLogDialog::CLogDialog(wxWindow* parent, const DialogEnvironment& environment,
+                       std::string commandLine, std::string startupNotice)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_files(environment.files),
@@ -50,9 +38,16 @@ wxEND_EVENT_TABLE()
       m_ui(environment.ui != nullptr ? *environment.ui : *m_ownUi),
       m_commandLine(std::move(commandLine)),
       m_startupNotice(std::move(startupNotice)),
-      m_model(DialogServices{*this, m_shell, m_files, m_ui, m_codec}) {
+      m_model(*this, m_shell, m_files, m_ui, m_codec) {
     BuildDialogControls(*this, MainDialogTemplate(), m_codec);
     SetIcons(wxIconBundle(ApplicationIcon()));
+    Bind(wxEVT_INIT_DIALOG, &CLogDialog::OnInitDialog, this);
+    Bind(wxEVT_BUTTON, &CLogDialog::OnOK, this, kIdOk);
+    Bind(wxEVT_BUTTON, &CLogDialog::OnBrowseInput, this, kIdBrowseInput);
+    Bind(wxEVT_BUTTON, &CLogDialog::OnBrowseOutput, this, kIdBrowseOutput);
+    Bind(wxEVT_BUTTON, &CLogDialog::OnShortcutMenu, this, kIdShortcutMenu);
+    Bind(wxEVT_BUTTON, &CLogDialog::OnHelpButton, this, kIdHelp);
+    Bind(wxEVT_CONTEXT_MENU, &CLogDialog::OnContextMenu, this);
     // Button 2 is the cancel command: it, Esc and the close box end the dialog. Button 1 is
     // bound to OnOK, which runs a conversion and keeps the dialog open.
     SetEscapeId(kIdCancel);

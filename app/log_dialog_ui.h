@@ -68,8 +68,6 @@ class CLogDialog : public wxDialog, public DialogControls {
     std::string m_commandLine;
     std::string m_startupNotice;
     CLogDialogModel m_model;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 }  // namespace quorvan

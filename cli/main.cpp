@@ -282,8 +282,8 @@ int Main(int argc, char** argv) {
         ReportCutNames(controls, ReadConvertParams(controls, *codec));
         CPosixShellServices shell;
         std::vector<ShortcutValueChange> changes;
-        const ShortcutContext context{
-            controls, shell, fs, ui, *codec, nullptr, &ReadNamesAsARunDoes, &changes};
+        const DialogServices context{controls, shell, fs, ui, *codec, nullptr, &ReadNamesAsARunDoes,
+                                     &changes};
         if (CreateParamShortcut(context) != CreateShortcutStatus::kCreated) {
             return kExitFailed;
         }

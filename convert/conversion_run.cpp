@@ -13,11 +13,11 @@
 #include "html/message_pages.h"
 #include "html/message_writer.h"
 #include "html/output_path.h"
-#include "html/pass_status.h"
 #include "html/tree_pages.h"
 #include "i18n/message_catalog.h"
 #include "log/log_format.h"
 #include "log/log_reader.h"
+#include "platform/pass_status.h"
 #include "search/search_files.h"
 #include "threads/thread_table.h"
 
@@ -91,25 +91,25 @@ class CRun {
         return RunOutcome::kFailed;
     }
     // A failed operation on `path`: the path and the file system's reason for the failure.
-    static std::string FileDetail(const std::string& path, const std::string& reason) {
-        return reason.empty() ? path : path + ": " + reason;
-    }
     std::string FileDetail(const std::string& path) const {
-        return FileDetail(path, m_fs.LastError());
+        return messages::FileDetail(path, m_fs.LastError());
     }
     // Reports a pass's failure; `path` is the file it failed on, `reason` the file system's
     // reason as it gave it where the failure happened.
     RunOutcome FailPass(PassStatus status, const std::string& path) {
-        return FailPass(status, path, m_fs.LastError());
+        return FailPass({status, path, m_fs.LastError()});
     }
-    RunOutcome FailPass(PassStatus status, const std::string& path, const std::string& reason) {
-        switch (status) {
+    RunOutcome FailPass(const PassResult& result) {
+        switch (result.status) {
             case PassStatus::kOpenFailed:
-                return Fail(messages::kOutputOpenFailed, FileDetail(path, reason));
+                return Fail(messages::kOutputOpenFailed,
+                            messages::FileDetail(result.path, result.reason));
             case PassStatus::kWriteFailed:
-                return Fail(messages::kOutputWriteFailed, FileDetail(path, reason));
+                return Fail(messages::kOutputWriteFailed,
+                            messages::FileDetail(result.path, result.reason));
             case PassStatus::kReadFailed:
-                return Fail(messages::kInputReadFailed, FileDetail(path, reason));
+                return Fail(messages::kInputReadFailed,
+                            messages::FileDetail(result.path, result.reason));
             case PassStatus::kOutOfMemory:
                 return Fail(messages::kOutOfMemory);
             case PassStatus::kOk:
@@ -127,11 +127,9 @@ class CRun {
     bool MayWrite(const OutputPath& outputPath);
     // The walk over the postings; kOk when the log has been read to its end, or with `stopped`
     // set when the user asked to stop between two postings. Every message file is closed after.
-    // On a failure outputPath names the file concerned, and `failureReason` holds the file
-    // system's reason.
-    PassStatus WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                            OutputPath& outputPath, std::string& lastMessageFile, bool& stopped,
-                            std::string& failureReason);
+    PassResult WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                            const OutputPath& outputPath, std::string& lastMessageFile,
+                            bool& stopped);
     // The walk itself, handing every posting to `writer`.
     PassStatus WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
                             CMessageWriter& writer, std::string& lastMessageFile, bool& stopped);
@@ -154,7 +152,7 @@ class CRun {
     RunOutcome Stopped() const {
         return m_folderChanged ? RunOutcome::kInterrupted : RunOutcome::kDeclined;
     }
-    PassStatus WriteFramePage(OutputPath& outputPath, std::string_view treePage,
+    PassResult WriteFramePage(OutputPath& outputPath, std::string_view treePage,
                               std::string_view messageFile);
 
     const ConvertParams& m_params;
@@ -293,28 +291,26 @@ CRun::Emptying CRun::EmptyOutputFolder(OutputPath& outputPath) {
     return Emptying::kDone;
 }
 
-PassStatus CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
-                              OutputPath& outputPath, std::string& lastMessageFile, bool& stopped,
-                              std::string& failureReason) {
+PassResult CRun::WalkPostings(CLogReader& reader, char* firstHeader, CThreadTable& table,
+                              const OutputPath& outputPath, std::string& lastMessageFile,
+                              bool& stopped) {
     // The writer composes and writes the postings the walk hands it, behind the walk. However
     // the walk ends, the writer writes every whole posting handed to it and closes every file.
     // A failure of the writer came first in the log, as it lags behind the walk.
     CMessageWriter::Options options;
     options.messageMode = m_params.MessageMode;
     options.openFiles = m_limits.openMessageFiles;
-    options.bufferLimit = m_limits.bufferLimit;
+    options.memoryLimit = m_limits.bufferMemoryLimit;
     options.ownThread = m_limits.messageThread;
     CMessageWriter writer(options, outputPath.Prefix(), m_fs);
     const PassStatus walked =
         WalkMessages(reader, firstHeader, table, writer, lastMessageFile, stopped);
-    std::string failedPath;
-    const PassStatus written = writer.Finish(failedPath, failureReason);
-    if (written != PassStatus::kOk) {
-        outputPath.SetName(std::string_view(failedPath).substr(outputPath.Prefix().size()));
+    PassResult written = writer.Finish();
+    if (!written.Ok()) {
         return written;
     }
     // The walk itself fails only for memory, which names no file.
-    return walked;
+    return {walked, {}, {}};
 }
 
 PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTable& table,
@@ -386,20 +382,42 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
     }
 }
 
-PassStatus CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePage,
+PassResult CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePage,
                                 std::string_view messageFile) {
-    std::unique_ptr<File> file =
-        m_fs.Open(outputPath.SetName("index.html"), OpenMode::kWriteCreateAlways);
+    const std::string& path = outputPath.SetName("index.html");
+    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
     if (!file) {
-        return PassStatus::kOpenFailed;
+        return {PassStatus::kOpenFailed, path, m_fs.LastError()};
     }
     // The names typed in the dialog are written as CP932, as every byte of the archive is.
     const std::string page = FramePage(m_forumName, m_roomName, treePage, messageFile);
-    const bool written = file->Write(page);
-    const bool closed = file->Close();
-    return written && closed ? PassStatus::kOk : PassStatus::kWriteFailed;
+    if (!file->Write(page)) {
+        PassResult failed{PassStatus::kWriteFailed, path, m_fs.LastError()};
+        (void)file->Close();
+        return failed;
+    }
+    if (!file->Close()) {
+        return {PassStatus::kWriteFailed, path, m_fs.LastError()};
+    }
+    return {};
 }
 
+// The run, step by step: opens the log, locks the
+// output folder (a folder that another run holds is refused with a message), checks that it may
+// write every name it may write there (the ownership rule: no output name names the log or one
+// of `otherInputs`, the folder is not the root or the home folder; a breach is refused with a
+// message before anything is asked), finds the log's first posting (a log without one changes
+// nothing), empties the folder after one question (every input stays, under any of its names;
+// folders and links to folders are passed over), writes the message files, the
+// tree pages and index.html, and offers to open index.html. Every message of the run is shown
+// through `ui`, in the native encoding; a failure that concerns a file names it in the message's
+// detail. Before anything is asked or deleted, the run reads the log through once to tell its
+// encoding (LogEncoding): a log re-saved as UTF-8 or UTF-16 is converted to CP932 as it is read
+// and gives the archive of its Shift-JIS original. Files are reached only through `fs`. Between
+// steps that leave every file whole (before the emptying, between two deletions, between two
+// postings, between two message files' footers, before the tree pages and before index.html) the
+// run asks ui.StopRequested() and, if so, ends without a message. Every file, buffer and the wait
+// cursor are released on every path. If `report` is given, it is filled in.
 RunOutcome CRun::Run() {
     std::unique_ptr<File> log = m_fs.Open(m_params.LogPath, OpenMode::kReadExisting);
     if (!log) {
@@ -439,18 +457,15 @@ RunOutcome CRun::Run() {
 
     // The encoding is known before anything is asked or deleted: a log that cannot be read
     // through changes nothing.
-    switch (DetectLogEncoding(*log, m_report.logEncoding, &m_report.firstMalformed)) {
-        case LogEncodingStatus::kOk:
-            break;
-        case LogEncodingStatus::kReadFailed:
-            return Fail(messages::kInputReadFailed, FileDetail(m_params.LogPath));
-        case LogEncodingStatus::kOutOfMemory:
-            return Fail(messages::kOutOfMemory);
+    const PassStatus detected =
+        DetectLogEncoding(*log, m_report.logEncoding, &m_report.firstMalformed);
+    if (detected != PassStatus::kOk) {
+        return FailPass(detected, m_params.LogPath);
     }
 
     CLogReader::Options readerOptions;
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
-    readerOptions.heapLimit = m_limits.readerHeapLimit;
+    readerOptions.memoryLimit = m_limits.readerMemoryLimit;
     CLogReader reader(readerOptions);
     // A UTF-8 or UTF-16 log reaches the reader as the CP932 bytes of its original.
     std::optional<CLogTranscoder> transcoder;
@@ -510,15 +525,12 @@ RunOutcome CRun::Run() {
     CThreadTable table;
     table.SetMemoryLimit(m_limits.tableMemoryLimit);
 
-    // The message pass leaves the path of the file it failed on in outputPath.
     std::string lastMessageFile;
     bool stopped = false;
-    std::string failureReason;
-    PassStatus status =
-        WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped, failureReason);
+    PassResult result = WalkPostings(reader, line, table, outputPath, lastMessageFile, stopped);
     countReplaced();
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path(), failureReason);
+    if (!result.Ok()) {
+        return FailPass(result);
     }
     if (m_searchFailed != PassStatus::kOk) {
         return FailPass(m_searchFailed, m_search->FailedPath());
@@ -531,10 +543,9 @@ RunOutcome CRun::Run() {
     }
 
     // One message file per thread makes this pass long enough to be worth a stop between files.
-    status = AppendMessageFooters(
-        outputPath, m_fs, [this] { return m_ui.StopRequested(); }, &failureReason);
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path(), failureReason);
+    result = AppendMessageFooters(outputPath, m_fs, [this] { return m_ui.StopRequested(); });
+    if (!result.Ok()) {
+        return FailPass(result);
     }
     reader.Close();
     transcoder.reset();
@@ -544,25 +555,26 @@ RunOutcome CRun::Run() {
         return Stopped();
     }
 
-    std::string lastTreePage;
-    status = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
-                            outputPath.Prefix(), m_fs, lastTreePage, m_limits.bufferLimit,
-                            &failureReason);
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.SetName(lastTreePage), failureReason);
+    result = WriteTreePages(table, m_params.TreeMode, m_params.MessageMode, m_forumName, m_roomName,
+                            outputPath.Prefix(), m_fs, m_limits.bufferMemoryLimit);
+    if (!result.Ok()) {
+        return FailPass(result);
     }
+    // The frame page opens the last tree page written.
+    const std::string lastTreePage =
+        result.path.empty() ? std::string() : result.path.substr(outputPath.Prefix().size());
     if (m_ui.StopRequested()) {
         return Stopped();
     }
 
-    status = WriteFramePage(outputPath, lastTreePage, lastMessageFile);
-    if (status != PassStatus::kOk) {
-        return FailPass(status, outputPath.Path());
+    result = WriteFramePage(outputPath, lastTreePage, lastMessageFile);
+    if (!result.Ok()) {
+        return FailPass(result);
     }
     if (m_search) {
         const std::string title =
             m_params.ForumName + m_codec.ToNative("\x81\x5E") + m_params.RoomName;
-        status = m_search->Finish(title, lastTreePage, lastMessageFile);
+        const PassStatus status = m_search->Finish(title, lastTreePage, lastMessageFile);
         if (status != PassStatus::kOk) {
             return FailPass(status, m_search->FailedPath());
         }
@@ -602,14 +614,13 @@ LogCheck CheckLog(FileSystem& fs, const TextCodec& codec, const std::string& pat
         reason = fs.LastError();
         return LogCheck::kOpenFailed;
     }
-    switch (DetectLogEncoding(*log, encoding)) {
-        case LogEncodingStatus::kOk:
-            break;
-        case LogEncodingStatus::kReadFailed:
-            reason = fs.LastError();
-            return LogCheck::kReadFailed;
-        case LogEncodingStatus::kOutOfMemory:
-            return LogCheck::kOutOfMemory;
+    const PassStatus detected = DetectLogEncoding(*log, encoding);
+    if (detected == PassStatus::kOutOfMemory) {
+        return LogCheck::kOutOfMemory;
+    }
+    if (detected != PassStatus::kOk) {
+        reason = fs.LastError();
+        return LogCheck::kReadFailed;
     }
     CLogReader reader;
     std::optional<CLogTranscoder> transcoder;

@@ -24,9 +24,10 @@ namespace quorvan {
 //   ParseHeaderLine, ReplyReference, CutTableFields, TextToHtml, MessageFileName, TreePageName,
 //   FolderPrefix, ReadConvertParams, NextParamToken, ApplyParamString. A line too short for a
 //   field gives an empty field, never a failure; CLogReader::NextLine ends with null.
-// - I/O passes return a [[nodiscard]] PassStatus (html/pass_status.h): kOpenFailed,
-//   kWriteFailed, kReadFailed, kOutOfMemory. A pass shows nothing and leaves the path it failed
-//   on where the run can name it; only RunConversion turns a status into the user's message.
+// - I/O passes return a PassResult (platform/pass_status.h): a status (kOpenFailed,
+//   kWriteFailed, kReadFailed, kOutOfMemory), the path of the file concerned and the file
+//   system's reason. A pass shows nothing; only RunConversion turns a result into the user's
+//   message.
 //   What the platform reports (a null File, a false Write or Close) becomes such a status in
 //   the pass that meets it, unless it is documented as passed over (a failed deletion, a
 //   message file the footer pass cannot open). The shortcut commands do the same with
@@ -61,11 +62,11 @@ enum class RunOutcome {
 // own.
 struct RunLimits {
     std::size_t wholeFileLimit = kWholeFileLimit;  // a log's rest below this is read in one piece
-    std::size_t readerHeapLimit = SIZE_MAX;
+    std::size_t readerMemoryLimit = SIZE_MAX;
     std::size_t tableMemoryLimit = SIZE_MAX;
     // Each buffer that grows with the log besides the reader's and the table's: the header line
     // and the body of the posting in hand, its block, a tree page's rows.
-    std::size_t bufferLimit = SIZE_MAX;
+    std::size_t bufferMemoryLimit = SIZE_MAX;
     // The message files kept open at once (at least 1).
     std::size_t openMessageFiles = 128;
     // Whether the message files are composed and written on a thread of their own while the log
@@ -105,22 +106,13 @@ struct RunReport {
     std::string lastDateTime;
 };
 
-// Runs one conversion of params.LogPath into params.OutputFolder: opens the log, locks the
-// output folder (a folder that another run holds is refused with a message), checks that it may
-// write every name it may write there (the ownership rule: no output name names the log or one
-// of `otherInputs`, the folder is not the root or the home folder; a breach is refused with a
-// message before anything is asked), finds the log's first posting (a log without one changes
-// nothing), empties the folder after one question (every input stays, under any of its names;
-// folders and links to folders are passed over), writes the message files, the
-// tree pages and index.html, and offers to open index.html. Every message of the run is shown
-// through `ui`, in the native encoding; a failure that concerns a file names it in the message's
-// detail. Before anything is asked or deleted, the run reads the log through once to tell its
-// encoding (LogEncoding): a log re-saved as UTF-8 or UTF-16 is converted to CP932 as it is read
-// and gives the archive of its Shift-JIS original. Files are reached only through `fs`. Between
-// steps that leave every file whole (before the emptying, between two deletions, between two
-// postings, between two message files' footers, before the tree pages and before index.html) the
-// run asks ui.StopRequested() and, if so, ends without a message. Every file, buffer and the wait
-// cursor are released on every path. If `report` is given, it is filled in.
+// Converts the log params.LogPath into the archive in params.OutputFolder, through `fs` alone,
+// and shows every message of the run through `ui` (native text; a failure that concerns a file
+// names it and the file system's reason). Nothing is asked or deleted before the log has been
+// read through and the ownership rule has passed for the folder, the log and `otherInputs`; a
+// stop asked for through ui.StopRequested() ends the run without a message, every file whole.
+// Everything is released on every path. If `report` is given, it is filled in. The run's steps
+// are told in conversion_run.cpp.
 RunOutcome RunConversion(const ConvertParams& params, FileSystem& fs, RunUi& ui,
                          const TextCodec& codec, const RunLimits& limits = {},
                          RunReport* report = nullptr, const std::vector<RunInput>& otherInputs = {},

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The texts a conversion run shows, as CP932 bytes. The run converts them to the platform's
 // native encoding before it shows them.
 namespace quorvan::messages {
+
+// The detail below a failure's text: the path of the file concerned and, when the file system
+// gave one, its reason ("PATH: REASON"). Native text.
+inline std::string FileDetail(const std::string& path, const std::string& reason) {
+    return reason.empty() ? path : path + ": " + reason;
+}
 
 // 入力用のファイルがオープンできません。
 inline constexpr std::string_view kInputOpenFailed =

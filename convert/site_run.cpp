@@ -106,8 +106,7 @@ class CSite {
         m_ui.ShowMessage(request);
     }
     std::string FileDetail(const std::string& path) const {
-        const std::string reason = m_fs.LastError();
-        return reason.empty() ? path : path + ": " + reason;
+        return messages::FileDetail(path, m_fs.LastError());
     }
     // The files a room's run would delete in its folder: every file there but its inputs.
     std::vector<std::string> FilesToDelete(const std::string& folderPrefix) {
@@ -380,15 +379,14 @@ bool CSite::WriteSiteSearch() {
                             LinkPathSegment(m_codec, room.params.RoomNumber) + "/");
         }
     }
-    std::string failedPath;
     // フォーラム一覧, the site index's title.
-    const PassStatus status =
-        quorvan::WriteSiteSearch(m_fs, m_codec, m_sitePrefix, kSeparator,
-                                 m_codec.ToNative(html::kSiteIndexTitle), rooms, failedPath);
-    if (status == PassStatus::kOk) {
+    const PassResult written = quorvan::WriteSiteSearch(
+        m_fs, m_codec, m_sitePrefix, kSeparator, m_codec.ToNative(html::kSiteIndexTitle), rooms);
+    if (written.Ok()) {
         return true;
     }
-    Report(Tr("cannot write the site's search page"), FileDetail(failedPath));
+    Report(Tr("cannot write the site's search page"),
+           messages::FileDetail(written.path, written.reason));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/messages.h"
 #include "convert/ownership.h"
 #include "dialog/log_dialog.h"
 #include "html/archive_icons.h"
@@ -59,10 +60,6 @@ constexpr std::string_view kSomeNotWritten =
 
 bool IsSeparator(char c, PathStyle style) {
     return c == '/' || (style != PathStyle::kPosix && c == '\\');
-}
-
-std::string WithReason(const std::string& path, const std::string& reason) {
-    return reason.empty() ? path : path + ": " + reason;
 }
 
 // Writes `icon` as a new file at `path`: false, with nothing of it left, if it cannot be written
@@ -182,7 +179,7 @@ void OfferArchiveIcons(const DialogServices& services, const ConvertParams& para
         return;
     }
     if (!services.files.CreateFolder(folder)) {
-        failure.detail = WithReason(folder, services.files.LastError());
+        failure.detail = messages::FileDetail(folder, services.files.LastError());
         services.ui.ShowMessage(failure);
         return;
     }
@@ -194,7 +191,7 @@ void OfferArchiveIcons(const DialogServices& services, const ConvertParams& para
         if (WriteIcon(services.files, path, *icon, reason)) {
             ++written;
         } else {
-            failed += (failed.empty() ? "" : "\n") + WithReason(path, reason);
+            failed += (failed.empty() ? "" : "\n") + messages::FileDetail(path, reason);
         }
     }
     // The report carries the application's name, as the run's own boxes without a caption do.

@@ -146,28 +146,25 @@ void CLogDialogModel::OnOK() {
 }
 
 void CLogDialogModel::OnBrowseInput() {
-    BrowseInputLog(m_services.controls, m_services.shell, m_services.codec);
+    BrowseInputLog(m_services.controls, m_shell, m_services.codec);
 }
 
 void CLogDialogModel::OnBrowseOutput() {
-    BrowseOutputFolder(m_services.controls, m_services.shell, m_services.codec);
+    BrowseOutputFolder(m_services.controls, m_shell, m_services.codec);
 }
 
 void CLogDialogModel::OnShortcutMenu(ScreenPoint buttonBottomLeft) {
-    const ShortcutContext context{m_services.controls, m_services.shell, m_services.files,
-                                  m_services.ui,       m_services.codec, m_services.shortcuts,
-                                  &ReadNamesAsARunDoes};
-    RunShortcutMenu(context, buttonBottomLeft);
+    RunShortcutMenu(m_services, buttonBottomLeft);
 }
 
 void CLogDialogModel::OnHelpButton() {
-    m_services.shell.OpenHelpFile(m_services.files);
+    m_shell.OpenHelpFile(m_services.files);
 }
 
 int CLogDialogModel::ShowAboutMenu(ScreenPoint at) {
     const std::vector<PopupMenuItem> items = {
         {kAboutCommand, Tr(m_services.codec.ToNative(kAboutItemText))}};
-    return m_services.shell.ShowPopupMenu(items, at);
+    return m_shell.ShowPopupMenu(items, at);
 }
 
 }  // namespace quorvan

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dialog/desktop_shell.h"
+#include "params/shortcut_commands.h"
 #include "platform/dialog_controls.h"
 #include "platform/file_system.h"
 #include "platform/run_ui.h"
@@ -53,27 +54,21 @@ void OpenHelp(DesktopShell& shell, FileSystem& files);
 
 // The four names (forum name, GO name, room number, room name) as a run reads them
 // (ReadConvertParams): each held to its capacity in CP932 bytes, cut at a character boundary.
-// Every front end saves shortcuts with these (ShortcutContext::readNames), so that a shortcut
+// Every front end saves shortcuts with these (DialogServices::readNames), so that a shortcut
 // keeps what a run keeps.
 std::array<std::string, 4> ReadNamesAsARunDoes(const DialogControls& controls,
                                                const TextCodec& codec);
-
-// What the main dialog works with. The caller owns every part; each must outlive the model.
-struct DialogServices {
-    DialogControls& controls;
-    DesktopShell& shell;
-    FileSystem& files;
-    RunUi& ui;
-    const TextCodec& codec;
-    // Where shortcuts are saved and read; null: shell link files through `files`.
-    ShortcutStore* shortcuts = nullptr;
-};
 
 // The main dialog's handlers, without a toolkit. A dialog program draws the controls, implements
 // DialogControls over them, and calls these from its own handlers of the same names.
 class CLogDialogModel {
   public:
-    explicit CLogDialogModel(const DialogServices& services) : m_services(services) {}
+    // The caller owns every part; each must outlive the model. `shortcuts` is where shortcuts
+    // are saved and read; null: shell link files through `files`.
+    CLogDialogModel(DialogControls& controls, DesktopShell& shell, FileSystem& files, RunUi& ui,
+                    const TextCodec& codec, ShortcutStore* shortcuts = nullptr)
+        : m_services{controls, shell, files, ui, codec, shortcuts, &ReadNamesAsARunDoes},
+          m_shell(shell) {}
 
     // Applies the command line as a parameter string, also when it is empty: that gives the
     // initial state, six empty fields and the first button of each group checked. A ninth
@@ -102,7 +97,8 @@ class CLogDialogModel {
     int ShowAboutMenu(ScreenPoint at);
 
   private:
-    DialogServices m_services;
+    DialogServices m_services;  // its shell is m_shell
+    DesktopShell& m_shell;
     bool m_search = false;  // the runs write the search files too
 };
 

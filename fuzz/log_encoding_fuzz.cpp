@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<File> file = OpenBytes(files, bytes);
     LogEncoding detected = LogEncoding::kShiftJis;
     std::optional<quorvan::LogPlace> detectedEnd;
-    Check(DetectLogEncoding(*file, detected, &detectedEnd) == quorvan::LogEncodingStatus::kOk);
+    Check(DetectLogEncoding(*file, detected, &detectedEnd) == quorvan::PassStatus::kOk);
     Check(detected == encoding);
     Check(detectedEnd == utf8End);
     std::uint64_t position = 0;

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A heap that holds only the first block: lines stop early, and every one delivered is right.
     const Run limited =
-        ReadAll(data, size, {.wholeFileLimit = 0, .heapLimit = CLogReader::kFirstHeapCapacity});
+        ReadAll(data, size, {.wholeFileLimit = 0, .memoryLimit = CLogReader::kFirstHeapCapacity});
     Check(limited.lines.size() <= streamed.lines.size());
     Check(std::equal(limited.lines.begin(), limited.lines.end(), streamed.lines.begin()));
     Check(limited.outOfMemory || limited.lines == streamed.lines);

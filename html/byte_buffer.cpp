@@ -28,7 +28,7 @@ bool CByteBuffer::Grow(std::size_t bytes) {
     if (m_outOfMemory) {
         return false;
     }
-    if (bytes > m_limit || m_size > m_limit - bytes) {
+    if (bytes > m_memoryLimit || m_size > m_memoryLimit - bytes) {
         m_outOfMemory = true;
         return false;
     }
@@ -39,7 +39,7 @@ bool CByteBuffer::Grow(std::size_t bytes) {
     if (m_capacity <= SIZE_MAX / 2) {
         wanted = std::max(wanted, m_capacity * 2);
     }
-    wanted = std::min(wanted, m_limit);
+    wanted = std::min(wanted, m_memoryLimit);
     void* grown = std::realloc(m_data, wanted);
     if (grown == nullptr && wanted > needed) {
         wanted = needed;

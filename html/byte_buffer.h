@@ -23,7 +23,7 @@ class CByteBuffer {
 
     // A seam for tests: a buffer larger than `bytes` is refused as if the system had no memory
     // left. The default is no limit.
-    void SetLimit(std::size_t bytes) { m_limit = bytes; }
+    void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
     // Makes room for `bytes` more bytes past the contents, to be written at Spare() and taken in
     // with Commit. False when the room cannot be had: the buffer is then marked out of memory.
@@ -98,7 +98,7 @@ class CByteBuffer {
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
-    std::size_t m_limit = SIZE_MAX;
+    std::size_t m_memoryLimit = SIZE_MAX;
     bool m_outOfMemory = false;
 };
 

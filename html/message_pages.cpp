@@ -1,15 +1,13 @@
 #include "html/message_pages.h"
 
-#include <atomic>
 #include <cassert>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "html/decimal.h"
 #include "html/html_templates.h"
-#include "html/start_thread.h"
 #include "html/text_to_html.h"
+#include "platform/worker_threads.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
@@ -70,9 +68,9 @@ CMessageFiles::CMessageFiles(std::size_t maxOpenFiles)
 
 CMessageFiles::~CMessageFiles() = default;
 
-void CMessageFiles::SetBufferLimit(std::size_t bytes) {
+void CMessageFiles::SetMemoryLimit(std::size_t bytes) {
     for (std::size_t i = 0; i < m_slotCount; ++i) {
-        m_slots[i].blocks.SetLimit(bytes);
+        m_slots[i].blocks.SetMemoryLimit(bytes);
     }
 }
 
@@ -222,17 +220,20 @@ PassStatus CMessageFiles::WriteBegunBlock() {
     return PassStatus::kOk;
 }
 
-PassStatus CMessageFiles::CloseAll(std::string& failedName) {
-    PassStatus status = PassStatus::kOk;
+PassResult CMessageFiles::CloseAll(OutputPath& outputPath, FileSystem& fs) {
+    PassResult result;
     for (std::size_t i = 0; i < m_slotCount; ++i) {
         Slot& slot = m_slots[i];
-        if (slot.file && !Close(slot) && status == PassStatus::kOk) {
-            status = PassStatus::kWriteFailed;
-            failedName = slot.name;
+        if (slot.file) {
+            // The name is kept: Close frees the slot.
+            const std::string name = slot.name;
+            if (!Close(slot) && result.Ok()) {
+                result = {PassStatus::kWriteFailed, outputPath.SetName(name), fs.LastError()};
+            }
         }
     }
     m_current = nullptr;
-    return status;
+    return result;
 }
 
 PassStatus RegisterPosting(const PostingHeader& header, std::string_view rawHeaderLine,
@@ -329,30 +330,28 @@ class CFootAppender {
     CFootAppender(const std::vector<std::string>& names, const std::string& prefix, FileSystem& fs)
         : m_names(names), m_prefix(prefix), m_fs(fs) {}
 
-    // Appends the feet; the helper thread's first failure is kept as this thread's.
-    PassStatus Run(const std::function<bool()>& stopRequested, std::string& failedName,
-                   std::string& failedReason) {
+    // Appends the feet; the first failure of either thread is the pass's, with the name of its
+    // file.
+    PassResult Run(const std::function<bool()>& stopRequested) {
         // The first question comes before there is a second thread to stop.
         if (stopRequested && stopRequested()) {
-            return PassStatus::kOk;
+            return {};
         }
         WorkOnTwoThreads([this] { Append({}); }, [&] { Append(stopRequested); });
-        failedName = m_failedName;
-        failedReason = m_failedReason;
-        return m_status;
+        return m_failure.Result();
     }
 
   private:
     void Append(const std::function<bool()>& stopRequested) {
         std::string path = m_prefix;
-        while (!m_over.load(std::memory_order_relaxed)) {
+        std::size_t next = 0;
+        while (!m_work.Stopped()) {
             // Only the calling thread may ask; its answer ends both.
             if (stopRequested && stopRequested()) {
-                m_over.store(true, std::memory_order_relaxed);
+                m_work.Stop();
                 return;
             }
-            const std::size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
-            if (next >= m_names.size()) {
+            if (!m_work.Take(next)) {
                 return;
             }
             path.resize(m_prefix.size());
@@ -360,14 +359,8 @@ class CFootAppender {
             if (AppendFoot(path, m_fs) != PassStatus::kOk) {
                 // The other thread takes no further file from here on, whatever it takes to
                 // record the failure; the reason asked for afterwards is still this thread's.
-                m_over.store(true, std::memory_order_relaxed);
-                std::string reason = m_fs.LastError();
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_status == PassStatus::kOk) {
-                    m_status = PassStatus::kWriteFailed;
-                    m_failedName = m_names[next];
-                    m_failedReason = std::move(reason);
-                }
+                m_work.Stop();
+                m_failure.Record(PassStatus::kWriteFailed, m_names[next], m_fs.LastError());
                 return;
             }
         }
@@ -376,22 +369,17 @@ class CFootAppender {
     const std::vector<std::string>& m_names;
     const std::string& m_prefix;
     FileSystem& m_fs;
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<bool> m_over{false};  // a stop asked for or a failure: no more files are taken
-    std::mutex m_mutex;
-    PassStatus m_status = PassStatus::kOk;
-    std::string m_failedName;
-    std::string m_failedReason;
+    CWorkCounter m_work{m_names.size()};  // stopped by a stop asked for or a failure
+    CFirstFailure m_failure;
 };
 
 }  // namespace
 
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
-                                const std::function<bool()>& stopRequested,
-                                std::string* failureReason) {
+PassResult AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested) {
     std::vector<FolderEntry> entries;
     if (!fs.ListFolder(outputPath.Prefix(), entries)) {
-        return PassStatus::kOk;  // a folder that cannot be searched gets nothing
+        return {};  // a folder that cannot be searched gets nothing
     }
     std::vector<std::string> names;
     for (FolderEntry& entry : entries) {
@@ -402,30 +390,22 @@ PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
         }
     }
     if (names.size() >= kFootThreadFiles) {
-        std::string failedName;
-        std::string reason;
         CFootAppender appender(names, outputPath.Prefix(), fs);
-        const PassStatus status = appender.Run(stopRequested, failedName, reason);
-        if (status != PassStatus::kOk) {
-            outputPath.SetName(failedName);
-            if (failureReason != nullptr) {
-                *failureReason = std::move(reason);
-            }
+        PassResult result = appender.Run(stopRequested);
+        if (!result.Ok()) {
+            result.path = outputPath.SetName(result.path);
         }
-        return status;
+        return result;
     }
     for (const std::string& name : names) {
         if (stopRequested && stopRequested()) {
-            return PassStatus::kOk;
+            return {};
         }
         if (AppendFoot(outputPath.SetName(name), fs) != PassStatus::kOk) {
-            if (failureReason != nullptr) {
-                *failureReason = fs.LastError();
-            }
-            return PassStatus::kWriteFailed;
+            return {PassStatus::kWriteFailed, outputPath.Path(), fs.LastError()};
         }
     }
-    return PassStatus::kOk;
+    return {};
 }
 
 }  // namespace quorvan

@@ -9,10 +9,10 @@
 #include "html/archive_modes.h"
 #include "html/byte_buffer.h"
 #include "html/output_path.h"
-#include "html/pass_status.h"
 #include "html/text_to_html.h"
 #include "log/log_format.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 
 namespace quorvan {
 
@@ -40,7 +40,7 @@ class CMessageFiles {
     CMessageFiles& operator=(const CMessageFiles&) = delete;
 
     // A seam for tests: no file's collected blocks may grow past `bytes` (see CByteBuffer).
-    void SetBufferLimit(std::size_t bytes);
+    void SetMemoryLimit(std::size_t bytes);
 
     // The name of the file of the posting being written, within the output folder; empty
     // before the first posting.
@@ -67,9 +67,9 @@ class CMessageFiles {
     [[nodiscard]] PassStatus WriteBegunBlock();
 
     // Writes every file's whole blocks and closes it; a block begun and not ended is dropped.
-    // Every file is closed, also after a failure; the first failure is returned (kWriteFailed)
-    // with its file's name in `failedName`.
-    [[nodiscard]] PassStatus CloseAll(std::string& failedName);
+    // Every file is closed, also after a failure; the first failure is returned (kWriteFailed,
+    // its file composed in `outputPath`, the reason of `fs`).
+    [[nodiscard]] PassResult CloseAll(OutputPath& outputPath, FileSystem& fs);
 
   private:
     struct Slot;
@@ -138,14 +138,13 @@ PassStatus AddPostingBodyPart(CMessageFiles& files, CTextToHtmlParts& body, std:
 PassStatus EndPostingBlock(CMessageFiles& files, CTextToHtmlParts& body, std::string_view lastPart);
 
 // Appends the page foot to every message file of the output folder. A file that cannot be opened
-// is passed over; a failed write is reported, with the file system's reason in `failureReason`
-// when it is given. `stopRequested`, when given, is asked before each file; once it answers true
-// the pass ends there with kOk, the files not reached yet left without their foot (the caller,
-// which asked for the stop, knows it). A folder of kFootThreadFiles message files or more has
-// them footed by two threads at once, `stopRequested` asked on the calling thread only.
-PassStatus AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
-                                const std::function<bool()>& stopRequested = {},
-                                std::string* failureReason = nullptr);
+// is passed over; a failed write ends the pass with kWriteFailed, its file and the reason.
+// `stopRequested`, when given, is asked before each file; once it answers true the pass ends
+// there with kOk, the files not reached yet left without their foot (the caller, which asked for
+// the stop, knows it). A folder of kFootThreadFiles message files or more has them footed by two
+// threads at once, `stopRequested` asked on the calling thread only.
+PassResult AppendMessageFooters(OutputPath& outputPath, FileSystem& fs,
+                                const std::function<bool()>& stopRequested = {});
 
 // The message files from which the footer pass works on two threads.
 inline constexpr std::size_t kFootThreadFiles = 256;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "html/start_thread.h"
 #include "log/log_format.h"
+#include "platform/worker_threads.h"
 
 namespace quorvan {
 
@@ -29,18 +29,16 @@ CMessageWriter::CMessageWriter(const Options& options, std::string folderPrefix,
       m_fs(fs),
       m_outputPath(std::move(folderPrefix)),
       m_files(options.openFiles) {
-    m_files.SetBufferLimit(options.bufferLimit);
+    m_files.SetMemoryLimit(options.memoryLimit);
     // Without a thread of its own every batch is written on the walk's thread.
     if (options.ownThread) {
-        (void)StartThread(m_thread, [this] { Work(); });
+        (void)StartWorker(m_thread, [this] { Work(); });
     }
 }
 
 CMessageWriter::~CMessageWriter() {
     if (!m_finished) {
-        std::string path;
-        std::string reason;
-        (void)Finish(path, reason);
+        (void)Finish();
     }
 }
 
@@ -94,16 +92,15 @@ PassStatus CMessageWriter::EndPosting() {
     if (batch.Size() >= kBatchBytes) {
         HandOver();
     }
-    if (m_failed.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_status;
+    if (m_failure.Failed()) {
+        return m_failure.Result().status;
     }
     return PassStatus::kOk;
 }
 
 void CMessageWriter::HandOver() {
     if (!m_thread.joinable()) {
-        if (!m_failed.load(std::memory_order_relaxed)) {
+        if (!m_failure.Failed()) {
             WriteBatch(Filling());
         }
         Filling().Clear();
@@ -118,7 +115,7 @@ void CMessageWriter::HandOver() {
     Filling().Clear();
 }
 
-PassStatus CMessageWriter::Finish(std::string& failedPath, std::string& failedReason) {
+PassResult CMessageWriter::Finish() {
     if (!m_finished) {
         m_finished = true;
         CByteBuffer& batch = Filling();
@@ -137,16 +134,13 @@ PassStatus CMessageWriter::Finish(std::string& failedPath, std::string& failedRe
             m_changed.notify_all();
             m_thread.join();
         } else {
-            if (batch.Size() > 0 && !m_failed.load(std::memory_order_relaxed)) {
+            if (batch.Size() > 0 && !m_failure.Failed()) {
                 WriteBatch(batch);
             }
             CloseFiles();
         }
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    failedPath = m_failedPath;
-    failedReason = m_failedReason;
-    return m_status;
+    return m_failure.Result();
 }
 
 void CMessageWriter::Work() {
@@ -158,7 +152,7 @@ void CMessageWriter::Work() {
         }
         const CByteBuffer& batch = m_batches[m_written % kBatches];
         lock.unlock();
-        if (!m_failed.load(std::memory_order_relaxed)) {
+        if (!m_failure.Failed()) {
             WriteBatch(batch);
         }
         lock.lock();
@@ -207,22 +201,15 @@ void CMessageWriter::WriteBatch(const CByteBuffer& batch) {
 }
 
 void CMessageWriter::CloseFiles() {
-    std::string failedName;
-    if (m_files.CloseAll(failedName) != PassStatus::kOk) {
-        RecordFailure(PassStatus::kWriteFailed, m_outputPath.SetName(failedName));
+    PassResult closed = m_files.CloseAll(m_outputPath, m_fs);
+    if (!closed.Ok()) {
+        m_failure.Record(closed.status, std::move(closed.path), std::move(closed.reason));
     }
 }
 
 void CMessageWriter::RecordFailure(PassStatus status, const std::string& path) {
     // The reason is the file system's for the operation that just failed, on this thread.
-    std::string reason = m_fs.LastError();
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_status == PassStatus::kOk) {
-        m_status = status;
-        m_failedPath = path;
-        m_failedReason = std::move(reason);
-        m_failed.store(true, std::memory_order_release);
-    }
+    m_failure.Record(status, path, m_fs.LastError());
 }
 
 }  // namespace quorvan

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +13,10 @@
 #include "html/byte_buffer.h"
 #include "html/message_pages.h"
 #include "html/output_path.h"
-#include "html/pass_status.h"
 #include "html/text_to_html.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
+#include "platform/worker_threads.h"
 
 namespace quorvan {
 
@@ -46,7 +46,7 @@ class CMessageWriter {
         // A seam for tests: no posting or part of one handed over (its header line and body)
         // and no file's blocks may grow past this many bytes; the run's memory running out is
         // reported as when the system has none left.
-        std::size_t bufferLimit = SIZE_MAX;
+        std::size_t memoryLimit = SIZE_MAX;
         bool ownThread = true;
     };
 
@@ -76,7 +76,7 @@ class CMessageWriter {
     // Whether the posting begun has run out of memory (then the walk ends with kOutOfMemory).
     [[nodiscard]] bool PostingOutOfMemory() const {
         const CByteBuffer& batch = Filling();
-        return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.bufferLimit;
+        return batch.OutOfMemory() || batch.Size() - m_postingStart > m_options.memoryLimit;
     }
     // The posting begun is whole and will be written. kOutOfMemory when it ran out of memory;
     // otherwise the writer's first failure so far, if it has failed (then nothing more is
@@ -88,7 +88,7 @@ class CMessageWriter {
     // message files hold and closes them all. kOk, or the first failure with the path of the file
     // it concerns and the file system's reason for it (as LastError gave it where the failure
     // happened). Every file is closed in any case.
-    [[nodiscard]] PassStatus Finish(std::string& failedPath, std::string& failedReason);
+    [[nodiscard]] PassResult Finish();
 
   private:
     // Composes and writes the postings of a batch; records the first failure.
@@ -126,11 +126,8 @@ class CMessageWriter {
     std::size_t m_handedOver = 0;
     std::size_t m_written = 0;
     bool m_finishing = false;
-    // The first failure, set by whoever writes; m_failed tells the walk without the lock.
-    PassStatus m_status = PassStatus::kOk;
-    std::string m_failedPath;
-    std::string m_failedReason;
-    std::atomic<bool> m_failed{false};
+    // The first failure, recorded by whoever writes; the walk asks for it without the lock.
+    CFirstFailure m_failure;
     std::thread m_thread;
 };
 

@@ -1,6 +1,5 @@
 #include "html/tree_pages.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -8,8 +7,8 @@
 #include <vector>
 
 #include "html/html_templates.h"
-#include "html/start_thread.h"
 #include "html/tree_rows.h"
+#include "platform/worker_threads.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
@@ -89,44 +88,39 @@ struct PiecePlan {
 class CTreePageWriter {
   public:
     CTreePageWriter(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
-                    std::string_view folderPrefix, FileSystem& fs, std::size_t rowsLimit,
+                    std::string_view folderPrefix, FileSystem& fs, std::size_t memoryLimit,
                     const std::vector<PagePlan>& pages, const std::vector<PiecePlan>& pieces)
         : m_table(table),
           m_treeMode(treeMode),
           m_messageMode(messageMode),
           m_folderPrefix(folderPrefix),
           m_fs(fs),
-          m_rowsLimit(rowsLimit),
+          m_memoryLimit(memoryLimit),
           m_pages(pages),
           m_pieces(pieces) {}
 
-    // Writes every page. On a failure, the name of the page that failed and the file system's
-    // reason, as it was on the thread that met it.
-    PassStatus Run(std::string& failedPage, std::string& failedReason) {
+    // Writes every page. On a failure, the page that failed and the file system's reason, as it
+    // was on the thread that met it.
+    PassResult Run() {
         if (m_pieces.size() > 1) {
             WorkOnTwoThreads([this] { Work(); }, [this] { Work(); });
         } else {
             Work();
         }
-        failedPage = m_failedPage;
-        failedReason = m_failedReason;
-        return m_status;
+        return m_failure.Result();
     }
 
   private:
     void Work() {
         CByteBuffer piece;
-        piece.SetLimit(m_rowsLimit);
-        while (!m_failed.load(std::memory_order_relaxed)) {
-            const std::size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
-            if (next >= m_pieces.size()) {
-                return;
-            }
+        piece.SetMemoryLimit(m_memoryLimit);
+        std::size_t next = 0;
+        while (m_work.Take(next)) {
             Compose(m_pieces[next], piece);
             std::unique_lock<std::mutex> lock(m_mutex);
             m_turn.wait(lock, [&] { return m_written == next; });
             lock.unlock();
-            if (!m_failed.load(std::memory_order_relaxed)) {
+            if (!m_failure.Failed()) {
                 Write(m_pieces[next], piece);
             }
             lock.lock();
@@ -184,10 +178,10 @@ class CTreePageWriter {
             (void)m_file->Close();
             m_file.reset();
         }
-        m_status = status;
-        m_failedPage = page;
-        m_failedReason = std::move(reason);
-        m_failed.store(true, std::memory_order_relaxed);
+        std::string path(m_folderPrefix);
+        path += page;
+        m_failure.Record(status, std::move(path), std::move(reason));
+        m_work.Stop();
     }
 
     const CThreadTable& m_table;
@@ -195,20 +189,17 @@ class CTreePageWriter {
     MessageMode m_messageMode;
     std::string_view m_folderPrefix;
     FileSystem& m_fs;
-    std::size_t m_rowsLimit;
+    std::size_t m_memoryLimit;
     const std::vector<PagePlan>& m_pages;
     const std::vector<PiecePlan>& m_pieces;
 
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<bool> m_failed{false};
+    CWorkCounter m_work{m_pieces.size()};
+    CFirstFailure m_failure;
     std::mutex m_mutex;
     std::condition_variable m_turn;
     std::size_t m_written = 0;  // pieces written (or passed over after a failure), in order
     // Set only at a piece's turn, which the mutex hands from thread to thread.
     std::unique_ptr<File> m_file;
-    PassStatus m_status = PassStatus::kOk;
-    std::string m_failedPage;
-    std::string m_failedReason;
 };
 
 }  // namespace
@@ -243,10 +234,9 @@ TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry) {
     return page;
 }
 
-PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
+PassResult WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
-                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t rowsLimit, std::string* failureReason) {
+                          std::string_view folderPrefix, FileSystem& fs, std::size_t memoryLimit) {
     std::string titleLine(forumName);
     titleLine += html::kTitleLineAfterForum;
     titleLine += roomName;
@@ -256,8 +246,8 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
     table.LayOut();
     // Every page finds its threads through the index, tree mode 0's one page too.
     CPeriodIndex index;
-    if (!index.Build(table, treeMode, rowsLimit)) {
-        return PassStatus::kOutOfMemory;
+    if (!index.Build(table, treeMode, memoryLimit)) {
+        return {PassStatus::kOutOfMemory, {}, {}};
     }
     const std::int32_t count = table.Count();
     // Every page in table order, by its names and its first entry. Roots whose dates do not
@@ -322,20 +312,14 @@ PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageM
         pages.push_back(std::move(page));
     }
 
-    std::string failedPage;
-    std::string reason;
-    CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, rowsLimit, pages,
+    CTreePageWriter writer(table, treeMode, messageMode, folderPrefix, fs, memoryLimit, pages,
                            pieces);
-    const PassStatus status = writer.Run(failedPage, reason);
-    if (status != PassStatus::kOk) {
-        lastPageName = failedPage;
-        if (failureReason != nullptr) {
-            *failureReason = std::move(reason);
-        }
-        return status;
+    PassResult result = writer.Run();
+    if (result.Ok() && !instances.empty()) {
+        result.path = folderPrefix;
+        result.path += instances.back().current.name;
     }
-    lastPageName = instances.empty() ? std::string() : instances.back().current.name;
-    return PassStatus::kOk;
+    return result;
 }
 
 }  // namespace quorvan

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "html/archive_modes.h"
-#include "html/pass_status.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 
 namespace quorvan {
 
@@ -25,20 +25,15 @@ struct TreePage {
 TreePage TreePageName(TreeMode treeMode, const ThreadEntry& entry);
 
 // Splits the filled table into pages by the tree mode and writes each page into the folder of
-// `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. Where roots'
-// dates do not follow their numbers, a period begins a page more than once and the later page
-// replaces the earlier file: only the last page of each name is written. On kOk
-// `lastPageName` is the name of the last page written; on a failure, of the page that failed,
-// and `failureReason` (when given) holds the file system's reason. The rows are composed some
-// threads at a time, on two threads where the system gives a second, and written in order as
-// they are composed; when they do not fit in memory, kOutOfMemory comes back with that page
-// incomplete; so it does, before any page is created, when the index of the threads by period
-// does not fit. `rowsLimit` is a seam for tests: rows, or an index, of more bytes do not fit
-// either.
-PassStatus WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
+// `folderPrefix`. `forumName` and `roomName` are CP932 and written as they are. On kOk the
+// result's path is the last page written (empty for an empty table); on a failure, the page that
+// failed, with the file system's reason. Pages that do not fit in memory end the pass with
+// kOutOfMemory; `memoryLimit` is a seam for tests: rows, or the index by period, of more bytes do
+// not fit either. How the pages are cut, composed and written is told in tree_pages.cpp.
+PassResult WriteTreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
                           std::string_view forumName, std::string_view roomName,
-                          std::string_view folderPrefix, FileSystem& fs, std::string& lastPageName,
-                          std::size_t rowsLimit = SIZE_MAX, std::string* failureReason = nullptr);
+                          std::string_view folderPrefix, FileSystem& fs,
+                          std::size_t memoryLimit = SIZE_MAX);
 
 // The rows a tree page's piece gathers before it is cut, at the end of a thread.
 inline constexpr std::uint32_t kTreePieceRows = 256;

@@ -147,12 +147,12 @@ std::uint64_t CPeriodIndex::Key(std::string_view dateTime) const {
     return key;
 }
 
-bool CPeriodIndex::Build(const CThreadTable& table, TreeMode treeMode, std::size_t byteLimit) {
+bool CPeriodIndex::Build(const CThreadTable& table, TreeMode treeMode, std::size_t memoryLimit) {
     m_periodLength = PeriodLength(treeMode);
     m_count = 0;
     // A thread is listed once for each period of its postings: at most once per entry.
     const auto count = static_cast<std::size_t>(table.Count());
-    if (!m_threads.Resize(count, byteLimit)) {
+    if (!m_threads.Resize(count, memoryLimit)) {
         return false;
     }
     for (std::int32_t start = 0; start < table.Count();) {

@@ -19,8 +19,8 @@ class CThreadTable;
 class CPeriodIndex {
   public:
     // Indexes the threads of `table` by the periods of `treeMode`. False when the index would need
-    // more than `byteLimit` bytes or the memory runs out.
-    [[nodiscard]] bool Build(const CThreadTable& table, TreeMode treeMode, std::size_t byteLimit);
+    // more than `memoryLimit` bytes or the memory runs out.
+    [[nodiscard]] bool Build(const CThreadTable& table, TreeMode treeMode, std::size_t memoryLimit);
 
     // A thread with a posting in a period: the period's key, the index of the thread's root and
     // the index after its last entry.

@@ -275,21 +275,20 @@ std::optional<LogPlace> CLogEncodingDetector::Utf8End() const {
     return first;
 }
 
-LogEncodingStatus DetectLogEncoding(File& file, LogEncoding& encoding,
-                                    std::optional<LogPlace>* utf8End) {
+PassStatus DetectLogEncoding(File& file, LogEncoding& encoding, std::optional<LogPlace>* utf8End) {
     std::uint64_t start = 0;
     if (!file.Position(start)) {
-        return LogEncodingStatus::kReadFailed;
+        return PassStatus::kReadFailed;
     }
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kScanReadSize]);
     if (!buffer) {
-        return LogEncodingStatus::kOutOfMemory;
+        return PassStatus::kOutOfMemory;
     }
     CLogEncodingDetector detector;
     for (;;) {
         std::size_t got = 0;
         if (!file.Read(buffer.get(), kScanReadSize, got)) {
-            return LogEncodingStatus::kReadFailed;
+            return PassStatus::kReadFailed;
         }
         got = std::min(got, kScanReadSize);
         detector.Feed(std::string_view(buffer.get(), got));
@@ -299,13 +298,13 @@ LogEncodingStatus DetectLogEncoding(File& file, LogEncoding& encoding,
     }
     const LogEncoding result = detector.Result();
     if (!file.Seek(start + ByteOrderMarkLength(result))) {
-        return LogEncodingStatus::kReadFailed;
+        return PassStatus::kReadFailed;
     }
     encoding = result;
     if (utf8End != nullptr) {
         *utf8End = detector.Utf8End();
     }
-    return LogEncodingStatus::kOk;
+    return PassStatus::kOk;
 }
 
 CLogTranscoder::CLogTranscoder(File& source, LogEncoding encoding, const TextCodec& codec,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 #include "platform/text_codec.h"
 
 namespace quorvan {
@@ -99,20 +100,15 @@ class CLogEncodingDetector {
     std::optional<LogPlace> m_firstMalformed;
 };
 
-enum class LogEncodingStatus {
-    kOk,
-    kReadFailed,   // a read of the log failed, or its position could not be taken or set back
-    kOutOfMemory,  // the scan's buffer could not be allocated
-};
-
 // Reads `file` from its position until its encoding is decided (CLogEncodingDetector: to its end
 // unless a byte-order mark, its first 4 KiB or its stretches of bytes that are not UTF-8 decide
 // earlier), in pieces of bounded size, and sets `encoding`, and `utf8End` if given (Utf8End).
 // On kOk the position is back where it was, after the byte-order mark if there is one, so the
-// next read gives the log's first character. On failure the position is unspecified and
-// `encoding` and `utf8End` are left as they were.
-[[nodiscard]] LogEncodingStatus DetectLogEncoding(File& file, LogEncoding& encoding,
-                                                  std::optional<LogPlace>* utf8End = nullptr);
+// next read gives the log's first character. kReadFailed when a read of the log failed or its
+// position could not be taken or set back, kOutOfMemory when the scan's buffer could not be
+// allocated: then the position is unspecified and `encoding` and `utf8End` are left as they were.
+[[nodiscard]] PassStatus DetectLogEncoding(File& file, LogEncoding& encoding,
+                                           std::optional<LogPlace>* utf8End = nullptr);
 
 // The bytes of a log in UTF-8 or UTF-16, given as CP932 as they are read: the bytes its Shift-JIS
 // original holds, so every column, line and byte of the archive are the original's. Reads the

@@ -267,11 +267,11 @@ bool CLogReader::Grow() {
 }
 
 void* CLogReader::Allocate(std::size_t size) const {
-    return size > m_options.heapLimit ? nullptr : std::malloc(size);
+    return size > m_options.memoryLimit ? nullptr : std::malloc(size);
 }
 
 void* CLogReader::Reallocate(void* block, std::size_t size) const {
-    return size > m_options.heapLimit ? nullptr : std::realloc(block, size);
+    return size > m_options.memoryLimit ? nullptr : std::realloc(block, size);
 }
 
 void CLogReader::Close() {

@@ -36,7 +36,7 @@ class CLogReader {
         // Rests of at least this many bytes are read in streaming mode; 0 forces streaming mode.
         std::size_t wholeFileLimit = kWholeFileLimit;
         // Heap allocations larger than this fail as if the system had no memory left.
-        std::size_t heapLimit = SIZE_MAX;
+        std::size_t memoryLimit = SIZE_MAX;
         // Bytes asked for by one read in streaming mode, 1 to kReadSize.
         std::size_t readSize = kReadSize;
     };

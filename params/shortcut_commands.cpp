@@ -96,7 +96,7 @@ std::string PositionName(const TextCodec& codec, std::size_t position) {
     return Tr(codec.ToNative(ParamPositionName(position)));
 }
 
-CreateShortcutStatus Refuse(const ShortcutContext& context, CreateShortcutStatus status,
+CreateShortcutStatus Refuse(const DialogServices& context, CreateShortcutStatus status,
                             std::string text, std::string detail = {}) {
     MessageRequest request;
     request.text = std::move(text);
@@ -126,7 +126,7 @@ std::array<std::string, 4> ReadNamesIntoFieldBuffers(const DialogControls& contr
 
 // The six values a shortcut saves, and each one saved otherwise than its field holds it.
 // Nothing when a relative path cannot be made absolute.
-std::optional<ParamTexts> ReadShortcutValues(const ShortcutContext& context,
+std::optional<ParamTexts> ReadShortcutValues(const DialogServices& context,
                                              std::vector<ShortcutValueChange>& changes) {
     const DialogControls& controls = context.controls;
     const ShortcutNameReader readNames =
@@ -157,8 +157,7 @@ std::optional<ParamTexts> ReadShortcutValues(const ShortcutContext& context,
 
 // Refuses a value that would not come back from the shortcut as it is saved; returns kCreated
 // for none.
-CreateShortcutStatus RefuseUnsavableValue(const ShortcutContext& context,
-                                          const ParamTexts& values) {
+CreateShortcutStatus RefuseUnsavableValue(const DialogServices& context, const ParamTexts& values) {
     const TextCodec& codec = context.codec;
     for (std::size_t position = 0; position < values.size(); ++position) {
         if (values[position].find('"') != std::string::npos) {
@@ -209,7 +208,7 @@ bool IsPlainFileName(std::string_view name, std::size_t maxBytes) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
+CreateShortcutStatus CreateParamShortcut(const DialogServices& context) {
     const TextCodec& codec = context.codec;
     std::vector<ShortcutValueChange> changes;
     const std::optional<ParamTexts> values = ReadShortcutValues(context, changes);
@@ -276,7 +275,7 @@ CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context) {
     return CreateShortcutStatus::kCreated;
 }
 
-void LoadParamShortcut(const ShortcutContext& context) {
+void LoadParamShortcut(const DialogServices& context) {
     const TextCodec& codec = context.codec;
     OpenFileRequest request;
     request.filterDescription = Tr(codec.ToNative(kFilterDescription));
@@ -297,7 +296,7 @@ void LoadParamShortcut(const ShortcutContext& context) {
     ApplyParamString(context.controls, arguments, codec);
 }
 
-void RunShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft) {
+void RunShortcutMenu(const DialogServices& context, ScreenPoint buttonBottomLeft) {
     const std::vector<PopupMenuItem> items = {
         {kShortcutMenuCreate, Tr(context.codec.ToNative(kMenuCreate))},
         {0, std::string()},

@@ -29,10 +29,10 @@ struct ShortcutValueChange {
     std::string saved;          // the value as the shortcut holds it (native)
 };
 
-// What the shortcut commands work with. The caller owns every part; they must outlive a call.
-// Without a store, shortcuts are files of the shell link format written and read through
-// `files` (CFileShortcutStore).
-struct ShortcutContext {
+// What a dialog's commands work with, the shortcut commands' and the main dialog's alike. The
+// caller owns every part; they must outlive a call. Without a store, shortcuts are files of the
+// shell link format written and read through `files` (CFileShortcutStore).
+struct DialogServices {
     DialogControls& controls;
     ShellServices& shell;
     FileSystem& files;
@@ -86,17 +86,17 @@ bool IsPlainFileName(std::string_view name, std::size_t maxBytes);
 // keeps or a name longer than a token (read back, either would come back cut, and a cut path
 // names another file or folder), and a name that is not a plain file name or makes the path
 // too long for the platform (no file is ever written outside the current directory).
-[[nodiscard]] CreateShortcutStatus CreateParamShortcut(const ShortcutContext& context);
+[[nodiscard]] CreateShortcutStatus CreateParamShortcut(const DialogServices& context);
 
 // Asks for a shortcut file with the open-file chooser (filter "*.lnk", starting in the current
 // directory) and applies its argument string, the whole of it, to the dialog. A file that
 // cannot be read as a shortcut applies the empty string: every field empty, the first button
 // of each group checked. A cancelled chooser changes nothing.
-void LoadParamShortcut(const ShortcutContext& context);
+void LoadParamShortcut(const DialogServices& context);
 
 // The shortcut button's menu: shows its two commands with its top-left corner at
 // `buttonBottomLeft` (the button's left edge and bottom edge on the screen) and runs the chosen
 // command. A dismissed menu (0 or less) or an unknown command does nothing.
-void RunShortcutMenu(const ShortcutContext& context, ScreenPoint buttonBottomLeft);
+void RunShortcutMenu(const DialogServices& context, ScreenPoint buttonBottomLeft);
 
 }  // namespace quorvan

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Checks that the engine's folders include only their own headers and those of the layers
-# beneath them, bottom up: platform/ (the interfaces), log/, threads/, html/, convert/; i18n/, the
-# message catalogs, stands beneath everything that shows a text; params/
-# stands beside them on the interfaces alone; dialog/, the main dialog's model, stands above them
-# all, beneath the front ends. The link check in tests/layers/ does the same for
-# the symbols the libraries call.
+# beneath them, bottom up: platform/ (the interfaces, their implementations and the fakes, every
+# file of it), log/, threads/, html/, convert/; i18n/, the message catalogs, includes nothing of
+# the program's and stands beneath everything that shows a text, the Windows message boxes of
+# platform/ included; params/ stands beside them on the interfaces alone; dialog/, the
+# main dialog's model, stands above them all, beneath the front ends. The link check in
+# tests/layers/ does the same for the symbols the libraries call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
-    [platform]="platform"
+    [platform]="platform i18n"
     [i18n]="i18n"
     [log]="log platform"
     [threads]="threads log platform"
@@ -21,12 +22,9 @@ declare -A allowed=(
 )
 status=0
 for folder in "${!allowed[@]}"; do
-    # The interfaces of platform/ only: its implementations live in folders below it.
-    if [ "$folder" = platform ]; then
-        mapfile -t files < <(git ls-files 'platform/*.h' | grep -v '^platform/.*/')
-    else
-        mapfile -t files < <(git ls-files "$folder/*.cpp" "$folder/*.h")
-    fi
+    # Every file of the folder, those of its subfolders too (platform/posix/, platform/win32/,
+    # platform/fake/).
+    mapfile -t files < <(git ls-files "$folder/*.cpp" "$folder/*.h")
     for file in "${files[@]}"; do
         while IFS= read -r included; do
             top=${included%%/*}

@@ -27,6 +27,8 @@ if [ "${1:-build}" = test ]; then
     packages+=(lintian desktop-file-utils appstream man-db)
     # The two languages' locales, which the tests run the programs under.
     packages+=(locales)
+    # The static analysis lane (scripts/check-tidy.sh).
+    packages+=(clang-tidy)
     packages+=(libgtest-dev libgmock-dev liblnk-utils chromium fonts-ipafont-gothic)
     # The desktop dialog, and a real X server for its tests.
     packages+=(libwxgtk3.2-dev xvfb xauth xdg-utils)

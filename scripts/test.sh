@@ -25,6 +25,8 @@ scripts/check-layers.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
     -DQUORVAN_TESTS=ON -DQUORVAN_GUI=ON -DQUORVAN_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
+# clang-tidy over the programs' sources as this build compiles them (the checks: .clang-tidy).
+scripts/check-tidy.sh build/asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
 

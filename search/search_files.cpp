@@ -60,21 +60,21 @@ std::string SearchFramesPage(std::string_view utf8Title, const std::string& fram
            frames + "</frameset>\n</html>\n";
 }
 
-// Writes `bytes` as the file `path`; kOk, or the failure with `failedPath` set.
-PassStatus WriteWhole(FileSystem& fs, const std::string& path, std::string_view bytes,
-                      std::string& failedPath) {
+// Writes `bytes` as the file `path`.
+PassResult WriteWhole(FileSystem& fs, const std::string& path, std::string_view bytes) {
     std::unique_ptr<File> file = fs.Open(path, OpenMode::kWriteCreateAlways);
     if (!file) {
-        failedPath = path;
-        return PassStatus::kOpenFailed;
+        return {PassStatus::kOpenFailed, path, fs.LastError()};
     }
-    const bool written = file->Write(bytes);
-    const bool closed = file->Close();
-    if (!written || !closed) {
-        failedPath = path;
-        return PassStatus::kWriteFailed;
+    if (!file->Write(bytes)) {
+        PassResult failed{PassStatus::kWriteFailed, path, fs.LastError()};
+        (void)file->Close();
+        return failed;
     }
-    return PassStatus::kOk;
+    if (!file->Close()) {
+        return {PassStatus::kWriteFailed, path, fs.LastError()};
+    }
+    return {};
 }
 
 constexpr std::string_view kMarkText =
@@ -172,7 +172,11 @@ void CSearchWriter::AppendText(std::string_view cp932, bool indexed, std::string
 }
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
-    return WriteWhole(m_fs, path, bytes, m_failedPath);
+    PassResult written = WriteWhole(m_fs, path, bytes);
+    if (!written.Ok()) {
+        m_failedPath = std::move(written.path);
+    }
+    return written.status;
 }
 
 PassStatus CSearchWriter::Begin() {
@@ -289,13 +293,12 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
     return WriteFile(m_outputPrefix + std::string(kSearchPage), page);
 }
 
-PassStatus WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::string& sitePrefix,
+PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::string& sitePrefix,
                            char separator, std::string_view title,
-                           const std::vector<std::string>& roomLinks, std::string& failedPath) {
+                           const std::vector<std::string>& roomLinks) {
     const std::string folder = sitePrefix + std::string(kSearchFolder);
     if (!fs.CreateFolder(folder)) {
-        failedPath = folder;
-        return PassStatus::kOpenFailed;
+        return {PassStatus::kOpenFailed, folder, fs.LastError()};
     }
     const std::string prefix = folder + separator;
     const std::string utf8Title = Utf16ToUtf8(codec.ToUtf16(title));
@@ -318,15 +321,13 @@ PassStatus WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
         {prefix + "find.js", kSearchFindJs},
     };
     for (const auto& file : files) {
-        if (const PassStatus status = WriteWhole(fs, file.path, file.bytes, failedPath);
-            status != PassStatus::kOk) {
-            return status;
+        if (PassResult written = WriteWhole(fs, file.path, file.bytes); !written.Ok()) {
+            return written;
         }
     }
     // The site's index beside the search frame, where the results open.
     return WriteWhole(fs, sitePrefix + std::string(kSearchPage),
-                      SearchFramesPage(utf8Title, "<frame name=\"MES\" src=\"index.html\">\n"),
-                      failedPath);
+                      SearchFramesPage(utf8Title, "<frame name=\"MES\" src=\"index.html\">\n"));
 }
 
 }  // namespace quorvan

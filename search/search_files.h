@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "html/pass_status.h"
 #include "log/log_format.h"
 #include "platform/file_system.h"
+#include "platform/pass_status.h"
 #include "platform/text_codec.h"
 #include "search/search_index.h"
 
@@ -37,13 +37,10 @@ bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix);
 // A site's search: search.html in the site folder (a search frame beside a frame that shows
 // the site's index) and the folder search/ with the page, its script and meta.js, which names
 // the rooms whose search files it reads (`roomLinks`: each room's folder from the site folder
-// as a link's path, "GO/12/"). `title` is native. `failedPath` names the file a failure
-// concerns.
-[[nodiscard]] PassStatus WriteSiteSearch(FileSystem& fs, const TextCodec& codec,
-                                         const std::string& sitePrefix, char separator,
-                                         std::string_view title,
-                                         const std::vector<std::string>& roomLinks,
-                                         std::string& failedPath);
+// as a link's path, "GO/12/"). `title` is native. A failure names the file it concerns.
+PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::string& sitePrefix,
+                           char separator, std::string_view title,
+                           const std::vector<std::string>& roomLinks);
 
 // Writes the search files of one archive as the run hands it the postings. Single-threaded:
 // the run's walk calls it. Memory: the list of postings (about 70 bytes each), one shard of

@@ -37,12 +37,12 @@ class CFallibleArray {
 
     // Makes the array hold `count` elements: the first ones keep their values, added ones are
     // zero bytes; 0 frees the block. False, with nothing changed, when the elements would take
-    // more than `byteLimit` bytes or the system has no memory for them. The block itself grows
+    // more than `memoryLimit` bytes or the system has no memory for them. The block itself grows
     // by half again or more at a time (within the limit), so that an array resized in small
     // steps seldom moves: in a process with a second thread every move costs every processor a
     // flush of its address translations.
-    [[nodiscard]] bool Resize(std::size_t count, std::size_t byteLimit = SIZE_MAX) {
-        if (count > SIZE_MAX / sizeof(T) || count * sizeof(T) > byteLimit) {
+    [[nodiscard]] bool Resize(std::size_t count, std::size_t memoryLimit = SIZE_MAX) {
+        if (count > SIZE_MAX / sizeof(T) || count * sizeof(T) > memoryLimit) {
             return false;
         }
         if (count == 0) {
@@ -54,7 +54,7 @@ class CFallibleArray {
             m_allocated = 0;
             return true;
         }
-        if (count > m_allocated && !Allocate(count, byteLimit / sizeof(T))) {
+        if (count > m_allocated && !Allocate(count, memoryLimit / sizeof(T))) {
             return false;
         }
         if (count > m_capacity) {

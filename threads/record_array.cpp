@@ -16,7 +16,7 @@ bool CRecordArray::SetCapacity(std::int32_t records) {
     const auto recordBytes = static_cast<std::size_t>(m_recordSize);
     const auto newCount = static_cast<std::size_t>(records);
     if (newCount > std::numeric_limits<std::size_t>::max() / recordBytes ||
-        !m_records.Resize(newCount * recordBytes, m_byteLimit)) {
+        !m_records.Resize(newCount * recordBytes, m_memoryLimit)) {
         return false;
     }
     m_capacity = records;

@@ -30,7 +30,7 @@ class CRecordArray {
 
     // A seam for tests: a block larger than `bytes` is refused as if the system had no memory
     // left. The default is no limit.
-    void SetByteLimit(std::size_t bytes) { m_byteLimit = bytes; }
+    void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
   protected:
     // Resizes the block to `records` records (at least 0), zero-filling what is added and lowering
@@ -56,7 +56,7 @@ class CRecordArray {
     std::int32_t m_count = 0;
     std::int32_t m_capacity = 0;
     CFallibleArray<unsigned char> m_records;
-    std::size_t m_byteLimit = SIZE_MAX;
+    std::size_t m_memoryLimit = SIZE_MAX;
 };
 
 }  // namespace quorvan

@@ -59,7 +59,7 @@ CThreadTable::CThreadTable() : CRecordArray(static_cast<std::int32_t>(sizeof(Thr
 
 void CThreadTable::SetMemoryLimit(std::size_t bytes) {
     m_memoryLimit = bytes;
-    SetByteLimit(bytes);
+    CRecordArray::SetMemoryLimit(bytes);
 }
 
 ThreadEntry& CThreadTable::Entry(std::int32_t index) {

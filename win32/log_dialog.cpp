@@ -16,7 +16,7 @@ CLogDialog::CLogDialog(CDialog* parent, std::string commandLine, std::string app
       m_commandLine(std::move(commandLine)),
       m_ui(nullptr, std::move(applicationName)),
       m_shell(nullptr),
-      m_model(DialogServices{*this, m_shell, m_files, m_ui, m_codec, &m_shortcuts}) {}
+      m_model(*this, m_shell, m_files, m_ui, m_codec, &m_shortcuts) {}
 
 std::span<const CDialog::MapEntry> CLogDialog::GetMessageMap() const {
     static const MapEntry kMap[] = {

@@ -8,10 +8,10 @@
 
 #include "dialog/log_dialog.h"
 #include "platform/dialog_controls.h"
-#include "platform/win32/shell_link_store.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_run_ui.h"
 #include "platform/win32/win32_text_codec.h"
+#include "win32/shell_link_store.h"
 #include "win32/win32_desktop_shell.h"
 #include "win32/win_dialog.h"
 

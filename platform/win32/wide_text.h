@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/utf8.h"
 
 namespace quorvan {
+
+// The longest path the system's calls take, in UTF-16 units without the terminator.
+inline constexpr std::size_t kMaxPathUnits = 259;
 
 // The Windows build's native text is UTF-8: the dialog, its message boxes, the shell and the
 // file system all speak UTF-16 through the system's wide calls, converted here at the boundary,

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "platform/win32/shell_link_store.h"
 #include "platform/win32/wide_text.h"
 
 namespace quorvan {

@@ -606,8 +606,8 @@ TEST_F(ConversionRunTest, ReaderOrTableOutOfMemoryEndsTheRunWithAMessage) {
         const char* message;
     };
     RunLimits reader;
-    reader.wholeFileLimit = 0;   // stream, from the inline buffer
-    reader.readerHeapLimit = 0;  // no line may outgrow it
+    reader.wholeFileLimit = 0;     // stream, from the inline buffer
+    reader.readerMemoryLimit = 0;  // no line may outgrow it
     RunLimits table;
     table.tableMemoryLimit = 1;  // not even the first block of entries
     const Case cases[] = {
@@ -683,7 +683,7 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
     };
     const std::string pageFoot = "</BODY>\n</HTML>\n";
     RunLimits limits;
-    limits.bufferLimit = 4096;
+    limits.bufferMemoryLimit = 4096;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConvertParams caseParams = params;

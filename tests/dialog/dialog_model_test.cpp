@@ -74,8 +74,8 @@ class DialogModelTest : public ::testing::Test {
         ASSERT_TRUE(files.AddFolder("/out/"));
     }
 
-    DialogServices Services(DesktopShell& shell, RunUi& runUi, ShortcutStore* store = nullptr) {
-        return DialogServices{controls, shell, files, runUi, *m_codec, store};
+    CLogDialogModel Model(DesktopShell& shell, RunUi& runUi, ShortcutStore* store = nullptr) {
+        return CLogDialogModel(controls, shell, files, runUi, *m_codec, store);
     }
 
     // One posting, so that a run writes a whole archive.
@@ -94,7 +94,7 @@ class DialogModelTest : public ::testing::Test {
 };
 
 TEST_F(DialogModelTest, OpeningAppliesTheCommandLineEvenWhenItIsEmpty) {
-    CLogDialogModel model(Services(posixShell, ui));
+    CLogDialogModel model = Model(posixShell, ui);
     model.OnInitDialog("\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/out/\" \"2\" \"3\"");
     EXPECT_EQ(controls.texts[kIdForumName], "Forum");
     EXPECT_EQ(controls.texts[kIdOutputFolder], "/out/");
@@ -124,7 +124,7 @@ TEST_F(DialogModelTest, InputChooserMatchesEveryFileAsTheDesktopSpellsIt) {
     for (const Case& c : {Case{&posixShell, "*"}, Case{&windowsShell, "*.*"}}) {
         SCOPED_TRACE(c.pattern);
         controls.texts[kIdLogPath] = "/old/log.txt";
-        CLogDialogModel model(Services(*c.shell, ui));
+        CLogDialogModel model = Model(*c.shell, ui);
         c.shell->chosenFile = std::nullopt;
         model.OnBrowseInput();
         EXPECT_EQ(controls.texts[kIdLogPath], "/old/log.txt");  // cancelled: unchanged
@@ -159,23 +159,23 @@ TEST_F(DialogModelTest, OutputChooserEndsTheFolderInTheDesktopsSeparator) {
         SCOPED_TRACE(c.chosen);
         c.shell->chosenFolder = c.chosen;
         c.shell->folderTitles.clear();
-        CLogDialogModel(Services(*c.shell, ui)).OnBrowseOutput();
+        Model(*c.shell, ui).OnBrowseOutput();
         EXPECT_EQ(controls.texts[kIdOutputFolder], c.field);
         ASSERT_EQ(c.shell->folderTitles.size(), 1u);
         EXPECT_EQ(c.shell->folderTitles[0], "出力先フォルダの指定");
     }
     controls.texts[kIdOutputFolder] = "/srv/old/";
     posixShell.chosenFolder = std::nullopt;
-    CLogDialogModel(Services(posixShell, ui)).OnBrowseOutput();
+    Model(posixShell, ui).OnBrowseOutput();
     EXPECT_EQ(controls.texts[kIdOutputFolder], "/srv/old/");  // cancelled: unchanged
 }
 
 TEST_F(DialogModelTest, HelpIsFoundByTheModelOrByTheDesktopThatKnowsBetter) {
     ASSERT_TRUE(files.AddFile("/home/user/Quorvan.txt", "help"));
-    CLogDialogModel(Services(posixShell, ui)).OnHelpButton();
+    Model(posixShell, ui).OnHelpButton();
     EXPECT_EQ(posixShell.opened, std::vector<std::string>{"/home/user/Quorvan.txt"});
 
-    CLogDialogModel(Services(windowsShell, ui)).OnHelpButton();
+    Model(windowsShell, ui).OnHelpButton();
     EXPECT_EQ(windowsShell.helpOpened, 1);
     EXPECT_TRUE(windowsShell.opened.empty());
     EXPECT_TRUE(ui.messages.empty());
@@ -183,7 +183,7 @@ TEST_F(DialogModelTest, HelpIsFoundByTheModelOrByTheDesktopThatKnowsBetter) {
 
 TEST_F(DialogModelTest, OkRunsOneConversionFromTheControlsAndKeepsThem) {
     WriteLog();
-    CLogDialogModel model(Services(posixShell, ui));
+    CLogDialogModel model = Model(posixShell, ui);
     model.OnInitDialog("\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/out/\" \"0\" \"0\"");
     // The completion question: do not open; the icons: not wanted.
     ui.answers = {MessageAnswer::kCancel, MessageAnswer::kNo};
@@ -219,7 +219,7 @@ TEST_F(DialogModelTest, TheNinthPositionAsksForTheSearchFiles) {
         SCOPED_TRACE(c.ninth);
         const std::string out = "/out" + std::to_string(++folder) + "/";
         ASSERT_TRUE(files.AddFolder(out));
-        CLogDialogModel model(Services(posixShell, ui));
+        CLogDialogModel model = Model(posixShell, ui);
         model.OnInitDialog("\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"" + out +
                            "\" \"0\" \"0\"" + c.ninth);
         // The completion question: do not open; the icons: not wanted.
@@ -239,7 +239,7 @@ TEST_F(DialogModelTest, OkRefusesToWriteOverTheLogOrToEmptyAFolderOfTheSystem) {
     const std::string log = *files.FileBytes("/in/log.txt");
     ASSERT_TRUE(files.AddFile("/out/t0301.html", log));
     ASSERT_TRUE(files.AddFile("/out/old.html", "old"));
-    CLogDialogModel model(Services(posixShell, ui));
+    CLogDialogModel model = Model(posixShell, ui);
     model.OnInitDialog(
         "\"Forum\" \"GO\" \"12\" \"Room\" \"/out/t0301.html\" \"/out/\" \"2\" \"0\"");
     model.OnOK();
@@ -291,7 +291,7 @@ TEST_F(DialogModelTest, OkOffersTheMissingIconsAndWritesOnlyThoseOnYes) {
     ASSERT_TRUE(files.AddFolder("/srv/web/_image/"));
     ASSERT_TRUE(files.AddFolder("/srv/web/hobby/12/"));
     ASSERT_TRUE(files.AddFile("/srv/web/_image/rootmes1.gif", "mine"));
-    CLogDialogModel model(Services(posixShell, ui));
+    CLogDialogModel model = Model(posixShell, ui);
     model.OnInitDialog(
         "\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/srv/web/hobby/12\" \"0\" \"0\"");
     ui.answers = {MessageAnswer::kCancel, MessageAnswer::kNo};  // do not open; no icons
@@ -331,7 +331,7 @@ TEST_F(DialogModelTest, OkOffersTheMissingIconsAndWritesOnlyThoseOnYes) {
 TEST_F(DialogModelTest, IconsThatCannotBeWrittenAreNamedWithTheirReasonAndLeaveNothing) {
     WriteLog();
     ASSERT_TRUE(files.AddFolder("/srv/web/hobby/12/"));
-    CLogDialogModel model(Services(posixShell, ui));
+    CLogDialogModel model = Model(posixShell, ui);
     model.OnInitDialog(
         "\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/srv/web/hobby/12/\" \"0\" \"0\"");
     // The folder is made (only it); one icon's write fails.
@@ -363,7 +363,7 @@ TEST_F(DialogModelTest, IconsThatCannotBeWrittenAreNamedWithTheirReasonAndLeaveN
 TEST_F(DialogModelTest, AnAllocationTheRunCannotReportEndsTheWaitCursorAndIsReported) {
     WriteLog();
     CFailingAllocationUi failing;
-    CLogDialogModel model(Services(posixShell, failing));
+    CLogDialogModel model = Model(posixShell, failing);
     model.OnInitDialog("\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/out/\" \"0\" \"0\"");
     model.OnOK();
     EXPECT_EQ(failing.waitCursorShown, 1);
@@ -379,7 +379,7 @@ TEST_F(DialogModelTest, ShortcutMenuSavesThroughTheDialogsStoreOrAsAFile) {
     posixShell.menuAnswer = 1;  // create a shortcut with the current parameters
 
     // The Linux dialog: a shortcut file written through the file system.
-    CLogDialogModel fileModel(Services(posixShell, ui));
+    CLogDialogModel fileModel = Model(posixShell, ui);
     fileModel.OnInitDialog(arguments);
     fileModel.OnShortcutMenu(ScreenPoint{40, 300});
     ASSERT_EQ(posixShell.menuPoints.size(), 1u);
@@ -396,7 +396,7 @@ TEST_F(DialogModelTest, ShortcutMenuSavesThroughTheDialogsStoreOrAsAFile) {
     ASSERT_TRUE(files.AddFolder("/elsewhere/"));
     posixShell.currentDirectory = "/elsewhere";
     CRecordingStore store;
-    CLogDialogModel storeModel(Services(posixShell, ui, &store));
+    CLogDialogModel storeModel = Model(posixShell, ui, &store);
     storeModel.OnShortcutMenu(ScreenPoint{0, 0});
     ASSERT_EQ(store.saved.size(), 1u);
     EXPECT_EQ(store.saved[0].first, "/elsewhere/" + name);
@@ -422,7 +422,7 @@ TEST_F(DialogModelTest, ShortcutMenuSavesThroughTheDialogsStoreOrAsAFile) {
 
 TEST_F(DialogModelTest, AboutMenuHasTheAboutItemAlone) {
     posixShell.menuAnswer = 16;
-    CLogDialogModel model(Services(posixShell, ui));
+    CLogDialogModel model = Model(posixShell, ui);
     EXPECT_EQ(model.ShowAboutMenu(ScreenPoint{5, 6}), 16);
     ASSERT_EQ(posixShell.menus.size(), 1u);
     ASSERT_EQ(posixShell.menus[0].size(), 1u);

@@ -35,9 +35,30 @@ void Insert(CThreadTable& table, const std::string& line) {
 }
 
 // Writes the whole blocks of every message file and closes them all.
-PassStatus CloseAll(CMessageFiles& files) {
-    std::string failedName;
-    return files.CloseAll(failedName);
+PassStatus CloseAll(CMessageFiles& files, FileSystem& fs) {
+    OutputPath path("/out/");
+    return files.CloseAll(path, fs).status;
+}
+
+// The footer pass; the reason of a failure in `reason`, its file in `path`.
+PassStatus Footers(OutputPath& path, FileSystem& fs, std::string& reason) {
+    PassResult result = AppendMessageFooters(path, fs);
+    EXPECT_EQ(result.path, result.Ok() ? std::string() : path.Path());
+    reason = std::move(result.reason);
+    return result.status;
+}
+
+// The tree pass; in `page` the name of the last page written, or of the page that failed.
+PassStatus TreePages(const CThreadTable& table, TreeMode treeMode, MessageMode messageMode,
+                     std::string_view forumName, std::string_view roomName, FileSystem& fs,
+                     std::string& page, std::size_t memoryLimit = SIZE_MAX) {
+    const PassResult result =
+        WriteTreePages(table, treeMode, messageMode, forumName, roomName, "/out/", fs, memoryLimit);
+    page = result.path.empty() ? std::string() : result.path.substr(5);
+    if (!result.path.empty()) {
+        EXPECT_EQ(result.path.substr(0, 5), "/out/");
+    }
+    return result.status;
 }
 
 // The seven postings of the thread example, in registration order.
@@ -104,7 +125,7 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
     EXPECT_EQ(files.CurrentName(), "mes.html");
     ASSERT_EQ(EndPostingBlock(files, "Hello\n> quote\n"), PassStatus::kOk);
     EXPECT_EQ(table.Count(), 1);
-    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files, fs), PassStatus::kOk);
 
     const std::string expected =
         std::string(html::kMessagePageHead) +
@@ -123,8 +144,8 @@ TEST(MessagePass, WritesTheExamplePostingBlock) {
                                 files),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(files, ""), PassStatus::kOk);
-    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
-    ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files, fs), PassStatus::kOk);
+    ASSERT_EQ(AppendMessageFooters(path, fs).status, PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find(html::kMessagePageHead, 1), std::string::npos);
     // An empty body: the block middle is followed directly by the block tail.
@@ -171,8 +192,8 @@ TEST(MessagePass, ChoosesTheFileByModeAndThread) {
             EXPECT_EQ(files.CurrentName(), c.names[i]);
             ASSERT_EQ(EndPostingBlock(files, "b\n"), PassStatus::kOk);
         }
-        ASSERT_EQ(CloseAll(files), PassStatus::kOk);
-        ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+        ASSERT_EQ(CloseAll(files, fs), PassStatus::kOk);
+        ASSERT_EQ(AppendMessageFooters(path, fs).status, PassStatus::kOk);
         // Every file got exactly one head and one foot; blocks stand in log order.
         for (const std::string& name : fs.FilesIn("/out/")) {
             const std::string bytes = *fs.FileBytes("/out/" + name);
@@ -200,7 +221,7 @@ TEST(MessagePass, FilesStayOpenAndTheirBlocksAreWrittenTogether) {
     }
     EXPECT_EQ(fs.OpenFileCount(), 2);
     EXPECT_EQ(fs.WriteCount(), 0);
-    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files, fs), PassStatus::kOk);
     EXPECT_EQ(fs.OpenFileCount(), 0);
     EXPECT_EQ(fs.OpenCount(), 2);
     EXPECT_EQ(fs.WriteCount(), 2);
@@ -242,7 +263,7 @@ TEST(MessagePass, AFileLeftWithManyBlocksWritesThemWhenAnotherTakesOver) {
             EXPECT_NE(fs.FileBytes("/out/m02.html")->find(body.substr(0, 20000) + "<br>\n"),
                       std::string::npos);
         }
-        EXPECT_EQ(CloseAll(files), PassStatus::kOk);
+        EXPECT_EQ(CloseAll(files, fs), PassStatus::kOk);
         EXPECT_EQ(fs.OpenFileCount(), 0);
     }
 }
@@ -279,7 +300,7 @@ TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
         CMemoryFileSystem fs;
         fill(fs);
         OutputPath path("/out/");
-        ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+        ASSERT_EQ(AppendMessageFooters(path, fs).status, PassStatus::kOk);
         EXPECT_EQ(count(fs), static_cast<int>(kFootThreadFiles + 50));
         EXPECT_EQ(fs.FileBytes("/out/tree.html"), "tree");
         EXPECT_EQ(fs.OpenFileCount(), 0);
@@ -293,7 +314,7 @@ TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
         });
         OutputPath path("/out/");
         std::string reason;
-        EXPECT_EQ(AppendMessageFooters(path, fs, {}, &reason), PassStatus::kWriteFailed);
+        EXPECT_EQ(Footers(path, fs, reason), PassStatus::kWriteFailed);
         EXPECT_EQ(path.Path(), "/out/x00100.html");
         EXPECT_EQ(reason, "injected fault");
         EXPECT_LT(count(fs), static_cast<int>(kFootThreadFiles + 50));
@@ -306,7 +327,7 @@ TEST(MessagePass, ManyMessageFilesAreFootedOnTwoThreads) {
             fill(fs);
             OutputPath path("/out/");
             int asked = 0;
-            EXPECT_EQ(AppendMessageFooters(path, fs, [&] { return ++asked > before; }),
+            EXPECT_EQ(AppendMessageFooters(path, fs, [&] { return ++asked > before; }).status,
                       PassStatus::kOk);
             if (before == 0) {
                 EXPECT_EQ(count(fs), 0);
@@ -397,7 +418,7 @@ TEST(MessagePass, AFailedFootEndsTheOtherThreadsWorkAtOnce) {
     CHeldFootThreads fs(memory, CHeldFootThreads::Hold::kHelperHeld);
     OutputPath path("/out/");
     std::string reason;
-    EXPECT_EQ(AppendMessageFooters(path, fs, {}, &reason), PassStatus::kWriteFailed);
+    EXPECT_EQ(Footers(path, fs, reason), PassStatus::kWriteFailed);
     EXPECT_EQ(reason, "injected fault");
     EXPECT_EQ(memory.FileBytes(path.Path()), "blocks");  // the file that failed, named
     // The helper may start only after the failure, and then takes nothing.
@@ -422,7 +443,8 @@ TEST(MessagePass, OnlyTheCallingThreadIsAskedToStopAndItsAnswerEndsBothThreads) 
                           // Counted without a lock: only one thread may ask.
                           (std::this_thread::get_id() == caller ? asked : askedElsewhere)++;
                           return false;
-                      }),
+                      })
+                      .status,
                   PassStatus::kOk);
         EXPECT_EQ(askedElsewhere, 0);
         EXPECT_GE(asked, 2);
@@ -446,7 +468,8 @@ TEST(MessagePass, OnlyTheCallingThreadIsAskedToStopAndItsAnswerEndsBothThreads) 
                                            }
                                            fs.Release();
                                            return true;
-                                       }),
+                                       })
+                      .status,
                   PassStatus::kOk);
         EXPECT_EQ(asked, 4);
         if (files < kFootThreadFiles) {
@@ -471,7 +494,7 @@ TEST(MessagePass, FootThreadsFailingAtOnceRecordOneFailureBetweenThem) {
     CHeldFootThreads fs(memory, CHeldFootThreads::Hold::kBothMeet);
     OutputPath path("/out/");
     std::string reason;
-    EXPECT_EQ(AppendMessageFooters(path, fs, {}, &reason), PassStatus::kWriteFailed);
+    EXPECT_EQ(Footers(path, fs, reason), PassStatus::kWriteFailed);
     EXPECT_TRUE(path.Path() == "/out/x00001.html" || path.Path() == "/out/x00002.html")
         << path.Path();
     EXPECT_EQ(reason, "injected fault");
@@ -495,8 +518,8 @@ TEST(MessagePass, ExistingContentGetsNoHeadAndOtherFilesNoFoot) {
                                 files),
               PassStatus::kOk);
     ASSERT_EQ(EndPostingBlock(files, ""), PassStatus::kOk);
-    ASSERT_EQ(CloseAll(files), PassStatus::kOk);
-    ASSERT_EQ(AppendMessageFooters(path, fs), PassStatus::kOk);
+    ASSERT_EQ(CloseAll(files, fs), PassStatus::kOk);
+    ASSERT_EQ(AppendMessageFooters(path, fs).status, PassStatus::kOk);
     const std::string bytes = *fs.FileBytes("/out/mes.html");
     EXPECT_EQ(bytes.find("earlier\n<A NAME=\"1\">"), 0u);
     EXPECT_EQ(fs.FileBytes("/out/tree.html"), "tree");
@@ -671,8 +694,7 @@ TEST(TreePages, NavigationOfMonthPages) {
     CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     std::string last;
-    ASSERT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "F", "R", "/out/",
-                             fs, last),
+    ASSERT_EQ(TreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "F", "R", fs, last),
               PassStatus::kOk);
     EXPECT_EQ(last, "t0303.html");
     const std::string page = *fs.FileBytes("/out/t0302.html");
@@ -701,8 +723,7 @@ TEST(TreePages, APeriodThatBeginsTwoPagesKeepsItsLastPage) {
     CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
     std::string last;
-    ASSERT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/", fs,
-                             last),
+    ASSERT_EQ(TreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", fs, last),
               PassStatus::kOk);
     EXPECT_EQ(last, "t0303.html");
     std::vector<std::string> files = fs.FilesIn("/out/");
@@ -767,8 +788,8 @@ TEST(TreePages, NamesAndNavigationByTreeMode) {
         CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         std::string last;
-        ASSERT_EQ(WriteTreePages(table, static_cast<TreeMode>(c.mode), MessageMode::kOneFile, "",
-                                 "", "/out/", fs, last),
+        ASSERT_EQ(TreePages(table, static_cast<TreeMode>(c.mode), MessageMode::kOneFile, "", "", fs,
+                            last),
                   PassStatus::kOk);
         EXPECT_EQ(fs.FilesIn("/out/"), c.pages);
         EXPECT_EQ(last, c.pages.back());
@@ -797,7 +818,7 @@ TEST(TreePages, LargePagesAreWrittenInPiecesWithTheSameBytes) {
         CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         std::string last;
-        ASSERT_EQ(WriteTreePages(table, mode, MessageMode::kOneFile, "F", "R", "/out/", fs, last),
+        ASSERT_EQ(TreePages(table, mode, MessageMode::kOneFile, "F", "R", fs, last),
                   PassStatus::kOk);
         const std::string page = *fs.FileBytes("/out/" + last);
         const std::int32_t start = mode == TreeMode::kOnePage ? 0 : 2000;
@@ -815,8 +836,7 @@ TEST(TreePages, LargePagesAreWrittenInPiecesWithTheSameBytes) {
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailNthWrite(5);
         std::string last;
-        EXPECT_EQ(WriteTreePages(table, TreeMode::kOnePage, MessageMode::kOneFile, "", "", "/out/",
-                                 fs, last),
+        EXPECT_EQ(TreePages(table, TreeMode::kOnePage, MessageMode::kOneFile, "", "", fs, last),
                   PassStatus::kWriteFailed);
         EXPECT_EQ(fs.WriteCount(), 5);
         EXPECT_EQ(fs.OpenFileCount(), 0);
@@ -825,8 +845,8 @@ TEST(TreePages, LargePagesAreWrittenInPiecesWithTheSameBytes) {
         CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         std::string last;
-        EXPECT_EQ(WriteTreePages(table, TreeMode::kOnePage, MessageMode::kOneFile, "", "", "/out/",
-                                 fs, last, 32 * 1024),
+        EXPECT_EQ(TreePages(table, TreeMode::kOnePage, MessageMode::kOneFile, "", "", fs, last,
+                            32 * 1024),
                   PassStatus::kOutOfMemory);
         EXPECT_EQ(fs.OpenFileCount(), 0);
     }
@@ -841,8 +861,7 @@ TEST(TreePages, FailuresAreReported) {
         CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailFirstOpenOf("/out/t0302.html");
-        EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
-                                 fs, last),
+        EXPECT_EQ(TreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", fs, last),
                   PassStatus::kOpenFailed);
         EXPECT_EQ(fs.FilesIn("/out/"), std::vector<std::string>{"t0301.html"});
     }
@@ -850,8 +869,7 @@ TEST(TreePages, FailuresAreReported) {
         CMemoryFileSystem fs;
         ASSERT_TRUE(fs.AddFolder("/out/"));
         fs.FailNthWrite(2);
-        EXPECT_EQ(WriteTreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", "/out/",
-                                 fs, last),
+        EXPECT_EQ(TreePages(table, TreeMode::kPerMonth, MessageMode::kOneFile, "", "", fs, last),
                   PassStatus::kWriteFailed);
         EXPECT_EQ(fs.OpenFileCount(), 0);
     }

@@ -33,7 +33,7 @@ TEST(ByteBuffer, AppendsReservesAndCommits) {
 
 TEST(ByteBuffer, RunningOutMarksTheBufferUntilCleared) {
     CByteBuffer buffer;
-    buffer.SetLimit(8);
+    buffer.SetMemoryLimit(8);
     buffer.Append("12345");
     buffer.Append("6789");  // would make 9 bytes
     EXPECT_TRUE(buffer.OutOfMemory());

@@ -38,8 +38,8 @@ Postings MakePostings(int count) {
 }
 
 // Hands every posting to a writer, as the walk does, and finishes it.
-PassStatus WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::Options options,
-                    FileSystem& fs, std::string& failedPath, std::string& failedReason) {
+PassResult WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::Options options,
+                    FileSystem& fs) {
     options.messageMode = mode;
     CThreadTable table;
     CMessageWriter writer(options, "/out/", fs);
@@ -60,12 +60,12 @@ PassStatus WriteAll(const Postings& postings, MessageMode mode, CMessageWriter::
             break;
         }
     }
-    return writer.Finish(failedPath, failedReason);
+    return writer.Finish();
 }
 
 // The writer, on a thread of its own and on the walk's, writes exactly what the pass writes
 // posting by posting, each body converted whole.
-void ExpectWrittenAsThePassWrites(const Postings& postings, std::size_t bufferLimit = SIZE_MAX) {
+void ExpectWrittenAsThePassWrites(const Postings& postings, std::size_t memoryLimit = SIZE_MAX) {
     for (const MessageMode mode :
          {MessageMode::kOneFile, MessageMode::kPerYear, MessageMode::kPerThread}) {
         SCOPED_TRACE(static_cast<int>(mode));
@@ -82,8 +82,7 @@ void ExpectWrittenAsThePassWrites(const Postings& postings, std::size_t bufferLi
                           PassStatus::kOk);
                 ASSERT_EQ(EndPostingBlock(files, postings.bodies[i]), PassStatus::kOk);
             }
-            std::string failed;
-            ASSERT_EQ(files.CloseAll(failed), PassStatus::kOk);
+            ASSERT_EQ(files.CloseAll(path, expected).status, PassStatus::kOk);
         }
         for (const bool ownThread : {true, false}) {
             SCOPED_TRACE(ownThread);
@@ -92,10 +91,8 @@ void ExpectWrittenAsThePassWrites(const Postings& postings, std::size_t bufferLi
             CMessageWriter::Options options;
             options.ownThread = ownThread;
             options.openFiles = 4;  // files closed for room and opened again
-            options.bufferLimit = bufferLimit;
-            std::string path;
-            std::string reason;
-            ASSERT_EQ(WriteAll(postings, mode, options, fs, path, reason), PassStatus::kOk);
+            options.memoryLimit = memoryLimit;
+            ASSERT_EQ(WriteAll(postings, mode, options, fs).status, PassStatus::kOk);
             EXPECT_EQ(fs.OpenFileCount(), 0);
             ASSERT_EQ(fs.FilesIn("/out/"), expected.FilesIn("/out/"));
             for (const std::string& name : fs.FilesIn("/out/")) {
@@ -143,12 +140,10 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
             fs.FailNthWrite(2);
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(postings, MessageMode::kOneFile, options, fs, path, reason),
-                      PassStatus::kWriteFailed);
-            EXPECT_EQ(path, "/out/mes.html");
-            EXPECT_EQ(reason, "injected fault");
+            const PassResult result = WriteAll(postings, MessageMode::kOneFile, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kWriteFailed);
+            EXPECT_EQ(result.path, "/out/mes.html");
+            EXPECT_EQ(result.reason, "injected fault");
             EXPECT_EQ(fs.WriteCount(), 2);  // nothing written after the failure
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
@@ -159,12 +154,10 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
             fs.FailNthWrite(4);
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(withLong, MessageMode::kOneFile, options, fs, path, reason),
-                      PassStatus::kWriteFailed);
-            EXPECT_EQ(path, "/out/mes.html");
-            EXPECT_EQ(reason, "injected fault");
+            const PassResult result = WriteAll(withLong, MessageMode::kOneFile, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kWriteFailed);
+            EXPECT_EQ(result.path, "/out/mes.html");
+            EXPECT_EQ(result.reason, "injected fault");
             EXPECT_EQ(fs.WriteCount(), 4);
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
@@ -172,11 +165,9 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
             fs.FailFirstOpenOf("/out/m03.html");
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(postings, MessageMode::kPerYear, options, fs, path, reason),
-                      PassStatus::kOpenFailed);
-            EXPECT_EQ(path, "/out/m03.html");
+            const PassResult result = WriteAll(postings, MessageMode::kPerYear, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kOpenFailed);
+            EXPECT_EQ(result.path, "/out/m03.html");
             EXPECT_EQ(fs.OpenFileCount(), 0);
             EXPECT_FALSE(fs.HasFile("/out/m03.html"));
         }
@@ -189,11 +180,9 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
             fs.FailCloseWhen([](const CMemoryFileSystem::FileOperation& op) {
                 return op.path == "/out/m02.html";
             });
-            std::string path;
-            std::string reason;
-            EXPECT_EQ(WriteAll(postings, MessageMode::kPerYear, options, fs, path, reason),
-                      PassStatus::kOpenFailed);
-            EXPECT_EQ(path, "/out/m03.html");
+            const PassResult result = WriteAll(postings, MessageMode::kPerYear, options, fs);
+            EXPECT_EQ(result.status, PassStatus::kOpenFailed);
+            EXPECT_EQ(result.path, "/out/m03.html");
             EXPECT_EQ(fs.CloseCount(), 1);  // m02.html's close was tried, and failed
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
@@ -207,7 +196,7 @@ TEST(MessageWriter, APostingBegunAndNotEndedIsDroppedAndAnOverlongOneRunsOutOfMe
         ASSERT_TRUE(fs.AddFolder("/out/"));
         CMessageWriter::Options options;
         options.ownThread = ownThread;
-        options.bufferLimit = 4096;
+        options.memoryLimit = 4096;
         CMessageWriter writer(options, "/out/", fs);
         const std::string first = HeaderLine(1, "03/01/01 00:00", "S", "whole");
         writer.BeginPosting(first, 0);
@@ -220,9 +209,7 @@ TEST(MessageWriter, APostingBegunAndNotEndedIsDroppedAndAnOverlongOneRunsOutOfMe
         writer.AddBodyLine(std::string(2500, 'y'));
         EXPECT_TRUE(writer.PostingOutOfMemory());
         EXPECT_EQ(writer.EndPosting(), PassStatus::kOutOfMemory);
-        std::string path;
-        std::string reason;
-        EXPECT_EQ(writer.Finish(path, reason), PassStatus::kOk);
+        EXPECT_EQ(writer.Finish().status, PassStatus::kOk);
         const std::string bytes = fs.FileBytes("/out/mes.html").value_or("");
         EXPECT_NE(bytes.find("kept<br>"), std::string::npos);
         EXPECT_EQ(bytes.find("NAME=\"2\""), std::string::npos);

@@ -394,7 +394,7 @@ TEST(TextToHtmlBound, NeverExceedsTheBoundByLength) {
             ASSERT_TRUE(roomy.Reserve(TextToHtmlLengthBound(text.size())));
             TextToHtml(text, mode, roomy);
             CByteBuffer tight;
-            tight.SetLimit(TextToHtmlBound(text, mode));
+            tight.SetMemoryLimit(TextToHtmlBound(text, mode));
             TextToHtml(text, mode, tight);
             ASSERT_FALSE(tight.OutOfMemory());
             EXPECT_EQ(roomy.View(), tight.View());
@@ -408,7 +408,7 @@ TEST(TextToHtml, BufferThatCannotHoldTheBoundGetsNothing) {
     const std::string text(1000, '<');
     const std::size_t bound = TextToHtmlBound(text, kBodyMode);
     CByteBuffer buffer;
-    buffer.SetLimit(4 + bound - 1);
+    buffer.SetMemoryLimit(4 + bound - 1);
     buffer.Append("kept");
     TextToHtml(text, kBodyMode, buffer);
     EXPECT_TRUE(buffer.OutOfMemory());
@@ -417,12 +417,12 @@ TEST(TextToHtml, BufferThatCannotHoldTheBoundGetsNothing) {
     // The bound is reserved whole, though the output is shorter; a text without a special byte
     // needs only its own length.
     buffer.Clear();
-    buffer.SetLimit(bound);
+    buffer.SetMemoryLimit(bound);
     TextToHtml(text, kBodyMode, buffer);
     EXPECT_FALSE(buffer.OutOfMemory());
     EXPECT_EQ(buffer.Size(), 5000u);
     buffer.Clear();
-    buffer.SetLimit(1000);
+    buffer.SetMemoryLimit(1000);
     TextToHtml(std::string(1000, 'x'), kBodyMode, buffer);
     EXPECT_FALSE(buffer.OutOfMemory());
     EXPECT_EQ(buffer.Size(), 1000u);

@@ -195,7 +195,7 @@ TEST(LogEncodingTest, ShiftJisThatLooksLikeUtf8ForItsFirstKilobytesStaysShiftJis
             ASSERT_TRUE(file);
             LogEncoding encoding = LogEncoding::kUtf8;
             std::optional<LogPlace> utf8End;
-            ASSERT_EQ(DetectLogEncoding(*file, encoding, &utf8End), LogEncodingStatus::kOk);
+            ASSERT_EQ(DetectLogEncoding(*file, encoding, &utf8End), PassStatus::kOk);
             EXPECT_EQ(encoding, LogEncoding::kShiftJis);
             // Not in silence: where the UTF-8 ends is told.
             EXPECT_EQ(utf8End, (LogPlace{ShiftJisLikeUtf8(prefix).size(), 1}));
@@ -217,7 +217,7 @@ TEST(LogEncodingTest, DetectionLeavesTheFileAfterTheByteOrderMarkAndReportsFaile
     std::unique_ptr<File> file = files.Open("/in/bom.txt", OpenMode::kReadExisting);
     ASSERT_TRUE(file);
     LogEncoding encoding = LogEncoding::kShiftJis;
-    ASSERT_EQ(DetectLogEncoding(*file, encoding), LogEncodingStatus::kOk);
+    ASSERT_EQ(DetectLogEncoding(*file, encoding), PassStatus::kOk);
     EXPECT_EQ(encoding, LogEncoding::kUtf8Bom);
     char rest[8] = {};
     std::size_t got = 0;
@@ -233,7 +233,7 @@ TEST(LogEncodingTest, DetectionLeavesTheFileAfterTheByteOrderMarkAndReportsFaile
     std::unique_ptr<File> failing = files.Open("/in/long.txt", OpenMode::kReadExisting);
     ASSERT_TRUE(failing);
     encoding = LogEncoding::kUtf16Be;
-    EXPECT_EQ(DetectLogEncoding(*failing, encoding), LogEncodingStatus::kReadFailed);
+    EXPECT_EQ(DetectLogEncoding(*failing, encoding), PassStatus::kReadFailed);
     EXPECT_EQ(encoding, LogEncoding::kUtf16Be);
 }
 

@@ -206,7 +206,7 @@ TEST(LogReaderTest, LineEndAcrossReadBoundaryIsOneLineEnd) {
 TEST(LogReaderTest, StreamingBufferGrowsOnlyForLongLines) {
     struct Case {
         std::size_t lineLength;
-        std::size_t heapLimit;
+        std::size_t memoryLimit;
         std::size_t capacity;  // after all lines
     };
     const Case cases[] = {
@@ -221,7 +221,7 @@ TEST(LogReaderTest, StreamingBufferGrowsOnlyForLongLines) {
         const std::string longLine(c.lineLength, 'x');
         const std::string bytes = longLine + "\r\n" + "mid\n" + longLine;
         CMemoryFile file(bytes);
-        CLogReader reader({.wholeFileLimit = 0, .heapLimit = c.heapLimit});
+        CLogReader reader({.wholeFileLimit = 0, .memoryLimit = c.memoryLimit});
         reader.Open(file);
         EXPECT_EQ(ReadAll(reader, bytes.size()),
                   (std::vector<std::string>{longLine, "mid", longLine}));
@@ -232,7 +232,7 @@ TEST(LogReaderTest, StreamingBufferGrowsOnlyForLongLines) {
 
 TEST(LogReaderTest, GrowthFailureEndsLinesWithoutCrash) {
     struct Case {
-        std::size_t heapLimit;
+        std::size_t memoryLimit;
         std::size_t lineLength;
     };
     const Case cases[] = {
@@ -241,10 +241,10 @@ TEST(LogReaderTest, GrowthFailureEndsLinesWithoutCrash) {
         {33024, 33024 * 2},  // exactly the first block, not one byte more
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.heapLimit);
+        SCOPED_TRACE(c.memoryLimit);
         const std::string bytes = "first\r\n" + std::string(c.lineLength, 'x') + "\nlast\n";
         CMemoryFile file(bytes);
-        CLogReader reader({.wholeFileLimit = 0, .heapLimit = c.heapLimit});
+        CLogReader reader({.wholeFileLimit = 0, .memoryLimit = c.memoryLimit});
         reader.Open(file);
         EXPECT_EQ(ReadAll(reader, bytes.size()), std::vector<std::string>{"first"});
         EXPECT_TRUE(reader.OutOfMemory());
@@ -253,7 +253,7 @@ TEST(LogReaderTest, GrowthFailureEndsLinesWithoutCrash) {
 
 TEST(LogReaderTest, WholeFileBlockFailureFallsBackToStreaming) {
     CMemoryFile file("\r\np\nq"sv);
-    CLogReader reader({.heapLimit = 0});
+    CLogReader reader({.memoryLimit = 0});
     reader.Open(file);
     EXPECT_FALSE(reader.IsWholeFileMode());
     EXPECT_EQ(ReadAll(reader, 5), (std::vector<std::string>{"", "p", "q"}));

@@ -53,7 +53,7 @@ class ShortcutCommands : public testing::Test {
     CFakeShellServices shell;
     CMemoryFileSystem files;
     CFakeRunUi ui;
-    ShortcutContext context{controls, shell, files, ui, codec};
+    DialogServices context{controls, shell, files, ui, codec};
 };
 
 TEST_F(ShortcutCommands, CreateWritesTheWorkedExampleAndConfirms) {
@@ -214,7 +214,7 @@ TEST_F(ShortcutCommands, CreateSavesRelativePathsAsAbsoluteAndSaysSo) {
     controls.texts[1003] = "";
     std::vector<ShortcutValueChange> changes;
     ui.messages.clear();
-    ShortcutContext reporting = context;
+    DialogServices reporting = context;
     reporting.changes = &changes;
     ASSERT_EQ(CreateParamShortcut(reporting), CreateShortcutStatus::kCreated);
     ASSERT_EQ(changes.size(), 1u);
@@ -257,7 +257,7 @@ TEST_F(ShortcutCommands, CreateSavesTheNamesAsTheReaderGivesThemAndSaysWhatWasCu
         CMemoryFileSystem folder;
         ASSERT_TRUE(folder.AddFolder("C:\\Tools/"));
         CFakeRunUi answers;
-        ShortcutContext reading{controls, shell, folder, answers, codec};
+        DialogServices reading{controls, shell, folder, answers, codec};
         reading.readNames = c.reader;
         EXPECT_EQ(CreateParamShortcut(reading), c.status);
         ASSERT_EQ(answers.messages.size(), 1u);

@@ -18,7 +18,6 @@
 #include "params/param_string.h"
 #include "params/shortcut_commands.h"
 #include "params/shortcut_file.h"
-#include "platform/win32/shell_link_store.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_run_ui.h"
@@ -27,6 +26,7 @@
 #include "quorvan_version.h"
 #include "tests/win32/win32_test_support.h"
 #include "win32/log_dialog.h"
+#include "win32/shell_link_store.h"
 
 namespace quorvan {
 namespace {
@@ -600,8 +600,8 @@ class ShortcutTest : public MainDialogTest {
     }
     void TearDown() override { test::SetCurrentDirectory(m_previous); }
 
-    ShortcutContext Context() {
-        return ShortcutContext{*m_dialog, m_shell, m_files, m_ui, m_codec, &m_store};
+    DialogServices Context() {
+        return DialogServices{*m_dialog, m_shell, m_files, m_ui, m_codec, &m_store};
     }
 
     CTempFolder m_folder;

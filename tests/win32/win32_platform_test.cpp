@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/shell_link_store.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_block_memory.h"
 #include "platform/win32/win32_file_system.h"
@@ -19,6 +18,7 @@
 #include "platform/win32/win32_text_codec.h"
 #include "tests/support/block_memory_contract.h"
 #include "tests/win32/win32_test_support.h"
+#include "win32/shell_link_store.h"
 
 namespace quorvan {
 namespace {

@@ -1,5 +1,5 @@
 # Writes res/quorvan.xpm, the 32 x 32, 16-colour application icon: a page of text above a
-# thread tree. Run it after changing the picture: python3 res/make_icon.py
+# thread tree. Run it after changing the picture: python3 tools/make_app_icon.py
 import os
 W = H = 32
 pal = {
@@ -81,4 +81,4 @@ for c in chars:
 for y in range(H):
     out.append('"%s"%s' % (''.join(px[y]), ',' if y < H - 1 else ''))
 out.append('};')
-open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'quorvan.xpm'), 'w').write('\n'.join(out) + '\n')
+open(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'res', 'quorvan.xpm'), 'w').write('\n'.join(out) + '\n')

@@ -1,4 +1,4 @@
-#include "platform/win32/shell_link_store.h"
+#include "win32/shell_link_store.h"
 
 #include <objbase.h>
 #include <shlobj.h>

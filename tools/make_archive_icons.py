@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the six 16 x 16 tree icons of the archive as GIF files.
 
-Usage: tools/make_icons.py OUTPUT-FOLDER
+Usage: tools/make_archive_icons.py OUTPUT-FOLDER
 
 rootmes* is a thread's first posting (a speech balloon), leafmes* a reply (a small sheet);
 *1 is a posting outside the page's period, *2 one in it, *4 the row last clicked.

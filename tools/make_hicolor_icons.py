@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the application icon as PNG files for the desktop's icon theme.
 
-Usage: python3 res/make_hicolor_icons.py     (writes res/icons/SIZExSIZE/quorvan.png)
+Usage: python3 tools/make_hicolor_icons.py     (writes res/icons/SIZExSIZE/quorvan.png)
 
-The picture is the one of res/quorvan.xpm (drawn by res/make_icon.py): a page of text above a
+The picture is the one of res/quorvan.xpm (drawn by tools/make_app_icon.py): a page of text above a
 thread tree. 32 px is that icon itself; 16 and 24 px are the same picture drawn again on their
 own pixel grids, since a scaled-down 32 px picture blurs; the larger sizes are these pixels
 repeated by a whole factor (48 = 2 x 24, 64 = 2 x 32, 128 = 4 x 32, 256 = 8 x 32), so every edge
@@ -13,7 +13,7 @@ import os
 import struct
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'res')
 
 
 def read_xpm(path):
@@ -53,7 +53,7 @@ GRID16 = [
 
 
 def draw24():
-    """The picture on a 24 px grid, drawn as res/make_icon.py draws it at 32 px."""
+    """The picture on a 24 px grid, drawn as tools/make_app_icon.py draws it at 32 px."""
     size = 24
     px = [[' '] * size for _ in range(size)]
 

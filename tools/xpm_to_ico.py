@@ -1,11 +1,11 @@
 # Writes res/quorvan.ico, icon 128 of the Windows program, from res/quorvan.xpm: one 32 x 32
 # image with 16 colours (4 bits a pixel); the XPM's transparent colour becomes the mask.
-# Run it after changing the picture: python3 res/xpm_to_ico.py
+# Run it after changing the picture: python3 tools/xpm_to_ico.py
 import os
 import re
 import struct
 
-here = os.path.dirname(os.path.abspath(__file__))
+here = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'res')
 with open(os.path.join(here, 'quorvan.xpm'), encoding='ascii') as f:
     rows = re.findall(r'"([^"]*)"', f.read())
 width, height, colours, chars = (int(v) for v in rows[0].split())

@@ -8,9 +8,6 @@
 
 namespace quorvan {
 
-// The longest path the system's calls take, in UTF-16 units without the terminator.
-inline constexpr std::size_t kMaxPathUnits = 259;
-
 // Parameter shortcuts through the system's shell link object (CLSID_ShellLink, IShellLinkW and
 // IPersistFile). COM is initialised for the calling thread around each save and each load.
 // Paths and texts are UTF-8, given to the link object as UTF-16.
