@@ -302,7 +302,7 @@ int Main(int argc, char** argv) {
     // The shortcut is read by the run too, in effect: it is never deleted or written over.
     std::vector<RunInput> inputs;
     if (shortcutFile != nullptr) {
-        AddInput(fs, shortcutFile, "the shortcut", inputs);
+        AddInput(fs, shortcutFile, Tr("the shortcut"), inputs);
     }
     // A dry run goes through every step of the run over a file system that changes nothing.
     CDryRunFileSystem dry(fs);

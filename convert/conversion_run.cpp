@@ -446,7 +446,7 @@ RunOutcome CRun::Run() {
     // What the run reads is never deleted or written: the log under any of its names, and the
     // caller's other inputs.
     RunInput logInput;
-    logInput.what = "the log";
+    logInput.what = Tr("the log");
     m_logKnown = log->Identity(logInput.identity);
     if (m_logKnown) {
         m_inputs.insert(m_inputs.begin(), logInput);

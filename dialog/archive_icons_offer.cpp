@@ -171,7 +171,7 @@ void OfferArchiveIcons(const DialogServices& services, const ConvertParams& para
         claim.names.Add(std::string(icon.fileName));
     }
     std::vector<RunInput> inputs;
-    AddInput(services.files, params.LogPath, "the log", inputs);
+    AddInput(services.files, params.LogPath, Tr("the log"), inputs);
     std::vector<OwnershipFault> faults;
     if (!CheckOwnership(services.files, {claim}, inputs, faults)) {
         failure.detail = faults.front().path;

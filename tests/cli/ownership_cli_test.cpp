@@ -90,7 +90,7 @@ Case LogUnderOutputName(const char* name, const char* tree, const char* message)
                 return Convert("out/" + std::string(name), "out", tree, message);
             },
             1,
-            std::string(kOutputNameIsInput) + " (out/" + name + ": the log)",
+            std::string(kOutputNameIsInput) + " (out/" + name + ": ログ)",
             {"out/" + std::string(name)}};
 }
 
