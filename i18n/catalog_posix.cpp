@@ -54,28 +54,13 @@ std::vector<std::string> CatalogPaths(std::string_view language) {
     return {folder + "/../share/locale/" + std::string(language) + "/LC_MESSAGES/quorvan.mo"};
 }
 
-std::string UseUserMessageCatalog(bool* loaded) {
-    const std::string language = UserCatalogLanguage();
-    SetCurrentLanguage(language);
-    bool found = false;
-    for (const std::string& path : CatalogPaths(language)) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            continue;
-        }
-        const std::string bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-        CMessageCatalog catalog;
-        if (catalog.Parse(bytes)) {
-            UseMessageCatalog(std::move(catalog));
-            found = true;
-            break;
-        }
+bool ReadCatalogFile(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
     }
-    if (loaded != nullptr) {
-        *loaded = found;
-    }
-    return language;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
 }
 
 }  // namespace quorvan

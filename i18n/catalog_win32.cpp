@@ -69,33 +69,20 @@ std::vector<std::string> CatalogPaths(std::string_view language) {
     return {folder + "/locale/" + tail, folder + "/../share/locale/" + tail};
 }
 
-std::string UseUserMessageCatalog(bool* loaded) {
-    const std::string language = UserCatalogLanguage();
-    SetCurrentLanguage(language);
-    bool found = false;
-    for (const std::string& path : CatalogPaths(language)) {
-        FILE* file = ::_wfopen(Wide(path).c_str(), L"rb");
-        if (file == nullptr) {
-            continue;
-        }
-        std::string bytes;
-        char buffer[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            bytes.append(buffer, got);
-        }
-        std::fclose(file);
-        CMessageCatalog catalog;
-        if (catalog.Parse(bytes)) {
-            UseMessageCatalog(std::move(catalog));
-            found = true;
-            break;
-        }
+bool ReadCatalogFile(const std::string& path, std::string& bytes) {
+    FILE* file = ::_wfopen(Wide(path).c_str(), L"rb");
+    if (file == nullptr) {
+        return false;
     }
-    if (loaded != nullptr) {
-        *loaded = found;
+    bytes.clear();
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, got);
     }
-    return language;
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
 }
 
 }  // namespace quorvan

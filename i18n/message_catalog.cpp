@@ -95,6 +95,25 @@ std::string_view CatalogLanguageOf(std::string_view localeName) {
     return language == "ja" ? "ja" : "en";
 }
 
+std::string UseUserMessageCatalog(bool* loaded) {
+    const std::string language = UserCatalogLanguage();
+    SetCurrentLanguage(language);
+    bool found = false;
+    std::string bytes;
+    for (const std::string& path : CatalogPaths(language)) {
+        CMessageCatalog catalog;
+        if (ReadCatalogFile(path, bytes) && catalog.Parse(bytes)) {
+            UseMessageCatalog(std::move(catalog));
+            found = true;
+            break;
+        }
+    }
+    if (loaded != nullptr) {
+        *loaded = found;
+    }
+    return language;
+}
+
 void UseMessageCatalog(CMessageCatalog catalog) {
     Process().catalog = std::move(catalog);
 }

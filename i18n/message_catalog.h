@@ -46,6 +46,10 @@ class CMessageCatalog {
 // try, in order; empty when the program's own path cannot be found.
 [[nodiscard]] std::vector<std::string> CatalogPaths(std::string_view language);
 
+// Reads the whole file at `path` into `bytes` (a UTF-8 path); false when it cannot be opened or
+// read.
+[[nodiscard]] bool ReadCatalogFile(const std::string& path, std::string& bytes);
+
 // Chooses the user's language and makes its catalog the process's, before any text is shown
 // and before any thread starts. Gives the language chosen ("ja" or "en"); a catalog that cannot
 // be found or read leaves every text as written, and gives false in `loaded`.
