@@ -18,6 +18,7 @@
 #include "log/log_format.h"
 #include "log/log_reader.h"
 #include "platform/pass_status.h"
+#include "platform/whole_file.h"
 #include "search/search_files.h"
 #include "threads/thread_table.h"
 
@@ -384,22 +385,9 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
 
 PassResult CRun::WriteFramePage(OutputPath& outputPath, std::string_view treePage,
                                 std::string_view messageFile) {
-    const std::string& path = outputPath.SetName("index.html");
-    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
-    if (!file) {
-        return {PassStatus::kOpenFailed, path, m_fs.LastError()};
-    }
     // The names typed in the dialog are written as CP932, as every byte of the archive is.
-    const std::string page = FramePage(m_forumName, m_roomName, treePage, messageFile);
-    if (!file->Write(page)) {
-        PassResult failed{PassStatus::kWriteFailed, path, m_fs.LastError()};
-        (void)file->Close();
-        return failed;
-    }
-    if (!file->Close()) {
-        return {PassStatus::kWriteFailed, path, m_fs.LastError()};
-    }
-    return {};
+    return WriteWholeFile(m_fs, outputPath.SetName("index.html"),
+                          FramePage(m_forumName, m_roomName, treePage, messageFile));
 }
 
 // The run, step by step: opens the log, locks the

@@ -5,6 +5,7 @@
 
 #include "log/shift_jis.h"
 #include "platform/utf8.h"
+#include "platform/whole_file.h"
 #include "search/folding.h"
 #include "search_page_assets.h"
 
@@ -58,23 +59,6 @@ std::string SearchFramesPage(std::string_view utf8Title, const std::string& fram
            "<frameset cols=\"35%,*\">\n<frame name=\"FIND\" src=\"search/find.html\" "
            "title=\"検索\">\n" +
            frames + "</frameset>\n</html>\n";
-}
-
-// Writes `bytes` as the file `path`.
-PassResult WriteWhole(FileSystem& fs, const std::string& path, std::string_view bytes) {
-    std::unique_ptr<File> file = fs.Open(path, OpenMode::kWriteCreateAlways);
-    if (!file) {
-        return {PassStatus::kOpenFailed, path, fs.LastError()};
-    }
-    if (!file->Write(bytes)) {
-        PassResult failed{PassStatus::kWriteFailed, path, fs.LastError()};
-        (void)file->Close();
-        return failed;
-    }
-    if (!file->Close()) {
-        return {PassStatus::kWriteFailed, path, fs.LastError()};
-    }
-    return {};
 }
 
 constexpr std::string_view kMarkText =
@@ -172,7 +156,7 @@ void CSearchWriter::AppendText(std::string_view cp932, bool indexed, std::string
 }
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
-    PassResult written = WriteWhole(m_fs, path, bytes);
+    PassResult written = WriteWholeFile(m_fs, path, bytes);
     if (!written.Ok()) {
         m_failedPath = std::move(written.path);
     }
@@ -321,13 +305,13 @@ PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
         {prefix + "find.js", kSearchFindJs},
     };
     for (const auto& file : files) {
-        if (PassResult written = WriteWhole(fs, file.path, file.bytes); !written.Ok()) {
+        if (PassResult written = WriteWholeFile(fs, file.path, file.bytes); !written.Ok()) {
             return written;
         }
     }
     // The site's index beside the search frame, where the results open.
-    return WriteWhole(fs, sitePrefix + std::string(kSearchPage),
-                      SearchFramesPage(utf8Title, "<frame name=\"MES\" src=\"index.html\">\n"));
+    return WriteWholeFile(fs, sitePrefix + std::string(kSearchPage),
+                          SearchFramesPage(utf8Title, "<frame name=\"MES\" src=\"index.html\">\n"));
 }
 
 }  // namespace quorvan
