@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "log/shift_jis.h"
 
@@ -97,6 +102,27 @@ class CBytes {
 };
 
 bool HasSpecialByte(std::string_view text) {
+#if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, quote)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                      _mm_cmpeq_epi8(v, gt)));
+        if (_mm_movemask_epi8(hit) != 0) {
+            return true;
+        }
+    }
+    text = text.substr(
+        static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text.data())));
+#endif
     for (const char ch : text) {
         if ((kByteClasses[static_cast<unsigned char>(ch)] & kSpecial) != 0) {
             return true;
@@ -161,6 +187,96 @@ class CWriter {
 };
 
 using State = CTextToHtmlParts::State;
+
+// 1 for the bytes that end a run of bytes copied as they are: the special bytes, the space and
+// 'h' (which may start a link). All but 'h' lie below 0x40, so they are never the second byte
+// of a double-byte character: where one is found, a character starts.
+constexpr std::array<unsigned char, 256> MakeRunStops() {
+    std::array<unsigned char, 256> stops{};
+    for (unsigned b = 0; b < 256; ++b) {
+        stops[b] = SpecialByteCount(static_cast<unsigned char>(b)) != 0 || b == ' ' || b == 'h';
+    }
+    return stops;
+}
+
+constexpr std::array<unsigned char, 256> kRunStops = MakeRunStops();
+
+// The first byte from `p` on that ends a run (kRunStops), or the text's end.
+std::size_t FindRunStop(std::string_view in, std::size_t p) {
+    const auto* const s = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t n = in.size();
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i h = _mm_set1_epi8('h');
+    for (; p + 16 <= n; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, quote)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt))),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, space)),
+                                      _mm_cmpeq_epi8(v, h)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) {
+            return p + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    while (p < n && kRunStops[s[p]] == 0) {
+        ++p;
+    }
+    return p;
+}
+
+// Walks `in` character by character from `from`, where a character starts, to `to` or just
+// past it, and returns where it stopped: `to` itself when a character starts there. A lead byte
+// before a byte that cannot close it is a character of its own.
+std::size_t WalkCharacters(const CBytes& bytes, std::size_t from, std::size_t to) {
+    while (from < to) {
+        from += bytes.Is(from, kLead) && bytes.Is(from + 1, kTrail) ? 2U : 1U;
+    }
+    return from;
+}
+
+// Where the run of bytes copied as they are, which starts at `p` with a byte that is neither
+// special nor a space, ends: at the next special byte or space, at the 'h' of "http:" where a
+// character starts (an 'h' closing a double-byte character, or starting no link, is copied
+// with the run), or at the text's end. Unless `last`, the run stops before a step that needs
+// the next part's bytes: an 'h' too near the end to tell whether a link starts there, or a
+// lead byte whose second byte is still to come. The first byte always belongs to the run but
+// in that last case.
+std::size_t RunEnd(std::string_view in, std::size_t p, bool last) {
+    const CBytes bytes(in);
+    const std::size_t n = in.size();
+    std::size_t character = p;  // a character starts here, at or before every stop looked at
+    std::size_t q = p + 1;
+    while (true) {
+        q = FindRunStop(in, q);
+        if (q == n || in[q] != 'h') {
+            break;
+        }
+        const bool mayLink =
+            n - q >= kLinkScheme.size() ? in.substr(q, kLinkScheme.size()) == kLinkScheme : !last;
+        if (mayLink) {
+            character = WalkCharacters(bytes, character, q);
+            if (character == q) {
+                break;
+            }
+        }
+        ++q;
+    }
+    if (q == n && !last && bytes.Is(n - 1, kLead)) {
+        character = WalkCharacters(bytes, character, n - 1);
+        if (character == n - 1) {
+            q = n - 1;
+        }
+    }
+    return q;
+}
 
 // Writes the conversion of `in`, the text's bytes from `state.at` on, with `writer`, which has
 // room for TextToHtmlBound(in) bytes (and the colour tag a carried state may add), and returns
@@ -268,19 +384,9 @@ std::size_t Convert(std::string_view in, bool body, bool last, State& state, CWr
                 continue;
             }
         }
-        // Copy this byte and the plain bytes after it in one go. A double-byte character is
-        // copied whole, so a second byte that happens to be 'h' never starts a link; one whose
-        // second byte is still to come waits for it.
+        // Copy this byte and the bytes after it up to the next one that needs a look.
         const std::size_t runStart = p;
-        do {
-            if (bytes.Is(p, kLead) && bytes.Is(p + 1, kTrail)) {
-                p += 2;
-            } else if (!known(p + 1) && bytes.Is(p, kLead)) {
-                break;
-            } else {
-                ++p;
-            }
-        } while (p < n && (kByteClasses[static_cast<unsigned char>(in[p])] & (kPlain | kLead)));
+        p = RunEnd(in, p, last);
         writer.Put(in.substr(runStart, p - runStart));
         if (p == runStart) {
             break;
@@ -402,6 +508,61 @@ constexpr std::size_t kPartSlack = kQuoteOpen.size() + kQuoteClose.size();
 constexpr std::size_t kJoinedBytes = 1024;
 static_assert(kJoinedBytes > CTextToHtmlParts::kHeldBytes);
 
+// At least TextToHtmlBound(in, mode) in either mode, counted in one pass that the compiler
+// turns into vector code: every line may open a colour tag (and the last close one), and every
+// space may be the second byte of a pair that becomes "&nbsp;". A part of a long posting is
+// counted this way, byte for byte as it arrives, where TextToHtmlBound would look at every
+// line and every run of spaces.
+std::size_t CountedBound(std::string_view in) {
+    std::size_t specials = 0;
+    std::size_t lineEnds = 0;
+    std::size_t spaces = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts its hits, up to 255 blocks at a time, then the lanes are summed.
+    const auto* const s = reinterpret_cast<const unsigned char*>(in.data());
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    const auto laneSum = [zero](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    std::size_t p = 0;
+    while (p + 16 <= in.size()) {
+        __m128i lfLanes = zero;
+        __m128i otherLanes = zero;
+        __m128i spaceLanes = zero;
+        for (int block = 0; block < 255 && p + 16 <= in.size(); ++block, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+            lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(v, lf));
+            otherLanes = _mm_sub_epi8(
+                otherLanes,
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+            spaceLanes = _mm_sub_epi8(spaceLanes, _mm_cmpeq_epi8(v, space));
+        }
+        const std::size_t blockLineEnds = laneSum(lfLanes);
+        lineEnds += blockLineEnds;
+        specials += blockLineEnds + laneSum(otherLanes);
+        spaces += laneSum(spaceLanes);
+    }
+    in.remove_prefix(p);
+#endif
+    for (const char ch : in) {
+        const auto b = static_cast<unsigned char>(ch);
+        specials += SpecialByteCount(b);
+        lineEnds += static_cast<std::size_t>(b == '\n');
+        spaces += static_cast<std::size_t>(b == ' ');
+    }
+    return in.size() + 5 * specials + kQuoteOpen.size() * (lineEnds + 1) + kQuoteClose.size() +
+           6 * (1 + spaces) + kBoundConstant;
+}
+
 // Converts `in` as Convert does, appending to `out` after making room as TextToHtml does, and
 // returns in `converted` how many bytes of `in` were converted. False, nothing appended, when
 // that room cannot be had.
@@ -409,7 +570,7 @@ bool ConvertPart(std::string_view in, int mode, bool last, State& state, CByteBu
                  std::size_t& converted) {
     std::size_t room = TextToHtmlLengthBound(in.size());
     if (room > SIZE_MAX - kPartSlack || room + kPartSlack > out.Capacity() - out.Size()) {
-        room = TextToHtmlBound(in, mode);
+        room = CountedBound(in);
         if (!out.Reserve(room + kPartSlack)) {
             return false;
         }

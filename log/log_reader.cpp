@@ -7,14 +7,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvan {
 
 namespace {
 
-// The first CR or LF in [p, end), or end. The line scans' hot loop: eight bytes at a time, a
-// byte equal to CR or LF being a zero byte of the word XORed with that byte repeated. Of the
-// bytes such a test marks, the lowest-addressed one is always a true match.
+// The first CR or LF in [p, end), or end. The line scans' hot loop: sixteen bytes at a time
+// where the processor has SSE2, then eight at a time, a byte equal to CR or LF being a zero
+// byte of the word XORed with that byte repeated. Of the bytes such a test marks, the
+// lowest-addressed one is always a true match.
 char* FindLineStop(char* p, char* const end) {
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, lfs)));
+        if (mask != 0) {
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101U;
         constexpr std::uint64_t kHighs = 0x8080808080808080U;

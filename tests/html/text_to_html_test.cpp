@@ -284,6 +284,20 @@ TEST(TextToHtml, DoubleByteCharactersAreNotSplitByLinks) {
          "\x82\x82<a href=\"http://a/\" target=_top class=\"A\">http://a/</a><br>\n"},
         // A lead byte without a valid second byte is a byte of its own.
         {"\x82\nhttp:\n", "\x82<br>\n<a href=\"http:\" target=_top class=\"A\">http:</a><br>\n"},
+        // The same far into a long run of characters, where the run is scanned in blocks: a
+        // half-width kana (one byte) shifts where the characters start.
+        {SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A "\x82h"
+                                                                               "ttp://a/\n",
+         SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A "\x82h"
+                                                                               "ttp://a/<br>\n"},
+        {"\xb1" SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U
+         "\x82\x82http://a/\n",
+         "\xb1" SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U
+         "\x82\x82<a href=\"http://a/\" target=_top class=\"A\">http://a/</a><br>\n"},
+        {"\xb1\x82" SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I "\x82h"
+         "ttp://a/ http://b/\n",
+         "\xb1\x82" SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I SJIS_U SJIS_A SJIS_I "\x82h"
+         "ttp://a/ <a href=\"http://b/\" target=_top class=\"A\">http://b/</a><br>\n"},
     };
     RunCases(std::begin(kCases), std::end(kCases), kBodyMode);
 }
