@@ -34,6 +34,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D]\n"
+    "Usage: quorvan-bench-run [--reps R] [--tree T]... [--message M]... [--dir D]\n"
     "                         [--shape SHAPE]... [--convert LABEL=PROGRAM]... N...\n";
 
 constexpr int kMaxPostings = 99999;
@@ -195,8 +196,8 @@ struct Result {
 
 struct Settings {
     int reps = 5;
-    int onlyTree = -1;
-    int onlyMessage = -1;
+    std::set<int> trees;     // empty: every tree mode
+    std::set<int> messages;  // empty: every message mode
     std::string dir;
     std::vector<Program> programs;
     std::vector<int> postings;
@@ -210,9 +211,9 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         if (arg == "--reps" && hasValue) {
             settings.reps = std::atoi(argv[++i]);
         } else if (arg == "--tree" && hasValue) {
-            settings.onlyTree = std::atoi(argv[++i]);
+            settings.trees.insert(std::atoi(argv[++i]));
         } else if (arg == "--message" && hasValue) {
-            settings.onlyMessage = std::atoi(argv[++i]);
+            settings.messages.insert(std::atoi(argv[++i]));
         } else if (arg == "--shape" && hasValue) {
             settings.shapes.push_back(argv[++i]);
         } else if (arg == "--dir" && hasValue) {
@@ -271,8 +272,8 @@ int main(int argc, char** argv) {
                 {QUORVAN_GENLOG_PATH, "--shape", shapeName, std::to_string(postings), logPath});
             for (int tree = 0; tree <= 2; ++tree) {
                 for (int message = 0; message <= 3; ++message) {
-                    if ((settings.onlyTree >= 0 && tree != settings.onlyTree) ||
-                        (settings.onlyMessage >= 0 && message != settings.onlyMessage)) {
+                    if ((!settings.trees.empty() && settings.trees.count(tree) == 0) ||
+                        (!settings.messages.empty() && settings.messages.count(message) == 0)) {
                         continue;
                     }
                     const auto convert = [&](const Program& program) {

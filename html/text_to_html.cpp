@@ -514,6 +514,7 @@ static_assert(kJoinedBytes > CTextToHtmlParts::kHeldBytes);
 // counted this way, byte for byte as it arrives, where TextToHtmlBound would look at every
 // line and every run of spaces.
 std::size_t CountedBound(std::string_view in) {
+    const std::size_t length = in.size();
     std::size_t specials = 0;
     std::size_t lineEnds = 0;
     std::size_t spaces = 0;
@@ -559,7 +560,7 @@ std::size_t CountedBound(std::string_view in) {
         lineEnds += static_cast<std::size_t>(b == '\n');
         spaces += static_cast<std::size_t>(b == ' ');
     }
-    return in.size() + 5 * specials + kQuoteOpen.size() * (lineEnds + 1) + kQuoteClose.size() +
+    return length + 5 * specials + kQuoteOpen.size() * (lineEnds + 1) + kQuoteClose.size() +
            6 * (1 + spaces) + kBoundConstant;
 }
 

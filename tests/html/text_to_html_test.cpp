@@ -503,6 +503,19 @@ TEST(TextToHtmlParts, ALongBodyInPartsIsTheWholeBodysConversion) {
     }
 }
 
+TEST(TextToHtmlParts, LongLinesWithFewSpecialBytesFitTheirRoom) {
+    // Each part's room is counted from its bytes: here almost all of them plain.
+    std::string body;
+    while (body.size() < 400000) {
+        body += std::string(5000, 'x') + SJIS_A "\n";
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 65536; cut < body.size(); cut += 65536) {
+        cuts.push_back(cut);
+    }
+    EXPECT_EQ(InParts(body, kBodyMode, cuts), Html(body, kBodyMode));
+}
+
 TEST(TextToHtmlParts, TheLinkBudgetAndTheQuoteRunOnAcrossParts) {
     // Links until the budget is spent, then plain URLs, each URL cut in two.
     std::string body;
