@@ -176,16 +176,15 @@ PassStatus CSearchWriter::Begin() {
 
 PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body,
                               std::string_view messageFile) {
-    // The file's number in the list of message files; a run uses few and mostly the last.
-    std::size_t file = m_files.size();
-    for (std::size_t i = m_files.size(); i-- > 0;) {
-        if (m_files[i] == messageFile) {
-            file = i;
-            break;
+    // The file's number in the list of message files: mostly the last one's, but a file for
+    // each thread takes replies for files made long before.
+    std::size_t file = m_files.size() - 1;
+    if (m_files.empty() || m_files.back() != messageFile) {
+        const auto [at, made] = m_fileNumbers.try_emplace(std::string(messageFile), m_files.size());
+        if (made) {
+            m_files.emplace_back(messageFile);
         }
-    }
-    if (file == m_files.size()) {
-        m_files.emplace_back(messageFile);
+        file = at->second;
     }
     const std::int32_t number = header.number;
     std::int32_t root = number;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "log/log_format.h"
@@ -80,9 +81,10 @@ class CSearchWriter {
     std::string m_outputPrefix;
     char m_separator;
     std::vector<std::string> m_files;  // message files, in order of first use
-    std::string m_meta;                // the postings of meta.js, composed as they come
-    std::string m_shard;               // the script of the bodies in hand
-    std::size_t m_inShard = 0;         // how many bodies it holds
+    std::unordered_map<std::string, std::size_t> m_fileNumbers;  // their places in m_files
+    std::string m_meta;         // the postings of meta.js, composed as they come
+    std::string m_shard;        // the script of the bodies in hand
+    std::size_t m_inShard = 0;  // how many bodies it holds
     std::size_t m_postings = 0;
     std::size_t m_shardNumber = 0;
     // Every CP932 character as the UTF-8 of a JavaScript string and as the index sees it, taken
