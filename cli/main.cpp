@@ -230,6 +230,8 @@ int Main(int argc, char** argv) {
     const bool saveShortcut = line.saveShortcut;
     const bool writeIcons = line.writeIcons;
     const char* shortcutFile = line.hasShortcut ? line.shortcutFile.c_str() : nullptr;
+    // Asked for on the command line, or by the shortcut's ninth position.
+    bool search = line.search;
     std::vector<std::string> positions = line.positions;
 
     const std::unique_ptr<CIconvTextCodec> codec = CIconvTextCodec::Create();
@@ -257,6 +259,7 @@ int Main(int argc, char** argv) {
             return kExitFailed;
         }
         ApplyParamString(controls, arguments, *codec);
+        search = search || ParamStringAsksForSearch(arguments, *codec);
     } else {
         positions.resize(8);
         int treeDigit = 0;
@@ -282,8 +285,8 @@ int Main(int argc, char** argv) {
         ReportCutNames(controls, ReadConvertParams(controls, *codec));
         CPosixShellServices shell;
         std::vector<ShortcutValueChange> changes;
-        const DialogServices context{controls, shell, fs, ui, *codec, nullptr, &ReadNamesAsARunDoes,
-                                     &changes};
+        const DialogServices context{
+            controls, shell, fs, ui, *codec, nullptr, &ReadNamesAsARunDoes, &changes, &search};
         if (CreateParamShortcut(context) != CreateShortcutStatus::kCreated) {
             return kExitFailed;
         }
@@ -311,7 +314,7 @@ int Main(int argc, char** argv) {
     RunReport report;
     try {
         RunExtras extras;
-        extras.search = line.search;
+        extras.search = search;
         outcome = RunConversion(params, runFs, ui, *codec, {}, &report, inputs, extras);
     } catch (const std::bad_alloc&) {
         // The last line for a small allocation the run could not report itself. The process ends

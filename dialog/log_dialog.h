@@ -67,13 +67,15 @@ class CLogDialogModel {
     // are saved and read; null: shell link files through `files`.
     CLogDialogModel(DialogControls& controls, DesktopShell& shell, FileSystem& files, RunUi& ui,
                     const TextCodec& codec, ShortcutStore* shortcuts = nullptr)
-        : m_services{controls, shell, files, ui, codec, shortcuts, &ReadNamesAsARunDoes},
+        : m_services{controls, shell,    files, ui, codec, shortcuts, &ReadNamesAsARunDoes,
+                     nullptr,  &m_search},
           m_shell(shell) {}
 
     // Applies the command line as a parameter string, also when it is empty: that gives the
     // initial state, six empty fields and the first button of each group checked. A ninth
     // position of 1 has every run of this dialog write the search files too
-    // (ParamStringAsksForSearch).
+    // (ParamStringAsksForSearch); a shortcut saved from the dialog keeps that choice, and one
+    // that is loaded sets it.
     void OnInitDialog(std::string_view commandLine);
     // Shows a notice (native text) in a message box with the application's name as caption.
     void ShowNotice(const std::string& text);

@@ -61,6 +61,8 @@ void ApplyParamString(DialogControls& controls, std::string_view text, const Tex
 // quorvan-convert --search does); any other value, or none, leaves them off. Read by the dialog
 // when it opens; it has no control of its own.
 bool ParamStringAsksForSearch(std::string_view text, const TextCodec& codec);
+// The ninth position that asks for the search files, as appended to a composed string.
+inline constexpr std::string_view kParamSearchPosition = " \"1\"";
 
 // Composes the parameter string from the dialog's controls: the six fields each read into a
 // kParamFieldBufferSize-byte buffer, then the tree digit (1 if 1013 is checked, else 2 if 1014,

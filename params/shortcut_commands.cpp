@@ -225,6 +225,9 @@ CreateShortcutStatus CreateParamShortcut(const DialogServices& context) {
     }
     ShortcutProperties properties;
     properties.arguments = BuildParamString(context.controls, *values);
+    if (context.search != nullptr && *context.search) {
+        properties.arguments += kParamSearchPosition;
+    }
     properties.description = codec.ToNative(kShortcutNamePrefix) + (*values)[kGoNamePosition] +
                              "_" + (*values)[kRoomNumberPosition];
     const std::string fileName = properties.description + std::string(kShortcutExtension);
@@ -294,6 +297,9 @@ void LoadParamShortcut(const DialogServices& context) {
     ShortcutStore& store = context.store != nullptr ? *context.store : fileStore;
     static_cast<void>(store.LoadArguments(*path, arguments));
     ApplyParamString(context.controls, arguments, codec);
+    if (context.search != nullptr) {
+        *context.search = ParamStringAsksForSearch(arguments, codec);
+    }
 }
 
 void RunShortcutMenu(const DialogServices& context, ScreenPoint buttonBottomLeft) {

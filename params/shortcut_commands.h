@@ -44,6 +44,9 @@ struct DialogServices {
     // Where CreateParamShortcut lists the values it saves otherwise than the fields hold them,
     // for the caller to report in its own words; null: the confirmation names them.
     std::vector<ShortcutValueChange>* changes = nullptr;
+    // The runs' choice of the search files, the parameter string's ninth position: saved with a
+    // shortcut when on, and set from a shortcut that is loaded; null: no such choice.
+    bool* search = nullptr;
 };
 
 // The commands of the shortcut button's menu.

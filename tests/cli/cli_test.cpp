@@ -726,6 +726,30 @@ TEST_F(CliTest, AShortcutSavedWithRelativePathsNamesTheSameFilesFromAnywhere) {
     }
 }
 
+// A shortcut saved with --search keeps that choice: the run from it writes the search files
+// unasked, and one saved without it does not.
+TEST_F(CliTest, AShortcutSavedWithSearchRunsWithSearch) {
+    workDir = root;
+    const std::string name = "HTML形式ログ作成 - FHOBBY_12.lnk";
+    for (const bool search : {true, false}) {
+        SCOPED_TRACE(search ? "with --search" : "without");
+        const fs::path folder = root / (search ? "out1" : "out0");
+        fs::create_directories(folder);
+        std::vector<std::string> save = {"--save-shortcut", "F", "FHOBBY", "12", "R", log.string(),
+                                         folder.string(),   "0", "0"};
+        if (search) {
+            save.insert(save.begin(), "--search");
+        }
+        const Result saved = Run(save);
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const Result used = Run({"--yes", "--shortcut", (root / name).string()});
+        ASSERT_EQ(used.status, 0) << used.err;
+        EXPECT_TRUE(fs::exists(folder / "index.html"));
+        EXPECT_EQ(fs::exists(folder / "search.html"), search);
+        EXPECT_EQ(fs::exists(folder / "search" / "meta.js"), search);
+    }
+}
+
 // The names a shortcut keeps are those a run keeps, cut by the same rule and said in the same
 // words; a run from the shortcut gives the same archive title as a run from the command line.
 TEST_F(CliTest, AShortcutKeepsTheNamesARunKeepsAndSaysWhatItCuts) {

@@ -420,6 +420,34 @@ TEST_F(DialogModelTest, ShortcutMenuSavesThroughTheDialogsStoreOrAsAFile) {
     EXPECT_EQ(store.saved.size(), 1u);
 }
 
+// The dialog's search choice (the ninth position it was opened with) is saved with a shortcut,
+// and a loaded shortcut sets it for the next run.
+TEST_F(DialogModelTest, AShortcutKeepsTheDialogsSearchChoice) {
+    WriteLog();
+    ASSERT_TRUE(files.AddFolder("/out/"));
+    ASSERT_TRUE(files.AddFolder("/elsewhere/"));
+    posixShell.currentDirectory = "/elsewhere";
+    const std::string eight =
+        "\"Forum\" \"GO\" \"12\" \"Room\" \"/in/log.txt\" \"/out/\" \"0\" \"0\"";
+    CRecordingStore store;
+    CLogDialogModel model = Model(posixShell, ui, &store);
+    model.OnInitDialog(eight + " \"1\"");
+    posixShell.menuAnswer = 1;
+    model.OnShortcutMenu(ScreenPoint{0, 0});
+    ASSERT_EQ(store.saved.size(), 1u);
+    EXPECT_EQ(store.saved[0].second.arguments, eight + " \"1\"");
+
+    // A shortcut without the ninth position turns the search files off for the next run.
+    posixShell.menuAnswer = 2;
+    posixShell.chosenFile = "/elsewhere/any.lnk";
+    store.loadArguments = eight;
+    model.OnShortcutMenu(ScreenPoint{0, 0});
+    ui.answers = {MessageAnswer::kCancel, MessageAnswer::kNo};
+    model.OnOK();
+    EXPECT_TRUE(files.HasFile("/out/index.html"));
+    EXPECT_FALSE(files.HasFile("/out/search.html"));
+}
+
 TEST_F(DialogModelTest, AboutMenuHasTheAboutItemAlone) {
     posixShell.menuAnswer = 16;
     CLogDialogModel model = Model(posixShell, ui);

@@ -340,6 +340,33 @@ TEST_F(ShortcutCommands, LoadAppliesTheWholeArgumentString) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(ShortcutCommands, TheSearchChoiceIsSavedWithTheShortcutAndSetByLoadingOne) {
+    bool search = true;
+    context.search = &search;
+    ASSERT_EQ(CreateParamShortcut(context), CreateShortcutStatus::kCreated);
+    ShortcutProperties written;
+    ASSERT_EQ(ReadShortcutFile(files, ShortcutPath(), codec, written), ShortcutFileStatus::kOk);
+    EXPECT_EQ(written.arguments, BuildParamString(controls) + " \"1\"");
+    EXPECT_TRUE(ParamStringAsksForSearch(written.arguments, codec));
+
+    // Loaded, the shortcut sets the choice; one saved without it clears it.
+    shell.chosenFile = ShortcutPath();
+    search = false;
+    LoadParamShortcut(context);
+    EXPECT_TRUE(search);
+    ShortcutProperties plain{"/p", BuildParamString(controls), "d"};
+    ASSERT_EQ(WriteShortcutFile(files, "C:\\Tools/plain.lnk", plain, codec),
+              ShortcutFileStatus::kOk);
+    shell.chosenFile = "C:\\Tools/plain.lnk";
+    LoadParamShortcut(context);
+    EXPECT_FALSE(search);
+
+    // Off, the shortcut holds the eight positions alone, as before.
+    ASSERT_EQ(CreateParamShortcut(context), CreateShortcutStatus::kCreated);
+    ASSERT_EQ(ReadShortcutFile(files, ShortcutPath(), codec, written), ShortcutFileStatus::kOk);
+    EXPECT_EQ(written.arguments, BuildParamString(controls));
+}
+
 TEST_F(ShortcutCommands, LoadOfANonShortcutAppliesTheEmptyString) {
     ASSERT_TRUE(files.AddFile("C:\\Tools/notes.lnk", "just text"));
     for (const char* path : {"C:\\Tools/notes.lnk", "C:\\Tools/missing.lnk"}) {
