@@ -64,6 +64,22 @@ constexpr std::array<unsigned char, 256> MakeByteClasses() {
 
 constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
 
+#if defined(__SSE2__)
+// The lanes of `v` that hold a special byte (LF, '"', '&', '<' or '>'), all ones; the others
+// zero.
+__m128i SpecialLanes(__m128i v) {
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+}
+
+__m128i Load16(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
 constexpr std::string_view kQuoteOpen = "<FONT COLOR=#008000>";
 constexpr std::string_view kQuoteClose = "</FONT>";
 constexpr std::string_view kLineBreak = "<br>\n";
@@ -103,25 +119,13 @@ class CBytes {
 
 bool HasSpecialByte(std::string_view text) {
 #if defined(__SSE2__)
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, quote)),
-                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                      _mm_cmpeq_epi8(v, gt)));
-        if (_mm_movemask_epi8(hit) != 0) {
+    std::size_t p = 0;
+    for (; p + 16 <= text.size(); p += 16) {
+        if (_mm_movemask_epi8(SpecialLanes(Load16(text.data() + p))) != 0) {
             return true;
         }
     }
-    text = text.substr(
-        static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text.data())));
+    text.remove_prefix(p);
 #endif
     for (const char ch : text) {
         if ((kByteClasses[static_cast<unsigned char>(ch)] & kSpecial) != 0) {
@@ -206,20 +210,11 @@ std::size_t FindRunStop(std::string_view in, std::size_t p) {
     const auto* const s = reinterpret_cast<const unsigned char*>(in.data());
     const std::size_t n = in.size();
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i h = _mm_set1_epi8('h');
     for (; p + 16 <= n; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        const __m128i v = Load16(in.data() + p);
         const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, quote)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt))),
-                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, space)),
-                                      _mm_cmpeq_epi8(v, h)));
+            _mm_or_si128(SpecialLanes(v), _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('h'))));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0) {
             return p + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
@@ -520,13 +515,6 @@ std::size_t CountedBound(std::string_view in) {
     std::size_t spaces = 0;
 #if defined(__SSE2__)
     // Each byte lane counts its hits, up to 255 blocks at a time, then the lanes are summed.
-    const auto* const s = reinterpret_cast<const unsigned char*>(in.data());
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i space = _mm_set1_epi8(' ');
     const __m128i zero = _mm_setzero_si128();
     const auto laneSum = [zero](__m128i lanes) {
         const __m128i sums = _mm_sad_epu8(lanes, zero);
@@ -535,22 +523,18 @@ std::size_t CountedBound(std::string_view in) {
     };
     std::size_t p = 0;
     while (p + 16 <= in.size()) {
-        __m128i lfLanes = zero;
-        __m128i otherLanes = zero;
-        __m128i spaceLanes = zero;
+        __m128i specialCounts = zero;
+        __m128i lineEndCounts = zero;
+        __m128i spaceCounts = zero;
         for (int block = 0; block < 255 && p + 16 <= in.size(); ++block, p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-            lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(v, lf));
-            otherLanes = _mm_sub_epi8(
-                otherLanes,
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
-                             _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
-            spaceLanes = _mm_sub_epi8(spaceLanes, _mm_cmpeq_epi8(v, space));
+            const __m128i v = Load16(in.data() + p);
+            specialCounts = _mm_sub_epi8(specialCounts, SpecialLanes(v));
+            lineEndCounts = _mm_sub_epi8(lineEndCounts, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            spaceCounts = _mm_sub_epi8(spaceCounts, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
         }
-        const std::size_t blockLineEnds = laneSum(lfLanes);
-        lineEnds += blockLineEnds;
-        specials += blockLineEnds + laneSum(otherLanes);
-        spaces += laneSum(spaceLanes);
+        specials += laneSum(specialCounts);
+        lineEnds += laneSum(lineEndCounts);
+        spaces += laneSum(spaceCounts);
     }
     in.remove_prefix(p);
 #endif
