@@ -1,6 +1,9 @@
 # Writes res/quorvan.xpm, the 32 x 32, 16-colour application icon: a page of text above a
 # thread tree. Run it after changing the picture: python3 tools/make_app_icon.py
 import os
+
+from icon_page import draw_page
+
 W = H = 32
 pal = {
     ' ': 'None',     # transparent
@@ -30,29 +33,7 @@ def rect(x0, y0, x1, y1, c):
             put(x, y, c)
 # page with a folded corner, 4..25 x 1..30
 L, T, Rr, Bt, F = 3, 1, 24, 29, 6
-rect(L + 1, Bt + 1, Rr + 1, Bt + 1, 'g')
-rect(Rr + 1, T + F + 1, Rr + 1, Bt + 1, 'g')
-rect(L, T, Rr, Bt, 'w')
-for y in range(T, T + F):
-    for x in range(Rr - F + 1 + (y - T), Rr + 1):
-        put(x, y, ' ')
-for x in range(L, Rr - F + 1):
-    put(x, T, 'k')
-for y in range(T, Bt + 1):
-    put(L, y, 'k')
-for x in range(L, Rr + 1):
-    put(x, Bt, 'k')
-for y in range(T + F, Bt + 1):
-    put(Rr, y, 'k')
-for y in range(T + 1, T + F):
-    for x in range(Rr - F + 1, Rr - F + 1 + (y - T)):
-        put(x, y, 's')
-for x in range(Rr - F, Rr + 1):
-    put(x, T + F, 'k')
-for y in range(T, T + F + 1):
-    put(Rr - F, y, 'k')
-for i in range(F + 1):
-    put(Rr - F + i, T + i, 'k')
+draw_page(put, rect, L, T, Rr, Bt, F)
 # text lines at the top
 for y, x1 in ((4, 16), (6, 14), (8, 20), (10, 18)):
     rect(L + 3, y, x1, y, 'b')

@@ -13,6 +13,8 @@ import os
 import struct
 import zlib
 
+from icon_page import draw_page
+
 HERE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'res')
 
 
@@ -67,29 +69,7 @@ def draw24():
                 put(x, y, c)
 
     left, top, right, bottom, fold = 2, 1, 18, 21, 4
-    rect(left + 1, bottom + 1, right + 1, bottom + 1, 'g')
-    rect(right + 1, top + fold + 1, right + 1, bottom + 1, 'g')
-    rect(left, top, right, bottom, 'w')
-    for y in range(top, top + fold):
-        for x in range(right - fold + 1 + (y - top), right + 1):
-            put(x, y, ' ')
-    for x in range(left, right - fold + 1):
-        put(x, top, 'k')
-    for y in range(top, bottom + 1):
-        put(left, y, 'k')
-    for x in range(left, right + 1):
-        put(x, bottom, 'k')
-    for y in range(top + fold, bottom + 1):
-        put(right, y, 'k')
-    for y in range(top + 1, top + fold):
-        for x in range(right - fold + 1, right - fold + 1 + (y - top)):
-            put(x, y, 's')
-    for x in range(right - fold, right + 1):
-        put(x, top + fold, 'k')
-    for y in range(top, top + fold + 1):
-        put(right - fold, y, 'k')
-    for i in range(fold + 1):
-        put(right - fold + i, top + i, 'k')
+    draw_page(put, rect, left, top, right, bottom, fold)
     for y, x1 in ((3, 12), (5, 11), (7, 15)):
         rect(left + 2, y, x1, y, 'b')
 
