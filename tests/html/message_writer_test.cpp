@@ -136,29 +136,23 @@ TEST(MessageWriter, AFailureStopsTheWritingAndTheFirstIsReportedWithItsFileAndRe
         SCOPED_TRACE(ownThread);
         CMessageWriter::Options options;
         options.ownThread = ownThread;
-        {
+        // A write fails: of the blocks of short postings, or of a long posting's part.
+        Postings withLong = MakePostings(40);
+        withLong.bodies[20] = LongBody();
+        const struct {
+            const Postings* postings;
+            int failedWrite;
+        } kWriteFaults[] = {{&postings, 2}, {&withLong, 4}};
+        for (const auto& fault : kWriteFaults) {
+            SCOPED_TRACE(fault.failedWrite);
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
-            fs.FailNthWrite(2);
-            const PassResult result = WriteAll(postings, MessageMode::kOneFile, options, fs);
+            fs.FailNthWrite(fault.failedWrite);
+            const PassResult result = WriteAll(*fault.postings, MessageMode::kOneFile, options, fs);
             EXPECT_EQ(result.status, PassStatus::kWriteFailed);
             EXPECT_EQ(result.path, "/out/mes.html");
             EXPECT_EQ(result.reason, "injected fault");
-            EXPECT_EQ(fs.WriteCount(), 2);  // nothing written after the failure
-            EXPECT_EQ(fs.OpenFileCount(), 0);
-        }
-        {
-            // A write of a long posting's part fails.
-            Postings withLong = MakePostings(40);
-            withLong.bodies[20] = LongBody();
-            CMemoryFileSystem fs;
-            ASSERT_TRUE(fs.AddFolder("/out/"));
-            fs.FailNthWrite(4);
-            const PassResult result = WriteAll(withLong, MessageMode::kOneFile, options, fs);
-            EXPECT_EQ(result.status, PassStatus::kWriteFailed);
-            EXPECT_EQ(result.path, "/out/mes.html");
-            EXPECT_EQ(result.reason, "injected fault");
-            EXPECT_EQ(fs.WriteCount(), 4);
+            EXPECT_EQ(fs.WriteCount(), fault.failedWrite);  // nothing written after the failure
             EXPECT_EQ(fs.OpenFileCount(), 0);
         }
         {
