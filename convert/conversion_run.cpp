@@ -171,7 +171,6 @@ class CRun {
     std::optional<CSearchWriter> m_search;
     std::string m_searchHeader;
     std::string m_searchBody;
-    PassStatus m_searchFailed = PassStatus::kOk;  // the walk stops; the run names the file
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<CWaitCursor> m_waitCursor;
@@ -372,8 +371,7 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
             const PassStatus added =
                 m_search->Add(ParseHeaderLine(m_searchHeader), m_searchBody, lastMessageFile);
             if (added != PassStatus::kOk) {
-                m_searchFailed = added;
-                return PassStatus::kOk;
+                return PassStatus::kOk;  // the walk stops; the run names the file
             }
         }
         if (line == nullptr) {
@@ -503,7 +501,7 @@ RunOutcome CRun::Run() {
         m_folderChanged = true;
         const PassStatus begun = m_search->Begin();
         if (begun != PassStatus::kOk) {
-            return FailPass(begun, m_search->FailedPath());
+            return FailPass(m_search->Failure());
         }
     }
 
@@ -520,8 +518,8 @@ RunOutcome CRun::Run() {
     if (!result.Ok()) {
         return FailPass(result);
     }
-    if (m_searchFailed != PassStatus::kOk) {
-        return FailPass(m_searchFailed, m_search->FailedPath());
+    if (m_search && !m_search->Failure().Ok()) {
+        return FailPass(m_search->Failure());
     }
     if (ReaderFailed(reader)) {
         return FailReader(reader);
@@ -564,7 +562,7 @@ RunOutcome CRun::Run() {
             m_params.ForumName + m_codec.ToNative("\x81\x5E") + m_params.RoomName;
         const PassStatus status = m_search->Finish(title, lastTreePage, lastMessageFile);
         if (status != PassStatus::kOk) {
-            return FailPass(status, m_search->FailedPath());
+            return FailPass(m_search->Failure());
         }
     }
 

@@ -157,17 +157,18 @@ void CSearchWriter::AppendText(std::string_view cp932, bool indexed, std::string
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
     PassResult written = WriteWholeFile(m_fs, path, bytes);
+    const PassStatus status = written.status;
     if (!written.Ok()) {
-        m_failedPath = std::move(written.path);
+        m_failure = std::move(written);
     }
-    return written.status;
+    return status;
 }
 
 PassStatus CSearchWriter::Begin() {
     const std::string folder = m_prefix.substr(0, m_prefix.size() - 1);
     for (const std::string& path : {folder, m_prefix + "t", m_prefix + "i"}) {
         if (!m_fs.CreateFolder(path)) {
-            m_failedPath = path;
+            m_failure = {PassStatus::kOpenFailed, path, m_fs.LastError()};
             return PassStatus::kOpenFailed;
         }
     }

@@ -64,8 +64,9 @@ class CSearchWriter {
     // is the archive's title (native).
     [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
                                     std::string_view messageFile);
-    // The file a failure concerns.
-    [[nodiscard]] const std::string& FailedPath() const { return m_failedPath; }
+    // The failure of the step that gave one: the file it concerns and the file system's reason,
+    // read where it happened.
+    [[nodiscard]] const PassResult& Failure() const { return m_failure; }
 
   private:
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
@@ -100,7 +101,7 @@ class CSearchWriter {
     std::vector<Character> m_table;
     CSearchIndex m_index;
     std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
-    std::string m_failedPath;
+    PassResult m_failure;
 };
 
 }  // namespace quorvan

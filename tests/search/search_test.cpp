@@ -196,7 +196,8 @@ TEST(SearchWriterTest, AFileThatCannotBeWrittenIsNamed) {
     CSearchWriter writer(fs, *codec, "/out/", '/');
     ASSERT_EQ(writer.Begin(), PassStatus::kOk);
     EXPECT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOpenFailed);
-    EXPECT_EQ(writer.FailedPath(), "/out/search/meta.js");
+    EXPECT_EQ(writer.Failure().path, "/out/search/meta.js");
+    EXPECT_EQ(writer.Failure().reason, "injected fault");
 }
 
 }  // namespace
