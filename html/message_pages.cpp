@@ -208,11 +208,10 @@ PassStatus CMessageFiles::WriteBegunBlock() {
     if (slot.blocks.Size() < kWriteBytes) {
         return PassStatus::kOk;
     }
-    const bool written = slot.file->Write(slot.blocks.View());
-    m_heldBytes -= slot.whole;
-    slot.whole = 0;
-    slot.blocks.Clear();
-    if (!written) {
+    // Written with the whole blocks before it, the begun block's bytes so far count as whole.
+    m_heldBytes += slot.blocks.Size() - slot.whole;
+    slot.whole = slot.blocks.Size();
+    if (!WriteWhole(slot, true)) {
         (void)Close(slot);
         m_current = nullptr;
         return PassStatus::kWriteFailed;
