@@ -2,7 +2,7 @@
 # thread tree. Run it after changing the picture: python3 tools/make_app_icon.py
 import os
 
-from icon_page import draw_page
+from icon_page import draw_page, new_grid
 
 W = H = 32
 pal = {
@@ -23,14 +23,7 @@ pal = {
     'm': '#800080',  # purple
     'M': '#FF00FF',
 }
-px = [[' '] * W for _ in range(H)]
-def put(x, y, c):
-    if 0 <= x < W and 0 <= y < H:
-        px[y][x] = c
-def rect(x0, y0, x1, y1, c):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            put(x, y, c)
+px, put, rect = new_grid(W, H)
 # page with a folded corner, 4..25 x 1..30
 L, T, Rr, Bt, F = 3, 1, 24, 29, 6
 draw_page(put, rect, L, T, Rr, Bt, F)

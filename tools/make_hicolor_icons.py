@@ -13,7 +13,7 @@ import os
 import struct
 import zlib
 
-from icon_page import draw_page
+from icon_page import draw_page, new_grid
 
 HERE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'res')
 
@@ -57,16 +57,7 @@ GRID16 = [
 def draw24():
     """The picture on a 24 px grid, drawn as tools/make_app_icon.py draws it at 32 px."""
     size = 24
-    px = [[' '] * size for _ in range(size)]
-
-    def put(x, y, c):
-        if 0 <= x < size and 0 <= y < size:
-            px[y][x] = c
-
-    def rect(x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                put(x, y, c)
+    px, put, rect = new_grid(size, size)
 
     left, top, right, bottom, fold = 2, 1, 18, 21, 4
     draw_page(put, rect, left, top, right, bottom, fold)
