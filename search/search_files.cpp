@@ -1,6 +1,7 @@
 #include "search/search_files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "log/shift_jis.h"
@@ -14,6 +15,12 @@ namespace quorvan {
 namespace {
 
 constexpr std::int32_t kNumbers = 100000;  // posting numbers are five digits
+
+void AppendNumber(std::int64_t number, CGrowingText& out) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.Append({digits, static_cast<std::size_t>(end - digits)});
+}
 
 std::string ShardName(std::size_t number) {
     std::string name = std::to_string(number);
@@ -121,15 +128,17 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
     }
 }
 
-void CSearchWriter::AppendText(std::string_view cp932, bool indexed, std::string& out) {
-    // Composed in a block on the stack and appended a block at a time: six bytes at most for
-    // each byte read, and no byte of the string written twice.
-    constexpr std::size_t kBlock = 4096;
-    char block[kBlock + 8];
-    std::size_t used = 0;
-    block[used++] = '"';
+void CSearchWriter::AppendText(std::string_view cp932, bool indexed, CGrowingText& out) {
+    // Composed in place: six bytes at most for each byte read (an escaped control character),
+    // each character's form copied as its table entry's six bytes, and the two quotes.
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t size = cp932.size();
+    char* const start = size < SIZE_MAX / 8 ? out.Reserve(6 * size + 2) : nullptr;
+    if (start == nullptr) {
+        return;  // the text is marked out of memory, and the posting's Add says so
+    }
+    char* at = start;
+    *at++ = '"';
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned byte = bytes[i];
         const Character* entry = &m_table[byte];
@@ -138,30 +147,26 @@ void CSearchWriter::AppendText(std::string_view cp932, bool indexed, std::string
             entry = &m_table[256 + ((byte << 8) | bytes[i + 1]) - 0x8000];
             ++i;
         }
-        if (used > kBlock - 8) {
-            out.append(block, used);
-            used = 0;
-        }
-        std::memcpy(block + used, entry->bytes, sizeof entry->bytes);
-        used += entry->length;
+        std::memcpy(at, entry->bytes, sizeof entry->bytes);
+        at += entry->length;
         if (indexed) {
             m_index.AddCharacter(entry->folded, entry->space, entry->mark);
         }
     }
-    block[used++] = '"';
-    out.append(block, used);
+    *at++ = '"';
+    out.Commit(static_cast<std::size_t>(at - start));
     if (indexed) {
         m_index.EndText();
     }
 }
 
+PassStatus CSearchWriter::OutOfMemory() {
+    m_failure = {PassStatus::kOutOfMemory, {}, {}};
+    return PassStatus::kOutOfMemory;
+}
+
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
-    PassResult written = WriteWholeFile(m_fs, path, bytes);
-    const PassStatus status = written.status;
-    if (!written.Ok()) {
-        m_failure = std::move(written);
-    }
-    return status;
+    return WriteParts(path, {bytes});
 }
 
 PassStatus CSearchWriter::Begin() {
@@ -198,33 +203,63 @@ PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body
     }
 
     m_index.BeginPosting(static_cast<std::uint32_t>(m_postings));
-    m_meta += m_meta.empty() ? "[" : ",\n[";
-    m_meta += std::to_string(number);
-    m_meta += ',';
-    m_meta += std::to_string(file);
-    m_meta += ',';
-    m_meta += std::to_string(root);
-    m_meta += ',';
+    m_meta.Append(m_meta.Empty() ? "[" : ",\n[");
+    AppendNumber(number, m_meta);
+    m_meta.Append(",");
+    AppendNumber(static_cast<std::int64_t>(file), m_meta);
+    m_meta.Append(",");
+    AppendNumber(root, m_meta);
+    m_meta.Append(",");
     AppendText(header.dateTime, false, m_meta);
-    m_meta += ',';
+    m_meta.Append(",");
     AppendText(header.senderId, false, m_meta);
-    m_meta += ',';
+    m_meta.Append(",");
     AppendText(header.title, true, m_meta);
-    m_meta += ']';
+    m_meta.Append("]");
     if (m_inShard == 0) {
-        m_shard = "Q.text(" + std::to_string(m_shardNumber) + ",[\n";
+        m_shard.Clear();
+        m_shard.Append("Q.text(");
+        AppendNumber(static_cast<std::int64_t>(m_shardNumber), m_shard);
+        m_shard.Append(",[\n");
     } else {
-        m_shard += ",\n";
+        m_shard.Append(",\n");
     }
     AppendText(body, true, m_shard);
+    if (m_meta.OutOfMemory() || m_shard.OutOfMemory() || m_index.OutOfMemory()) {
+        return OutOfMemory();
+    }
     ++m_postings;
     return ++m_inShard == kSearchShardSize ? FlushShard() : PassStatus::kOk;
 }
 
 PassStatus CSearchWriter::FlushShard() {
-    m_shard += "]);\n";
+    m_shard.Append("]);\n");
+    if (m_shard.OutOfMemory()) {
+        return OutOfMemory();
+    }
     m_inShard = 0;
-    return WriteFile(m_prefix + "t" + m_separator + ShardName(m_shardNumber++), m_shard);
+    return WriteFile(m_prefix + "t" + m_separator + ShardName(m_shardNumber++), m_shard.View());
+}
+
+PassStatus CSearchWriter::WriteParts(const std::string& path,
+                                     std::initializer_list<std::string_view> parts) {
+    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
+    if (!file) {
+        m_failure = {PassStatus::kOpenFailed, path, m_fs.LastError()};
+        return PassStatus::kOpenFailed;
+    }
+    for (const std::string_view part : parts) {
+        if (!file->Write(part.data(), part.size())) {
+            m_failure = {PassStatus::kWriteFailed, path, m_fs.LastError()};
+            (void)file->Close();
+            return PassStatus::kWriteFailed;
+        }
+    }
+    if (!file->Close()) {
+        m_failure = {PassStatus::kWriteFailed, path, m_fs.LastError()};
+        return PassStatus::kWriteFailed;
+    }
+    return PassStatus::kOk;
 }
 
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,
@@ -244,8 +279,6 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
         AppendJsString(m_files[i], meta);
     }
     meta += "],\"postings\":[\n";
-    meta += m_meta;
-    meta += "]});\n";
     // The index first: meta.js names its shards, so a page never finds a meta.js without them.
     for (std::size_t shard = 0; shard < kSearchIndexShards; ++shard) {
         std::string name = std::to_string(shard);
@@ -256,11 +289,15 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
             return status;
         }
     }
+    // meta.js in parts: the head composed here, the postings as they came.
+    if (const PassStatus status = WriteParts(m_prefix + "meta.js", {meta, m_meta.View(), "]});\n"});
+        status != PassStatus::kOk) {
+        return status;
+    }
     const struct {
         std::string path;
         std::string_view bytes;
     } files[] = {
-        {m_prefix + "meta.js", meta},
         {m_prefix + "find.html", kSearchFindHtml},
         {m_prefix + "find.js", kSearchFindJs},
     };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/pass_status.h"
 #include "platform/text_codec.h"
+#include "search/growing_text.h"
 #include "search/search_index.h"
 
 namespace quorvan {
@@ -70,9 +72,13 @@ class CSearchWriter {
 
   private:
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
+    // Writes the parts one after the other as the whole file `path`.
+    PassStatus WriteParts(const std::string& path, std::initializer_list<std::string_view> parts);
     // Appends the CP932 text as a JavaScript string literal of UTF-8, through the table, and
     // hands its characters to the index when `indexed`.
-    void AppendText(std::string_view cp932, bool indexed, std::string& out);
+    void AppendText(std::string_view cp932, bool indexed, CGrowingText& out);
+    // A step that ran out of memory: the failure, and its status.
+    PassStatus OutOfMemory();
     // Writes the bodies in hand as the next shard.
     PassStatus FlushShard();
 
@@ -83,8 +89,8 @@ class CSearchWriter {
     char m_separator;
     std::vector<std::string> m_files;  // message files, in order of first use
     std::unordered_map<std::string, std::size_t> m_fileNumbers;  // their places in m_files
-    std::string m_meta;         // the postings of meta.js, composed as they come
-    std::string m_shard;        // the script of the bodies in hand
+    CGrowingText m_meta;        // the postings of meta.js, composed as they come
+    CGrowingText m_shard;       // the script of the bodies in hand
     std::size_t m_inShard = 0;  // how many bodies it holds
     std::size_t m_postings = 0;
     std::size_t m_shardNumber = 0;

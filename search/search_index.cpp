@@ -99,44 +99,55 @@ void CSearchIndex::Append(std::uint32_t number) {
     m_last[number] = m_ordinal + 1;
     List* list = &m_lists[number];
     if (list->end - list->at < 8) {
-        Extend(number);
+        if (!Extend(number)) {
+            return;
+        }
         list = &m_lists[number];
     }
+    char* const start = m_store.Data() + list->at;
+    char* at = start;
     while (gap >= 32) {
-        *list->at++ = kDigits[32 | (gap & 31)];
+        *at++ = kDigits[32 | (gap & 31)];
         gap >>= 5;
     }
-    *list->at++ = kDigits[gap];
+    *at++ = kDigits[gap];
+    list->at += static_cast<std::size_t>(at - start);
 }
 
-void CSearchIndex::Extend(std::uint32_t number) {
+bool CSearchIndex::Extend(std::uint32_t number) {
+    if (m_outOfMemory) {
+        return false;
+    }
     // Blocks grow from 16 bytes to 4 KiB: a rare key costs little, a common one few links.
     List& list = m_lists[number];
     const std::uint32_t block =
         list.block == 0 ? 16 : std::min<std::uint32_t>(list.block * 2, 4096);
-    const std::size_t need = sizeof(char*) + block;
-    if (static_cast<std::size_t>(m_slabEnd - m_slabAt) < need) {
-        constexpr std::size_t kSlab = std::size_t{1} << 20;
-        m_slabs.push_back(std::make_unique_for_overwrite<char[]>(kSlab));
-        m_slabAt = m_slabs.back().get();
-        m_slabEnd = m_slabAt + kSlab;
+    const std::size_t need = sizeof(std::size_t) + block;
+    if (m_store.Capacity() - m_storeUsed < need) {
+        // The store grows a megabyte at a time.
+        constexpr std::size_t kStep = std::size_t{1} << 20;
+        if (!m_store.Resize(m_storeUsed + std::max(need, kStep), m_memoryLimit)) {
+            m_outOfMemory = true;
+            return false;
+        }
     }
-    char* const start = m_slabAt;
-    m_slabAt += need;
-    const char* const noNext = nullptr;
-    std::memcpy(start, &noNext, sizeof noNext);
-    if (list.head == nullptr) {
+    const std::size_t start = m_storeUsed;
+    m_storeUsed += need;
+    char* const store = m_store.Data();
+    std::memcpy(store + start, &kNoBlock, sizeof kNoBlock);
+    if (list.head == kNoBlock) {
         list.head = start;
     } else {
         // The last block ends where its data ends: its length is kept as the distance to `at`
         // by closing it with a zero byte, which no digit is.
-        *list.at = '\0';
-        char* const previous = list.end - list.block - sizeof(char*);
-        std::memcpy(previous, &start, sizeof start);
+        store[list.at] = '\0';
+        const std::size_t previous = list.end - list.block - sizeof(std::size_t);
+        std::memcpy(store + previous, &start, sizeof start);
     }
-    list.at = start + sizeof(char*);
+    list.at = start + sizeof(std::size_t);
     list.end = list.at + block;
     list.block = block;
+    return true;
 }
 
 std::uint32_t CSearchIndex::KeyNumber(std::uint64_t key) {
@@ -188,16 +199,15 @@ std::string CSearchIndex::Shard(std::size_t shard) const {
         AppendJsString(KeyText(m_keys[number]), script);
         script += ":\"";
         const List& list = m_lists[number];
-        for (const char* block = list.head; block != nullptr;) {
-            const char* data = block + sizeof(char*);
+        const char* const store = m_store.Data();
+        for (std::size_t block = list.head; block != kNoBlock;) {
+            const char* data = store + block + sizeof(std::size_t);
             const char* end = data;
-            while (end != list.at && *end != '\0') {
+            while (end != store + list.at && *end != '\0') {
                 ++end;
             }
             script.append(data, end);
-            const char* next = nullptr;
-            std::memcpy(&next, block, sizeof next);
-            block = next;
+            std::memcpy(&block, store + block, sizeof block);
         }
         script += '"';
     }

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "threads/fallible_array.h"
 
 namespace quorvan {
 
@@ -80,6 +81,11 @@ class CSearchIndex {
     std::string Shard(std::size_t shard) const;
     // The keys of every text added, as UTF-8 (the run end as a space), for the tests.
     std::vector<std::string> Keys() const;
+    // Whether the postings' lists ran out of memory: the index is incomplete from then on.
+    [[nodiscard]] bool OutOfMemory() const { return m_outOfMemory; }
+    // A seam for tests: lists of more than `bytes` in all are refused as if the system had no
+    // memory left.
+    void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
 
   private:
     static constexpr std::uint32_t kRunEnd = 0x10000;
@@ -120,15 +126,17 @@ class CSearchIndex {
     // The key's number, made on first sight.
     std::uint32_t KeyNumber(std::uint64_t key);
     void Grow();
-    // Room for `bytes` more digits in the list of key `number`.
-    void Extend(std::uint32_t number);
+    // A new block at the end of the list of key `number`; false when memory ran out.
+    [[nodiscard]] bool Extend(std::uint32_t number);
 
-    // A key's postings: a chain of blocks taken from m_slabs, each starting with the pointer to
-    // the next; `at` is where the next digit goes, `end` the end of the last block.
+    // A key's postings: a chain of blocks in m_store, each starting with the place of the next
+    // (kNoBlock for none); `at` is where the next digit goes, `end` the end of the last block.
+    // Places, not pointers: the store may move as it grows.
+    static constexpr std::size_t kNoBlock = SIZE_MAX;
     struct List {
-        char* head = nullptr;
-        char* at = nullptr;
-        char* end = nullptr;
+        std::size_t head = kNoBlock;
+        std::size_t at = 0;
+        std::size_t end = 0;
         std::uint32_t block = 0;  // the size of the last block
     };
     std::vector<std::uint64_t> m_keys;
@@ -138,9 +146,13 @@ class CSearchIndex {
     std::vector<std::uint16_t> m_dense;  // a character's dense number + 1, 0 for not yet
     std::uint32_t m_denseCount = 0;
     std::vector<std::uint32_t> m_pairs;  // kDense x kDense: a key's number + 1, 0 for none
-    std::vector<std::unique_ptr<char[]>> m_slabs;
-    char* m_slabAt = nullptr;
-    char* m_slabEnd = nullptr;
+    // Every list's blocks, one after the other: one block of memory that grows in place (in
+    // large pages where the system has them), where blocks of their own would each cost a run of
+    // page faults.
+    CFallibleArray<char> m_store;
+    std::size_t m_storeUsed = 0;
+    std::size_t m_memoryLimit = SIZE_MAX;
+    bool m_outOfMemory = false;
     std::uint32_t m_ordinal = 0;
     // The run in hand: the character before last (final) and the last (still pending, as a
     // mark may join it).

@@ -319,7 +319,9 @@ std::unique_ptr<File> CPosixFileSystem::OpenForWriting(const std::string& path, 
         if (!ClearNonBlocking(fd)) {
             return Refuse(fd, errno);
         }
-        if (truncate) {
+        // An empty file is left as it is: truncating one would gain nothing, and the file system
+        // may take a truncation to empty as a file being replaced and flush it on close.
+        if (truncate && info.st_size != 0) {
             int truncated = -1;
             do {
                 truncated = ::ftruncate(fd, 0);

@@ -7,11 +7,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/fake/memory_file_system.h"
 #include "platform/posix/iconv_text_codec.h"
 #include "search/folding.h"
 #include "search/search_files.h"
+#include "search/search_index.h"
 #include "tests/support/files.h"
 
 namespace quorvan {
@@ -186,6 +188,17 @@ TEST(SearchIndexTest, PostingsAreGapsInBase64Digits) {
     const std::map<std::string, std::string> keys = IndexOf(fs);
     EXPECT_EQ(keys.at("zz"), "BnBB");
     EXPECT_EQ(keys.at("yy"), std::string(41, 'B'));
+}
+
+TEST(SearchIndexTest, ListsWithoutMemoryMarkTheIndexInsteadOfEndingTheProgram) {
+    CSearchIndex index;
+    index.SetMemoryLimit(0);
+    index.BeginPosting(0);
+    for (const char16_t c : std::u16string_view(u"ab")) {
+        index.AddCharacter(c, false, CSearchIndex::Mark::kNone);
+    }
+    index.EndText();
+    EXPECT_TRUE(index.OutOfMemory());
 }
 
 TEST(SearchWriterTest, AFileThatCannotBeWrittenIsNamed) {
