@@ -137,11 +137,14 @@ void CSearchWriter::AppendText(std::string_view cp932, bool indexed, CGrowingTex
     if (start == nullptr) {
         return;  // the text is marked out of memory, and the posting's Add says so
     }
+    if (indexed && !m_index.MakeRoom(size)) {
+        return;  // the index is marked out of memory, and the posting's Add says so
+    }
     char* at = start;
     *at++ = '"';
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned byte = bytes[i];
-        const Character* entry = &m_table[byte];
+        Character* entry = &m_table[byte];
         if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
             bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
             entry = &m_table[256 + ((byte << 8) | bytes[i + 1]) - 0x8000];
@@ -150,7 +153,10 @@ void CSearchWriter::AppendText(std::string_view cp932, bool indexed, CGrowingTex
         std::memcpy(at, entry->bytes, sizeof entry->bytes);
         at += entry->length;
         if (indexed) {
-            m_index.AddCharacter(entry->folded, entry->space, entry->mark);
+            if (entry->dense == 0) {
+                entry->dense = static_cast<std::uint16_t>(m_index.DenseOf(entry->folded) + 1);
+            }
+            m_index.AddCharacter(entry->folded, entry->dense - 1u, entry->space, entry->mark);
         }
     }
     *at++ = '"';
@@ -225,6 +231,7 @@ PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body
         m_shard.Append(",\n");
     }
     AppendText(body, true, m_shard);
+    m_index.EndPosting();
     if (m_meta.OutOfMemory() || m_shard.OutOfMemory() || m_index.OutOfMemory()) {
         return OutOfMemory();
     }

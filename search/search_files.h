@@ -103,6 +103,7 @@ class CSearchWriter {
         bool space;  // folded to white space: the index's runs end there
         CSearchIndex::Mark mark;
         char16_t folded;
+        std::uint16_t dense;  // the index's dense number of `folded` + 1, 0 until it is asked
     };
     std::vector<Character> m_table;
     CSearchIndex m_index;

@@ -89,14 +89,31 @@ void CSearchIndex::PostNew(char16_t first, std::uint32_t firstDense, std::uint32
     if (firstDense < kDense && secondDense < kDense) {
         m_pairs[firstDense * kDense + secondDense] = number + 1;
     }
-    if (m_last[number] != m_ordinal + 1) {
-        Append(number);
-    }
+    Note(number);
 }
 
-void CSearchIndex::Append(std::uint32_t number) {
-    auto gap = static_cast<std::uint64_t>(m_ordinal + 1 - m_last[number]);
-    m_last[number] = m_ordinal + 1;
+bool CSearchIndex::MakeRoom(std::size_t characters) {
+    // A character ends a pair, and may end a run besides.
+    if (characters > SIZE_MAX / 4 - m_freshCount) {
+        m_outOfMemory = true;
+    }
+    const std::size_t need = m_freshCount + 2 * characters + 2;
+    if (!m_outOfMemory && need > m_fresh.Capacity() &&
+        !m_fresh.Resize(std::max(need, m_fresh.Capacity() * 2), m_memoryLimit)) {
+        m_outOfMemory = true;
+    }
+    return !m_outOfMemory;
+}
+
+void CSearchIndex::EndPosting() {
+    for (std::size_t i = 0; i < m_freshCount; ++i) {
+        const Fresh fresh = m_fresh[i];
+        Append(fresh.number, m_ordinal + 1 - fresh.last);
+    }
+    m_freshCount = 0;
+}
+
+void CSearchIndex::Append(std::uint32_t number, std::uint64_t gap) {
     List* list = &m_lists[number];
     if (list->end - list->at < 8) {
         if (!Extend(number)) {

@@ -37,9 +37,18 @@ class CSearchIndex {
 
     // The characters that follow belong to the posting `ordinal`; ordinals come in order.
     void BeginPosting(std::uint32_t ordinal) { m_ordinal = ordinal; }
-    // One character of a text, folded (`folded`; `space` if it is white space); `mark` says
-    // whether it was a halfwidth mark that may join the kana before it.
-    void AddCharacter(char16_t folded, bool space, Mark mark) {
+    // Room for the keys of `characters` more characters of the posting in hand, which
+    // AddCharacter and EndText need; false, with the index marked, when memory ran out.
+    [[nodiscard]] bool MakeRoom(std::size_t characters);
+    // A character's dense number (see kDense), to be handed to AddCharacter with it: the caller
+    // may keep it for the character, as it never changes.
+    std::uint32_t DenseOf(char16_t c) {
+        const std::uint32_t number = m_dense[c];
+        return number != 0 ? number - 1 : Densify(c);
+    }
+    // One character of a text, folded (`folded`, with its dense number; `space` if it is white
+    // space); `mark` says whether it was a halfwidth mark that may join the kana before it.
+    void AddCharacter(char16_t folded, std::uint32_t dense, bool space, Mark mark) {
         if (space) {
             EndText();
             return;
@@ -59,9 +68,12 @@ class CSearchIndex {
             m_hasFinal = true;
         }
         m_pending = folded;
-        m_pendingDense = DenseOf(folded);
+        m_pendingDense = dense;
         m_hasPending = true;
         m_pendingJoins = true;
+    }
+    void AddCharacter(char16_t folded, bool space, Mark mark) {
+        AddCharacter(folded, DenseOf(folded), space, mark);
     }
     // The end of a text (a title or a body): the run in hand ends.
     void EndText() {
@@ -75,6 +87,8 @@ class CSearchIndex {
         m_hasFinal = false;
         m_pendingJoins = false;
     }
+    // The end of the posting in hand: its keys take it into their lists.
+    void EndPosting();
 
     // The script of shard `shard`: Q.index(shard,{"key":"postings",...}); keys in code point
     // order.
@@ -97,11 +111,6 @@ class CSearchIndex {
     }
     static bool Joins(char16_t kana, Mark mark);
     static char16_t Joined(char16_t kana, Mark mark);
-    // A character's dense number, kDense when it has none.
-    std::uint32_t DenseOf(char16_t c) {
-        const std::uint32_t number = m_dense[c];
-        return number != 0 ? number - 1 : Densify(c);
-    }
     std::uint32_t Densify(char16_t c);
     // Adds the posting in hand to the postings of the pair (`first`, `second`) with their dense
     // numbers, once.
@@ -110,19 +119,25 @@ class CSearchIndex {
         if (firstDense < kDense && secondDense < kDense) {
             const std::uint32_t number = m_pairs[firstDense * kDense + secondDense];
             if (number != 0) {
-                if (m_last[number - 1] != m_ordinal + 1) {
-                    Append(number - 1);
-                }
+                Note(number - 1);
                 return;
             }
         }
         PostNew(first, firstDense, second, secondDense);
     }
+    // Notes key `number` for the posting in hand unless it is noted already: without a branch,
+    // as whether a key comes again in a posting is anyone's guess.
+    void Note(std::uint32_t number) {
+        const std::uint32_t last = m_last[number];
+        m_fresh[m_freshCount] = {number, last};
+        m_freshCount += last != m_ordinal + 1 ? 1 : 0;
+        m_last[number] = m_ordinal + 1;
+    }
     // Post for a pair not in the table.
     void PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
                  std::uint32_t secondDense);
-    // Adds the posting in hand to key `number`'s postings.
-    void Append(std::uint32_t number);
+    // Adds the posting in hand to key `number`'s postings, `gap` after the one before.
+    void Append(std::uint32_t number, std::uint64_t gap);
     // The key's number, made on first sight.
     std::uint32_t KeyNumber(std::uint64_t key);
     void Grow();
@@ -140,7 +155,14 @@ class CSearchIndex {
         std::uint32_t block = 0;  // the size of the last block
     };
     std::vector<std::uint64_t> m_keys;
-    std::vector<std::uint32_t> m_last;  // the last ordinal posted + 1, 0 for none
+    std::vector<std::uint32_t> m_last;  // the last ordinal noted + 1, 0 for none
+    // The keys the posting in hand has noted, each with its m_last before the posting.
+    struct Fresh {
+        std::uint32_t number;
+        std::uint32_t last;
+    };
+    CFallibleArray<Fresh> m_fresh;
+    std::size_t m_freshCount = 0;
     std::vector<List> m_lists;
     std::vector<std::uint32_t> m_slots;  // open addressing: a key's number + 1, 0 for none
     std::vector<std::uint16_t> m_dense;  // a character's dense number + 1, 0 for not yet

@@ -190,14 +190,26 @@ TEST(SearchIndexTest, PostingsAreGapsInBase64Digits) {
     EXPECT_EQ(keys.at("yy"), std::string(41, 'B'));
 }
 
-TEST(SearchIndexTest, ListsWithoutMemoryMarkTheIndexInsteadOfEndingTheProgram) {
+TEST(SearchIndexTest, MemoryRunningOutMarksTheIndexInsteadOfEndingTheProgram) {
+    {
+        // No room for the posting's keys.
+        CSearchIndex index;
+        index.SetMemoryLimit(0);
+        index.BeginPosting(0);
+        EXPECT_FALSE(index.MakeRoom(2));
+        EXPECT_TRUE(index.OutOfMemory());
+    }
+    // Room for the keys, none for their lists.
     CSearchIndex index;
-    index.SetMemoryLimit(0);
+    index.SetMemoryLimit(4096);
     index.BeginPosting(0);
+    ASSERT_TRUE(index.MakeRoom(2));
     for (const char16_t c : std::u16string_view(u"ab")) {
         index.AddCharacter(c, false, CSearchIndex::Mark::kNone);
     }
     index.EndText();
+    EXPECT_FALSE(index.OutOfMemory());
+    index.EndPosting();
     EXPECT_TRUE(index.OutOfMemory());
 }
 
