@@ -72,6 +72,9 @@ struct RunLimits {
     // Whether the message files are composed and written on a thread of their own while the log
     // is read on (the run's bytes are the same either way).
     bool messageThread = true;
+    // Whether the search files' two workers have threads of their own (the same bytes either
+    // way).
+    bool searchThreads = true;
 };
 
 // What a run writes besides the archive, each only when asked for.

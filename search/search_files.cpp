@@ -16,6 +16,12 @@ namespace {
 
 constexpr std::int32_t kNumbers = 100000;  // posting numbers are five digits
 
+// The characters' table: the single bytes, then the double bytes from lead byte 0x81.
+constexpr std::size_t kTableSize = 256 + 0x8000;
+std::size_t PlaceOf(unsigned lead, unsigned trail) {
+    return 256 + ((lead << 8) | trail) - 0x8000;
+}
+
 void AppendNumber(std::int64_t number, CGrowingText& out) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
@@ -80,28 +86,31 @@ bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix) {
 }
 
 CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix,
-                             char separator)
+                             char separator, bool ownThreads)
     : m_fs(fs),
-      m_codec(codec),
       m_prefix(outputPrefix + std::string(kSearchFolder) + separator),
       m_outputPrefix(std::move(outputPrefix)),
       m_separator(separator),
-      m_table(256 + 0x8000),
-      m_rootOf(kNumbers, -1) {
+      m_codec(codec),
+      m_rootOf(kNumbers, -1),
+      m_forms(kTableSize),
+      m_folds(kTableSize),
+      m_ownThreads(ownThreads) {
     // One conversion per character of the table, at the start of the run, instead of one per
     // text: the codec's own conversion is what the archive's names go through too, and the
     // folding is the one the page's script holds to. Inside a string literal the quote, the
     // backslash, control characters and JavaScript's two line separators are escaped.
-    const auto form = [&](std::string_view cp932) {
+    const auto take = [&](std::string_view cp932, std::size_t place) {
         const std::u16string utf16 = m_codec.ToUtf16(m_codec.ToNative(cp932));
         const char16_t unit = utf16.size() == 1 ? utf16[0] : u'\uFFFD';
         const std::string utf8 = Utf16ToUtf8(std::u16string(1, unit));
         std::string text;
         AppendJsString(utf8, text);
         text = text.substr(1, text.size() - 2);  // without the quotes
-        Character entry{};
-        std::copy(text.begin(), text.end(), entry.bytes);
-        entry.length = static_cast<unsigned char>(text.size());
+        Form& form = m_forms[place];
+        std::copy(text.begin(), text.end(), form.bytes);
+        form.length = static_cast<unsigned char>(text.size());
+        Folded& entry = m_folds[place];
         std::u16string folded;
         entry.folded =
             Utf8ToUtf16(FoldForSearch(utf8), folded) && folded.size() == 1 ? folded[0] : unit;
@@ -110,64 +119,79 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
         entry.mark = unit == u'\uFF9E'   ? CSearchIndex::Mark::kVoiced
                      : unit == u'\uFF9F' ? CSearchIndex::Mark::kSemiVoiced
                                          : CSearchIndex::Mark::kNone;
-        return entry;
     };
     for (unsigned byte = 0; byte < 256; ++byte) {
-        if (!IsCp932LeadByte(static_cast<unsigned char>(byte))) {
-            const char c = static_cast<char>(byte);
-            m_table[byte] = form({&c, 1});
-            continue;
-        }
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
-            m_table[256 + ((byte << 8) | trail) - 0x8000] = form({pair, 2});
-        }
         // A lead byte without its trail stands for itself, as the codec reads it.
         const char c = static_cast<char>(byte);
-        m_table[byte] = form({&c, 1});
+        take({&c, 1}, byte);
+        if (IsCp932LeadByte(static_cast<unsigned char>(byte))) {
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+                take({pair, 2}, PlaceOf(byte, trail));
+            }
+        }
+    }
+    for (Batch& batch : m_batches) {
+        batch.postings.reserve(kBatchPostings);
     }
 }
 
-void CSearchWriter::AppendText(std::string_view cp932, bool indexed, CGrowingText& out) {
+CSearchWriter::~CSearchWriter() {
+    if (!m_finished) {
+        StopWorkers(false);
+    }
+}
+
+void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
     // Composed in place: six bytes at most for each byte read (an escaped control character),
-    // each character's form copied as its table entry's six bytes, and the two quotes.
+    // each character's form copied whole (eight bytes), and the two quotes.
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t size = cp932.size();
-    char* const start = size < SIZE_MAX / 8 ? out.Reserve(6 * size + 2) : nullptr;
+    char* const start = size < SIZE_MAX / 8 ? out.Reserve(6 * size + 8) : nullptr;
     if (start == nullptr) {
-        return;  // the text is marked out of memory, and the posting's Add says so
-    }
-    if (indexed && !m_index.MakeRoom(size)) {
-        return;  // the index is marked out of memory, and the posting's Add says so
+        return;  // the text is marked out of memory, and the batch's work says so
     }
     char* at = start;
     *at++ = '"';
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned byte = bytes[i];
-        Character* entry = &m_table[byte];
+        std::size_t place = byte;
         if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
             bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
-            entry = &m_table[256 + ((byte << 8) | bytes[i + 1]) - 0x8000];
-            ++i;
+            place = PlaceOf(byte, bytes[++i]);
         }
-        std::memcpy(at, entry->bytes, sizeof entry->bytes);
-        at += entry->length;
-        if (indexed) {
-            if (entry->dense == 0) {
-                entry->dense = static_cast<std::uint16_t>(m_index.DenseOf(entry->folded) + 1);
-            }
-            m_index.AddCharacter(entry->folded, entry->dense - 1u, entry->space, entry->mark);
-        }
+        const Form& form = m_forms[place];
+        std::memcpy(at, &form, sizeof form);
+        at += form.length;
     }
     *at++ = '"';
     out.Commit(static_cast<std::size_t>(at - start));
-    if (indexed) {
-        m_index.EndText();
+}
+
+void CSearchWriter::IndexText(std::string_view cp932) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t size = cp932.size();
+    if (!m_index.MakeRoom(size)) {
+        return;  // the index is marked out of memory, and the batch's work says so
     }
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned byte = bytes[i];
+        std::size_t place = byte;
+        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
+            bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
+            place = PlaceOf(byte, bytes[++i]);
+        }
+        Folded& entry = m_folds[place];
+        if (entry.dense == 0) {
+            entry.dense = static_cast<std::uint16_t>(m_index.DenseOf(entry.folded) + 1);
+        }
+        m_index.AddCharacter(entry.folded, entry.dense - 1u, entry.space, entry.mark);
+    }
+    m_index.EndText();
 }
 
 PassStatus CSearchWriter::OutOfMemory() {
-    m_failure = {PassStatus::kOutOfMemory, {}, {}};
+    m_failure.Record(PassStatus::kOutOfMemory, {}, {});
     return PassStatus::kOutOfMemory;
 }
 
@@ -179,15 +203,27 @@ PassStatus CSearchWriter::Begin() {
     const std::string folder = m_prefix.substr(0, m_prefix.size() - 1);
     for (const std::string& path : {folder, m_prefix + "t", m_prefix + "i"}) {
         if (!m_fs.CreateFolder(path)) {
-            m_failure = {PassStatus::kOpenFailed, path, m_fs.LastError()};
+            m_failure.Record(PassStatus::kOpenFailed, path, m_fs.LastError());
             return PassStatus::kOpenFailed;
         }
     }
-    return WriteFile(m_prefix + std::string(kSearchMark), kMarkText);
+    if (const PassStatus status = WriteFile(m_prefix + std::string(kSearchMark), kMarkText);
+        status != PassStatus::kOk) {
+        return status;
+    }
+    if (m_ownThreads) {
+        for (const Worker worker : {kText, kIndex}) {
+            m_threaded[worker] = StartWorker(m_threads[worker], [this, worker] { Work(worker); });
+        }
+    }
+    return PassStatus::kOk;
 }
 
 PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body,
                               std::string_view messageFile) {
+    if (m_failure.Failed()) {
+        return m_failure.Result().status;
+    }
     // The file's number in the list of message files: mostly the last one's, but a file for
     // each thread takes replies for files made long before.
     std::size_t file = m_files.size() - 1;
@@ -208,62 +244,168 @@ PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body
         m_rootOf[static_cast<std::size_t>(number)] = root;
     }
 
-    m_index.BeginPosting(static_cast<std::uint32_t>(m_postings));
-    m_meta.Append(m_meta.Empty() ? "[" : ",\n[");
-    AppendNumber(number, m_meta);
-    m_meta.Append(",");
-    AppendNumber(static_cast<std::int64_t>(file), m_meta);
-    m_meta.Append(",");
-    AppendNumber(root, m_meta);
-    m_meta.Append(",");
-    AppendText(header.dateTime, false, m_meta);
-    m_meta.Append(",");
-    AppendText(header.senderId, false, m_meta);
-    m_meta.Append(",");
-    AppendText(header.title, true, m_meta);
-    m_meta.Append("]");
-    if (m_inShard == 0) {
-        m_shard.Clear();
-        m_shard.Append("Q.text(");
-        AppendNumber(static_cast<std::int64_t>(m_shardNumber), m_shard);
-        m_shard.Append(",[\n");
-    } else {
-        m_shard.Append(",\n");
-    }
-    AppendText(body, true, m_shard);
-    m_index.EndPosting();
-    if (m_meta.OutOfMemory() || m_shard.OutOfMemory() || m_index.OutOfMemory()) {
+    Batch& batch = Filling();
+    CByteBuffer& bytes = batch.bytes;
+    Posting posting{number, root, static_cast<std::uint32_t>(file), 0, 0, 0, 0};
+    bytes.Append(header.dateTime);
+    posting.dateEnd = static_cast<std::uint32_t>(bytes.Size());
+    bytes.Append(header.senderId);
+    posting.senderEnd = static_cast<std::uint32_t>(bytes.Size());
+    bytes.Append(header.title);
+    posting.titleEnd = static_cast<std::uint32_t>(bytes.Size());
+    bytes.Append(body);
+    posting.bodyEnd = static_cast<std::uint32_t>(bytes.Size());
+    // A batch's places are 32 bits: a posting that would take it past them (a damaged log's)
+    // is as much memory as the run can give.
+    if (bytes.OutOfMemory() || bytes.Size() > UINT32_MAX) {
         return OutOfMemory();
     }
-    ++m_postings;
-    return ++m_inShard == kSearchShardSize ? FlushShard() : PassStatus::kOk;
+    batch.postings.push_back(posting);
+    if (batch.postings.size() == kBatchPostings) {
+        HandOver();
+    }
+    return m_failure.Failed() ? m_failure.Result().status : PassStatus::kOk;
 }
 
-PassStatus CSearchWriter::FlushShard() {
-    m_shard.Append("]);\n");
-    if (m_shard.OutOfMemory()) {
-        return OutOfMemory();
+void CSearchWriter::HandOver() {
+    const std::size_t number = m_handedOver;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_handedOver;
     }
-    m_inShard = 0;
-    return WriteFile(m_prefix + "t" + m_separator + ShardName(m_shardNumber++), m_shard.View());
+    m_handed.notify_all();
+    // The work of a worker without a thread of its own is done here, as the batch is handed
+    // over.
+    for (const Worker worker : {kText, kIndex}) {
+        if (!m_threaded[worker]) {
+            if (!m_failure.Failed()) {
+                worker == kText ? ComposeTexts(m_batches[number % kBatches], number)
+                                : IndexTexts(m_batches[number % kBatches], number);
+            }
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done[worker] = number + 1;
+        }
+    }
+    // The next batch is filled once both workers are done with what it held.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_freed.wait(
+        lock, [this] { return m_handedOver - std::min(m_done[kText], m_done[kIndex]) < kBatches; });
+    lock.unlock();
+    Batch& next = Filling();
+    next.bytes.Clear();
+    next.postings.clear();
+}
+
+void CSearchWriter::Work(Worker worker) {
+    for (std::size_t number = 0;; ++number) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_handed.wait(lock, [&] { return m_handedOver > number || m_stopping; });
+            if (m_handedOver == number || m_dropping) {
+                return;
+            }
+        }
+        if (!m_failure.Failed()) {
+            worker == kText ? ComposeTexts(m_batches[number % kBatches], number)
+                            : IndexTexts(m_batches[number % kBatches], number);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done[worker] = number + 1;
+        }
+        m_freed.notify_one();
+    }
+}
+
+void CSearchWriter::StopWorkers(bool finishing) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_dropping = !finishing;
+    }
+    m_handed.notify_all();
+    for (const Worker worker : {kText, kIndex}) {
+        if (m_threaded[worker]) {
+            m_threads[worker].join();
+            m_threaded[worker] = false;
+        }
+    }
+}
+
+void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
+    const std::string_view bytes = batch.bytes.View();
+    std::size_t from = 0;
+    for (std::size_t first = 0; first < batch.postings.size(); first += kSearchShardSize) {
+        const std::size_t shard = number * kBatchShards + first / kSearchShardSize;
+        const std::size_t end = std::min(first + kSearchShardSize, batch.postings.size());
+        m_shard.Clear();
+        m_shard.Append("Q.text(");
+        AppendNumber(static_cast<std::int64_t>(shard), m_shard);
+        m_shard.Append(",[\n");
+        for (std::size_t i = first; i < end; ++i) {
+            const Posting& posting = batch.postings[i];
+            m_meta.Append(m_meta.Empty() ? "[" : ",\n[");
+            AppendNumber(posting.number, m_meta);
+            m_meta.Append(",");
+            AppendNumber(posting.file, m_meta);
+            m_meta.Append(",");
+            AppendNumber(posting.root, m_meta);
+            m_meta.Append(",");
+            AppendText(bytes.substr(from, posting.dateEnd - from), m_meta);
+            m_meta.Append(",");
+            AppendText(bytes.substr(posting.dateEnd, posting.senderEnd - posting.dateEnd), m_meta);
+            m_meta.Append(",");
+            AppendText(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd),
+                       m_meta);
+            m_meta.Append("]");
+            if (i != first) {
+                m_shard.Append(",\n");
+            }
+            AppendText(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd), m_shard);
+            from = posting.bodyEnd;
+        }
+        m_shard.Append("]);\n");
+        if (m_meta.OutOfMemory() || m_shard.OutOfMemory()) {
+            (void)OutOfMemory();
+            return;
+        }
+        if (WriteFile(m_prefix + "t" + m_separator + ShardName(shard), m_shard.View()) !=
+            PassStatus::kOk) {
+            return;
+        }
+    }
+}
+
+void CSearchWriter::IndexTexts(const Batch& batch, std::size_t number) {
+    const std::string_view bytes = batch.bytes.View();
+    for (std::size_t i = 0; i < batch.postings.size(); ++i) {
+        const Posting& posting = batch.postings[i];
+        m_index.BeginPosting(static_cast<std::uint32_t>(number * kBatchPostings + i));
+        IndexText(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd));
+        IndexText(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd));
+        m_index.EndPosting();
+    }
+    if (m_index.OutOfMemory()) {
+        (void)OutOfMemory();
+    }
 }
 
 PassStatus CSearchWriter::WriteParts(const std::string& path,
                                      std::initializer_list<std::string_view> parts) {
     std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
     if (!file) {
-        m_failure = {PassStatus::kOpenFailed, path, m_fs.LastError()};
+        m_failure.Record(PassStatus::kOpenFailed, path, m_fs.LastError());
         return PassStatus::kOpenFailed;
     }
     for (const std::string_view part : parts) {
         if (!file->Write(part.data(), part.size())) {
-            m_failure = {PassStatus::kWriteFailed, path, m_fs.LastError()};
+            m_failure.Record(PassStatus::kWriteFailed, path, m_fs.LastError());
             (void)file->Close();
             return PassStatus::kWriteFailed;
         }
     }
     if (!file->Close()) {
-        m_failure = {PassStatus::kWriteFailed, path, m_fs.LastError()};
+        m_failure.Record(PassStatus::kWriteFailed, path, m_fs.LastError());
         return PassStatus::kWriteFailed;
     }
     return PassStatus::kOk;
@@ -271,10 +413,13 @@ PassStatus CSearchWriter::WriteParts(const std::string& path,
 
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,
                                  std::string_view messageFile) {
-    if (m_inShard > 0) {
-        if (const PassStatus status = FlushShard(); status != PassStatus::kOk) {
-            return status;
-        }
+    m_finished = true;
+    if (!Filling().postings.empty() && !m_failure.Failed()) {
+        HandOver();
+    }
+    StopWorkers(true);
+    if (m_failure.Failed()) {
+        return m_failure.Result().status;
     }
     const std::string utf8Title = Utf16ToUtf8(m_codec.ToUtf16(title));
     std::string meta = "Q.meta({\"title\":";

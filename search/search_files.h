@@ -1,17 +1,22 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "html/byte_buffer.h"
 #include "log/log_format.h"
 #include "platform/file_system.h"
 #include "platform/pass_status.h"
 #include "platform/text_codec.h"
+#include "platform/worker_threads.h"
 #include "search/growing_text.h"
 #include "search/search_index.h"
 
@@ -45,70 +50,135 @@ PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
                            char separator, std::string_view title,
                            const std::vector<std::string>& roomLinks);
 
-// Writes the search files of one archive as the run hands it the postings. Single-threaded:
-// the run's walk calls it. Memory: the list of postings (about 70 bytes each), one shard of
-// bodies and the index (about a byte for each key of each posting).
+// Writes the search files of one archive as the run hands it the postings. The walk hands them
+// over in batches of one text file's postings (kSearchShardSize); two workers take every batch,
+// each on a thread of its own where the system gives one: the text worker composes the postings'
+// part of meta.js and writes the batch's text file, the index worker takes the batch into the
+// index. The walk waits when it is kBatches batches ahead of the slower one. Without threads of
+// their own (as asked, or when none can be had) the walk does their work as it hands a batch
+// over. The walk alone touches the batch it fills, the list of message files and the roots; the
+// text worker alone m_meta, m_shard and m_forms; the index worker alone m_index and m_folds; the
+// counts sit under m_mutex. Memory: the list of postings (about 70 bytes each), kBatches batches
+// and the index (about a byte for each key of each posting). One owner; neither copied nor moved.
 class CSearchWriter {
   public:
+    // Batches in hand at once: one the walk fills, the others queued or being worked on; and the
+    // text files a batch makes, so that the threads seldom wait on each other.
+    static constexpr std::size_t kBatches = 3;
+    static constexpr std::size_t kBatchShards = 8;
+    static constexpr std::size_t kBatchPostings = kBatchShards * kSearchShardSize;
+
     // `outputPrefix`: the archive's folder, ending in the separator; `separator`: the
-    // platform's.
-    CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix, char separator);
+    // platform's; `ownThreads`: whether the workers may have threads of their own.
+    CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix, char separator,
+                  bool ownThreads = true);
+    // Stops the workers, which drop what they have not done, unless Finish was called.
+    ~CSearchWriter();
+    CSearchWriter(const CSearchWriter&) = delete;
+    CSearchWriter& operator=(const CSearchWriter&) = delete;
 
     // Makes search/, search/t/ and search/i/ and writes the mark. Files of an earlier run there
     // have been deleted by the run.
     [[nodiscard]] PassStatus Begin();
     // One posting, in log order: its header and body (CP932, as the log gives them) and the
-    // message file that holds it.
+    // message file that holds it. kOk, or the writer's first failure so far (then nothing more
+    // is written, and the walk ends).
     [[nodiscard]] PassStatus Add(const PostingHeader& header, std::string_view body,
                                  std::string_view messageFile);
-    // Writes the last shard, the index, meta.js, the page and its script, and search.html over the
-    // tree page `treePage` and the message file `messageFile` (the frames of index.html); `title`
-    // is the archive's title (native).
+    // Waits for the workers, then writes the index, meta.js, the page and its script, and
+    // search.html over the tree page `treePage` and the message file `messageFile` (the frames
+    // of index.html); `title` is the archive's title (native).
     [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
                                     std::string_view messageFile);
-    // The failure of the step that gave one: the file it concerns and the file system's reason,
-    // read where it happened.
-    [[nodiscard]] const PassResult& Failure() const { return m_failure; }
+    // The first failure, once the workers are done (after Finish, or after Add reported one):
+    // the file it concerns and the file system's reason, read where it happened.
+    [[nodiscard]] PassResult Failure() const { return m_failure.Result(); }
 
   private:
+    // A posting of a batch: its numbers, and where its texts end in the batch's bytes (the date,
+    // the sender, the title and the body follow one another from the end of the posting before).
+    struct Posting {
+        std::int32_t number;
+        std::int32_t root;
+        std::uint32_t file;
+        std::uint32_t dateEnd;
+        std::uint32_t senderEnd;
+        std::uint32_t titleEnd;
+        std::uint32_t bodyEnd;
+    };
+    struct Batch {
+        CByteBuffer bytes;
+        std::vector<Posting> postings;
+    };
+    enum Worker : std::size_t { kText, kIndex, kWorkers };
+
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
     // Writes the parts one after the other as the whole file `path`.
     PassStatus WriteParts(const std::string& path, std::initializer_list<std::string_view> parts);
-    // Appends the CP932 text as a JavaScript string literal of UTF-8, through the table, and
-    // hands its characters to the index when `indexed`.
-    void AppendText(std::string_view cp932, bool indexed, CGrowingText& out);
     // A step that ran out of memory: the failure, and its status.
     PassStatus OutOfMemory();
-    // Writes the bodies in hand as the next shard.
-    PassStatus FlushShard();
+    // The text worker's part of batch `number`: its postings into meta.js, its text files written.
+    void ComposeTexts(const Batch& batch, std::size_t number);
+    // The index worker's part of batch `number`.
+    void IndexTexts(const Batch& batch, std::size_t number);
+    // Appends the CP932 text as a JavaScript string literal of UTF-8.
+    void AppendText(std::string_view cp932, CGrowingText& out);
+    // Hands the CP932 text's characters to the index.
+    void IndexText(std::string_view cp932);
+    // A worker's thread: batches as they come, until the last one.
+    void Work(Worker worker);
+    // Hands the batch being filled over to the workers and waits for the next one to be free.
+    void HandOver();
+    // Ends the workers' threads; `finishing`: after every batch is done, else at once.
+    void StopWorkers(bool finishing);
+    Batch& Filling() { return m_batches[m_handedOver % kBatches]; }
 
     FileSystem& m_fs;
-    const TextCodec& m_codec;
     std::string m_prefix;  // the search folder's
     std::string m_outputPrefix;
     char m_separator;
+    const TextCodec& m_codec;
+    // The walk's.
     std::vector<std::string> m_files;  // message files, in order of first use
     std::unordered_map<std::string, std::size_t> m_fileNumbers;  // their places in m_files
-    CGrowingText m_meta;        // the postings of meta.js, composed as they come
-    CGrowingText m_shard;       // the script of the bodies in hand
-    std::size_t m_inShard = 0;  // how many bodies it holds
-    std::size_t m_postings = 0;
-    std::size_t m_shardNumber = 0;
-    // Every CP932 character as the UTF-8 of a JavaScript string and as the index sees it, taken
-    // from the codec and the folding once: a single byte at its value, a double byte at
-    // 256 + (lead << 8 | trail) - 0x8000; U+FFFD where the codec has none.
-    struct Character {
-        char bytes[6];
+    std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
+    Batch m_batches[kBatches];
+    bool m_finished = false;
+    // Every CP932 character, a single byte at its value, a double byte at
+    // 256 + (lead << 8 | trail) - 0x8000, taken from the codec and the folding once (U+FFFD
+    // where the codec has none): as the UTF-8 of a JavaScript string (the text worker's) and as
+    // the index sees it (the index worker's).
+    struct Form {
+        char bytes[7];
         unsigned char length;
-        bool space;  // folded to white space: the index's runs end there
-        CSearchIndex::Mark mark;
+    };
+    struct Folded {
         char16_t folded;
         std::uint16_t dense;  // the index's dense number of `folded` + 1, 0 until it is asked
+        bool space;           // folded to white space: the index's runs end there
+        CSearchIndex::Mark mark;
     };
-    std::vector<Character> m_table;
+    std::vector<Form> m_forms;
+    std::vector<Folded> m_folds;
+    // The text worker's.
+    CGrowingText m_meta;   // the postings of meta.js, composed as they come
+    CGrowingText m_shard;  // the script of a batch's bodies
+    // The index worker's.
     CSearchIndex m_index;
-    std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
-    PassResult m_failure;
+
+    std::mutex m_mutex;
+    std::condition_variable m_handed;  // a batch was handed over, or the workers are to stop
+    std::condition_variable m_freed;   // a worker is done with a batch
+    // Under m_mutex: batches handed over and batches each worker is done with, counted from the
+    // start; the batch with count n lies in m_batches[n % kBatches].
+    std::size_t m_handedOver = 0;
+    std::size_t m_done[kWorkers] = {};
+    bool m_stopping = false;  // no more batches come
+    bool m_dropping = false;  // and what is left is dropped
+    CFirstFailure m_failure;
+    std::thread m_threads[kWorkers];
+    bool m_threaded[kWorkers] = {};
+    bool m_ownThreads;
 };
 
 }  // namespace quorvan
