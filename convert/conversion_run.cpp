@@ -166,11 +166,8 @@ class CRun {
     std::vector<RunInput> m_inputs;
     const RunExtras& m_extras;
     bool m_logKnown = false;  // the log's identity could be taken
-    // With the search files: their writer, and the header line and body of the posting in hand
-    // (the reader's line does not outlive the next one).
+    // With the search files: their writer.
     std::optional<CSearchWriter> m_search;
-    std::string m_searchHeader;
-    std::string m_searchBody;
     std::string m_forumName;  // ForumName and RoomName as CP932, as the archive holds them
     std::string m_roomName;
     std::optional<CWaitCursor> m_waitCursor;
@@ -338,8 +335,7 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
         lastMessageFile = MessageFileName(m_params.MessageMode, header.dateTime, threadNumber);
         writer.BeginPosting(headerLine, threadNumber);
         if (m_search) {
-            m_searchHeader.assign(headerLine);
-            m_searchBody.clear();
+            m_search->BeginPosting(header, lastMessageFile);
         }
         const std::int32_t number = header.number;
 
@@ -355,8 +351,7 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
                 return PassStatus::kOutOfMemory;
             }
             if (m_search) {
-                m_searchBody.append(text);
-                m_searchBody += '\n';
+                m_search->AddBodyLine(text);
             }
         }
         if (line == nullptr && ReaderFailed(reader)) {
@@ -368,8 +363,7 @@ PassStatus CRun::WalkMessages(CLogReader& reader, char* firstHeader, CThreadTabl
             return ended;
         }
         if (m_search) {
-            const PassStatus added =
-                m_search->Add(ParseHeaderLine(m_searchHeader), m_searchBody, lastMessageFile);
+            const PassStatus added = m_search->EndPosting();
             if (added != PassStatus::kOk) {
                 return PassStatus::kOk;  // the walk stops; the run names the file
             }
@@ -526,6 +520,9 @@ RunOutcome CRun::Run() {
     }
     if (stopped || m_ui.StopRequested()) {
         return Stopped();
+    }
+    if (m_search) {
+        m_search->LastPosting();  // the index files are written beside the passes that follow
     }
 
     // One message file per thread makes this pass long enough to be worth a stop between files.

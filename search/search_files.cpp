@@ -219,11 +219,7 @@ PassStatus CSearchWriter::Begin() {
     return PassStatus::kOk;
 }
 
-PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body,
-                              std::string_view messageFile) {
-    if (m_failure.Failed()) {
-        return m_failure.Result().status;
-    }
+void CSearchWriter::BeginPosting(const PostingHeader& header, std::string_view messageFile) {
     // The file's number in the list of message files: mostly the last one's, but a file for
     // each thread takes replies for files made long before.
     std::size_t file = m_files.size() - 1;
@@ -244,27 +240,64 @@ PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body
         m_rootOf[static_cast<std::size_t>(number)] = root;
     }
 
+    // A posting begun and not ended before (the log ended inside it) is dropped.
     Batch& batch = Filling();
     CByteBuffer& bytes = batch.bytes;
-    Posting posting{number, root, static_cast<std::uint32_t>(file), 0, 0, 0, 0};
+    bytes.Cut(batch.postings.empty() ? 0 : batch.postings.back().bodyEnd);
+    m_posting = {number, root, static_cast<std::uint32_t>(file), 0, 0, 0, 0};
     bytes.Append(header.dateTime);
-    posting.dateEnd = static_cast<std::uint32_t>(bytes.Size());
+    m_posting.dateEnd = static_cast<std::uint32_t>(bytes.Size());
     bytes.Append(header.senderId);
-    posting.senderEnd = static_cast<std::uint32_t>(bytes.Size());
+    m_posting.senderEnd = static_cast<std::uint32_t>(bytes.Size());
     bytes.Append(header.title);
-    posting.titleEnd = static_cast<std::uint32_t>(bytes.Size());
-    bytes.Append(body);
-    posting.bodyEnd = static_cast<std::uint32_t>(bytes.Size());
+    m_posting.titleEnd = static_cast<std::uint32_t>(bytes.Size());
+}
+
+PassStatus CSearchWriter::EndPosting() {
+    if (m_failure.Failed()) {
+        return m_failure.Result().status;
+    }
+    Batch& batch = Filling();
     // A batch's places are 32 bits: a posting that would take it past them (a damaged log's)
     // is as much memory as the run can give.
-    if (bytes.OutOfMemory() || bytes.Size() > UINT32_MAX) {
+    if (batch.bytes.OutOfMemory() || batch.bytes.Size() > UINT32_MAX) {
         return OutOfMemory();
     }
-    batch.postings.push_back(posting);
+    m_posting.bodyEnd = static_cast<std::uint32_t>(batch.bytes.Size());
+    batch.postings.push_back(m_posting);
     if (batch.postings.size() == kBatchPostings) {
         HandOver();
     }
     return m_failure.Failed() ? m_failure.Result().status : PassStatus::kOk;
+}
+
+PassStatus CSearchWriter::Add(const PostingHeader& header, std::string_view body,
+                              std::string_view messageFile) {
+    BeginPosting(header, messageFile);
+    Filling().bytes.Append(body);
+    return EndPosting();
+}
+
+void CSearchWriter::LastPosting() {
+    if (m_lastPosting) {
+        return;
+    }
+    m_lastPosting = true;
+    if (!Filling().postings.empty() && !m_failure.Failed()) {
+        HandOver();
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    m_handed.notify_all();
+}
+
+void CSearchWriter::WriteIndexFiles() {
+    for (std::size_t shard = 0; shard < kSearchIndexShards && !m_failure.Failed(); ++shard) {
+        std::string name = std::to_string(shard);
+        name = std::string(3 - name.size(), '0') + name + ".js";
+        (void)WriteFile(m_prefix + "i" + m_separator + name, m_index.Shard(shard));
+    }
+    m_indexWritten = true;
 }
 
 void CSearchWriter::HandOver() {
@@ -301,8 +334,11 @@ void CSearchWriter::Work(Worker worker) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_handed.wait(lock, [&] { return m_handedOver > number || m_stopping; });
-            if (m_handedOver == number || m_dropping) {
+            if (m_dropping) {
                 return;
+            }
+            if (m_handedOver == number) {
+                break;
             }
         }
         if (!m_failure.Failed()) {
@@ -314,6 +350,10 @@ void CSearchWriter::Work(Worker worker) {
             m_done[worker] = number + 1;
         }
         m_freed.notify_one();
+    }
+    // The last batch is done: the index is whole.
+    if (worker == kIndex && !m_failure.Failed()) {
+        WriteIndexFiles();
     }
 }
 
@@ -414,10 +454,11 @@ PassStatus CSearchWriter::WriteParts(const std::string& path,
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,
                                  std::string_view messageFile) {
     m_finished = true;
-    if (!Filling().postings.empty() && !m_failure.Failed()) {
-        HandOver();
-    }
+    LastPosting();
     StopWorkers(true);
+    if (!m_indexWritten && !m_failure.Failed()) {
+        WriteIndexFiles();  // the index worker has no thread of its own
+    }
     if (m_failure.Failed()) {
         return m_failure.Result().status;
     }
@@ -431,16 +472,8 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
         AppendJsString(m_files[i], meta);
     }
     meta += "],\"postings\":[\n";
-    // The index first: meta.js names its shards, so a page never finds a meta.js without them.
-    for (std::size_t shard = 0; shard < kSearchIndexShards; ++shard) {
-        std::string name = std::to_string(shard);
-        name = std::string(3 - name.size(), '0') + name + ".js";
-        const PassStatus status =
-            WriteFile(m_prefix + "i" + m_separator + name, m_index.Shard(shard));
-        if (status != PassStatus::kOk) {
-            return status;
-        }
-    }
+    // The index is written first: meta.js names its files, so a page never finds a meta.js
+    // without them.
     // meta.js in parts: the head composed here, the postings as they came.
     if (const PassStatus status = WriteParts(m_prefix + "meta.js", {meta, m_meta.View(), "]});\n"});
         status != PassStatus::kOk) {

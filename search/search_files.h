@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -80,14 +81,32 @@ class CSearchWriter {
     // Makes search/, search/t/ and search/i/ and writes the mark. Files of an earlier run there
     // have been deleted by the run.
     [[nodiscard]] PassStatus Begin();
-    // One posting, in log order: its header and body (CP932, as the log gives them) and the
-    // message file that holds it. kOk, or the writer's first failure so far (then nothing more
+    // Starts a posting, in log order: its header (CP932, as the log gives it; read here, so the
+    // line may go once this returns) and the message file that holds it. Its body lines follow
+    // with AddBodyLine, then EndPosting; a posting begun and not ended is dropped.
+    void BeginPosting(const PostingHeader& header, std::string_view messageFile);
+    // Adds a body line (CP932) and its LF to the posting begun.
+    void AddBodyLine(std::string_view line) {
+        CByteBuffer& bytes = Filling().bytes;
+        if (bytes.Reserve(line.size() + 1)) {
+            char* const at = bytes.Spare();
+            std::memcpy(at, line.data(), line.size());
+            at[line.size()] = '\n';
+            bytes.Commit(line.size() + 1);
+        }
+    }
+    // The posting begun is whole. kOk, or the writer's first failure so far (then nothing more
     // is written, and the walk ends).
+    [[nodiscard]] PassStatus EndPosting();
+    // A whole posting: its header, its body (its lines with their LFs) and its message file.
     [[nodiscard]] PassStatus Add(const PostingHeader& header, std::string_view body,
                                  std::string_view messageFile);
-    // Waits for the workers, then writes the index, meta.js, the page and its script, and
-    // search.html over the tree page `treePage` and the message file `messageFile` (the frames
-    // of index.html); `title` is the archive's title (native).
+    // No posting comes after: the workers finish the last batch, and the index worker writes the
+    // index files, while the run goes on. Finish calls it if the run did not.
+    void LastPosting();
+    // Waits for the workers, then writes meta.js, the page and its script, and search.html over
+    // the tree page `treePage` and the message file `messageFile` (the frames of index.html);
+    // `title` is the archive's title (native).
     [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
                                     std::string_view messageFile);
     // The first failure, once the workers are done (after Finish, or after Add reported one):
@@ -127,6 +146,8 @@ class CSearchWriter {
     void IndexText(std::string_view cp932);
     // A worker's thread: batches as they come, until the last one.
     void Work(Worker worker);
+    // The index files, written by the index worker after its last batch.
+    void WriteIndexFiles();
     // Hands the batch being filled over to the workers and waits for the next one to be free.
     void HandOver();
     // Ends the workers' threads; `finishing`: after every batch is done, else at once.
@@ -143,6 +164,8 @@ class CSearchWriter {
     std::unordered_map<std::string, std::size_t> m_fileNumbers;  // their places in m_files
     std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
     Batch m_batches[kBatches];
+    Posting m_posting{};  // the posting begun
+    bool m_lastPosting = false;
     bool m_finished = false;
     // Every CP932 character, a single byte at its value, a double byte at
     // 256 + (lead << 8 | trail) - 0x8000, taken from the codec and the folding once (U+FFFD
@@ -165,6 +188,7 @@ class CSearchWriter {
     CGrowingText m_shard;  // the script of a batch's bodies
     // The index worker's.
     CSearchIndex m_index;
+    bool m_indexWritten = false;
 
     std::mutex m_mutex;
     std::condition_variable m_handed;  // a batch was handed over, or the workers are to stop

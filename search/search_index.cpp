@@ -199,18 +199,33 @@ void CSearchIndex::Grow() {
     m_slots = std::move(slots);
 }
 
-std::string CSearchIndex::Shard(std::size_t shard) const {
-    std::vector<std::uint32_t> numbers;
-    for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
-        if ((m_keys[i] >> 17) % kSearchIndexShards == shard) {
-            numbers.push_back(i);
+std::string CSearchIndex::Shard(std::size_t shard) {
+    if (m_shardStarts.empty()) {
+        // Every key's shard and place in it at once, not a pass over all keys for each shard.
+        const auto shardOf = [this](std::uint32_t number) {
+            return (m_keys[number] >> 17) % kSearchIndexShards;
+        };
+        m_order.resize(m_keys.size());
+        for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
+            m_order[i] = i;
+        }
+        std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const auto shardA = shardOf(a);
+            const auto shardB = shardOf(b);
+            return shardA != shardB ? shardA < shardB : m_keys[a] < m_keys[b];
+        });
+        m_shardStarts.assign(kSearchIndexShards + 1, m_order.size());
+        for (std::size_t i = m_order.size(); i-- > 0;) {
+            m_shardStarts[shardOf(m_order[i])] = i;
+        }
+        for (std::size_t i = kSearchIndexShards; i-- > 0;) {
+            m_shardStarts[i] = std::min(m_shardStarts[i], m_shardStarts[i + 1]);
         }
     }
-    std::sort(numbers.begin(), numbers.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return m_keys[a] < m_keys[b]; });
     std::string script = "Q.index(" + std::to_string(shard) + ",{";
-    for (const std::uint32_t number : numbers) {
-        script += number == numbers.front() ? "\n" : ",\n";
+    for (std::size_t i = m_shardStarts[shard]; i < m_shardStarts[shard + 1]; ++i) {
+        const std::uint32_t number = m_order[i];
+        script += i == m_shardStarts[shard] ? "\n" : ",\n";
         // A key is two characters of the log: quotes, backslashes and control characters are
         // escaped as in any string of the search files.
         AppendJsString(KeyText(m_keys[number]), script);

@@ -91,8 +91,8 @@ class CSearchIndex {
     void EndPosting();
 
     // The script of shard `shard`: Q.index(shard,{"key":"postings",...}); keys in code point
-    // order.
-    std::string Shard(std::size_t shard) const;
+    // order. The keys are put in order on the first call; no text may be added after it.
+    std::string Shard(std::size_t shard);
     // The keys of every text added, as UTF-8 (the run end as a space), for the tests.
     std::vector<std::string> Keys() const;
     // Whether the postings' lists ran out of memory: the index is incomplete from then on.
@@ -155,6 +155,10 @@ class CSearchIndex {
         std::uint32_t block = 0;  // the size of the last block
     };
     std::vector<std::uint64_t> m_keys;
+    // Once Shard is asked: the key numbers by shard and, within one, in code point order; and
+    // where each shard's begin.
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::size_t> m_shardStarts;
     std::vector<std::uint32_t> m_last;  // the last ordinal noted + 1, 0 for none
     // The keys the posting in hand has noted, each with its m_last before the posting.
     struct Fresh {

@@ -190,6 +190,51 @@ TEST(SearchIndexTest, PostingsAreGapsInBase64Digits) {
     EXPECT_EQ(keys.at("yy"), std::string(41, 'B'));
 }
 
+// Postings cross from one batch of the workers to the next; the workers' threads, or none, make
+// the same files; a posting begun and not ended (the log ended inside it) leaves nothing.
+TEST(SearchWriterTest, BatchesAndThreadsChangeNoByte) {
+    const auto codec = CIconvTextCodec::Create();
+    ASSERT_TRUE(codec);
+    const std::size_t count = 2 * CSearchWriter::kBatchPostings + 50;
+    std::map<std::string, std::string> files[2];
+    for (const bool threads : {true, false}) {
+        SCOPED_TRACE(threads);
+        CMemoryFileSystem fs;
+        ASSERT_TRUE(fs.AddFolder("/out/"));
+        CSearchWriter writer(fs, *codec, "/out/", '/', threads);
+        ASSERT_EQ(writer.Begin(), PassStatus::kOk);
+        for (std::size_t i = 0; i < count; ++i) {
+            PostingHeader header;
+            header.number = static_cast<std::int32_t>(i % 99999 + 1);
+            header.dateTime = "03/01/05 12:00";
+            header.senderId = "ABC01234";
+            const std::string title = codec->ToCp932("題名" + std::to_string(i));
+            header.title = title;
+            if (i == 5) {
+                writer.BeginPosting(header, "mes.html");
+                writer.AddBodyLine("dropped");
+            }
+            const bool boundary = i + 1 == CSearchWriter::kBatchPostings ||
+                                  i == CSearchWriter::kBatchPostings;
+            writer.BeginPosting(header, "mes.html");
+            writer.AddBodyLine(codec->ToCp932(boundary ? "zz 本文" : "本文"));
+            writer.AddBodyLine(std::to_string(i));
+            ASSERT_EQ(writer.EndPosting(), PassStatus::kOk);
+        }
+        ASSERT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOk);
+        for (const std::string& path : fs.AllFiles()) {
+            files[threads ? 0 : 1][path] = fs.FileBytes(path).value_or("");
+        }
+        // Ordinals 799 and 800: gaps 800 (0 with the sixth bit, then 25) and 1.
+        EXPECT_EQ(IndexOf(fs).at("zz"), "gZB");
+        EXPECT_TRUE(fs.HasFile("/out/search/t/0016.js"));
+        EXPECT_FALSE(fs.HasFile("/out/search/t/0017.js"));
+        EXPECT_EQ(fs.FileBytes("/out/search/t/0000.js").value_or("").find("dropped"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(files[0], files[1]);
+}
+
 TEST(SearchIndexTest, MemoryRunningOutMarksTheIndexInsteadOfEndingTheProgram) {
     {
         // No room for the posting's keys.
