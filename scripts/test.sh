@@ -37,7 +37,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_WERROR=ON \
     -DQUORVAN_TESTS=ON -DQUORVAN_GUI=OFF -DQUORVAN_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j "$jobs" \
-    --target message_writer_test archive_writers_test conversion_run_test
+    --target message_writer_test archive_writers_test conversion_run_test search_test
 TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -E '_NOT_BUILT$|^fuzz_replay'
 
