@@ -110,7 +110,7 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
         Form& form = m_forms[place];
         std::copy(text.begin(), text.end(), form.bytes);
         form.length = static_cast<unsigned char>(text.size());
-        Folded& entry = m_folds[place];
+        CSearchIndex::Character& entry = m_folds[place];
         std::u16string folded;
         entry.folded =
             Utf8ToUtf16(FoldForSearch(utf8), folded) && folded.size() == 1 ? folded[0] : unit;
@@ -174,20 +174,18 @@ void CSearchWriter::IndexText(std::string_view cp932) {
     if (!m_index.MakeRoom(size)) {
         return;  // the index is marked out of memory, and the batch's work says so
     }
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned byte = bytes[i];
-        std::size_t place = byte;
-        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
-            bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
-            place = PlaceOf(byte, bytes[++i]);
+    std::size_t i = 0;
+    m_index.AddText([&]() -> CSearchIndex::Character* {
+        if (i == size) {
+            return nullptr;
         }
-        Folded& entry = m_folds[place];
-        if (entry.dense == 0) {
-            entry.dense = static_cast<std::uint16_t>(m_index.DenseOf(entry.folded) + 1);
+        const unsigned byte = bytes[i++];
+        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i < size && bytes[i] >= 0x40 &&
+            bytes[i] <= 0xFC) {
+            return &m_folds[PlaceOf(byte, bytes[i++])];
         }
-        m_index.AddCharacter(entry.folded, entry.dense - 1u, entry.space, entry.mark);
-    }
-    m_index.EndText();
+        return &m_folds[byte];
+    });
 }
 
 PassStatus CSearchWriter::OutOfMemory() {

@@ -175,14 +175,8 @@ class CSearchWriter {
         char bytes[7];
         unsigned char length;
     };
-    struct Folded {
-        char16_t folded;
-        std::uint16_t dense;  // the index's dense number of `folded` + 1, 0 until it is asked
-        bool space;           // folded to white space: the index's runs end there
-        CSearchIndex::Mark mark;
-    };
     std::vector<Form> m_forms;
-    std::vector<Folded> m_folds;
+    std::vector<CSearchIndex::Character> m_folds;
     // The text worker's.
     CGrowingText m_meta;   // the postings of meta.js, composed as they come
     CGrowingText m_shard;  // the script of a batch's bodies

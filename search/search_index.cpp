@@ -89,7 +89,10 @@ void CSearchIndex::PostNew(char16_t first, std::uint32_t firstDense, std::uint32
     if (firstDense < kDense && secondDense < kDense) {
         m_pairs[firstDense * kDense + secondDense] = number + 1;
     }
-    Note(number);
+    const std::uint32_t before = m_last[number];
+    m_fresh[m_freshCount] = {number, before};
+    m_freshCount += before != m_ordinal + 1 ? 1 : 0;
+    m_last[number] = m_ordinal + 1;
 }
 
 bool CSearchIndex::MakeRoom(std::size_t characters) {

@@ -37,55 +37,109 @@ class CSearchIndex {
 
     // The characters that follow belong to the posting `ordinal`; ordinals come in order.
     void BeginPosting(std::uint32_t ordinal) { m_ordinal = ordinal; }
-    // Room for the keys of `characters` more characters of the posting in hand, which
-    // AddCharacter and EndText need; false, with the index marked, when memory ran out.
+    // Room for the keys of `characters` more characters of the posting in hand, which AddText
+    // needs; false, with the index marked, when memory ran out.
     [[nodiscard]] bool MakeRoom(std::size_t characters);
-    // A character's dense number (see kDense), to be handed to AddCharacter with it: the caller
-    // may keep it for the character, as it never changes.
-    std::uint32_t DenseOf(char16_t c) {
-        const std::uint32_t number = m_dense[c];
-        return number != 0 ? number - 1 : Densify(c);
-    }
-    // One character of a text, folded (`folded`, with its dense number; `space` if it is white
-    // space); `mark` says whether it was a halfwidth mark that may join the kana before it.
-    void AddCharacter(char16_t folded, std::uint32_t dense, bool space, Mark mark) {
-        if (space) {
-            EndText();
-            return;
-        }
-        if (mark != Mark::kNone && m_pendingJoins && Joins(m_pending, mark)) {
-            m_pending = Joined(m_pending, mark);
-            m_pendingDense = DenseOf(m_pending);
-            m_pendingJoins = false;
-            return;
-        }
-        if (m_hasPending) {
-            if (m_hasFinal) {
-                Post(m_final, m_finalDense, m_pending, m_pendingDense);
+
+    // A character as the index sees it: folded (`folded`; `space` if it is white space), and
+    // whether it is a halfwidth mark that may join the kana before it. `dense` is the index's
+    // to keep (0 at first), as a character's dense number never changes.
+    struct Character {
+        char16_t folded;
+        std::uint16_t dense;
+        bool space;
+        Mark mark;
+    };
+    // One text (a title or a body) of the posting in hand: `next()` gives its characters one
+    // after the other, then null. The run in hand is kept in locals, where the compiler can
+    // hold it in registers.
+    template <typename Next>
+    void AddText(Next next) {
+        const std::uint32_t ordinal = m_ordinal + 1;
+        const std::uint32_t* const pairs = m_pairs.data();
+        std::uint32_t* last = m_last.data();
+        Fresh* const fresh = m_fresh.Data();
+        std::size_t freshCount = m_freshCount;
+        const auto note = [&](std::uint32_t number) {
+            const std::uint32_t before = last[number];
+            fresh[freshCount] = {number, before};
+            freshCount += before != ordinal ? 1 : 0;
+            last[number] = ordinal;
+        };
+        const auto post = [&](char16_t first, std::uint32_t firstDense, std::uint32_t second,
+                              std::uint32_t secondDense) {
+            if (firstDense < kDense && secondDense < kDense) {
+                const std::uint32_t number = pairs[firstDense * kDense + secondDense];
+                if (number != 0) {
+                    note(number - 1);
+                    return;
+                }
             }
-            m_final = m_pending;
-            m_finalDense = m_pendingDense;
-            m_hasFinal = true;
-        }
-        m_pending = folded;
-        m_pendingDense = dense;
-        m_hasPending = true;
-        m_pendingJoins = true;
-    }
-    void AddCharacter(char16_t folded, bool space, Mark mark) {
-        AddCharacter(folded, DenseOf(folded), space, mark);
-    }
-    // The end of a text (a title or a body): the run in hand ends.
-    void EndText() {
-        if (m_hasPending) {
-            if (m_hasFinal) {
-                Post(m_final, m_finalDense, m_pending, m_pendingDense);
+            // A key not in the table: its number is found or made, which may move m_last.
+            m_freshCount = freshCount;
+            PostNew(first, firstDense, second, secondDense);
+            freshCount = m_freshCount;
+            last = m_last.data();
+        };
+        // The run in hand: the character before last (final) and the last (still pending, as a
+        // mark may join it).
+        char16_t final = 0;
+        char16_t pending = 0;
+        std::uint32_t finalDense = 0;
+        std::uint32_t pendingDense = 0;
+        bool hasFinal = false;
+        bool hasPending = false;
+        bool pendingJoins = false;
+        const auto endRun = [&] {
+            if (hasPending) {
+                if (hasFinal) {
+                    post(final, finalDense, pending, pendingDense);
+                }
+                post(pending, pendingDense, kRunEnd, kDense - 1);
             }
-            Post(m_pending, m_pendingDense, kRunEnd, kDense - 1);
+            hasPending = false;
+            hasFinal = false;
+            pendingJoins = false;
+        };
+        while (Character* const c = next()) {
+            // Most characters are plain ones inside a run: their pair is posted straight away.
+            if (hasFinal && c->dense != 0 && !c->space && c->mark == Mark::kNone) {
+                post(final, finalDense, pending, pendingDense);
+                final = pending;
+                finalDense = pendingDense;
+                pending = c->folded;
+                pendingDense = c->dense - 1u;
+                pendingJoins = true;
+                continue;
+            }
+            if (c->space) {
+                endRun();
+                continue;
+            }
+            if (c->mark != Mark::kNone && pendingJoins && Joins(pending, c->mark)) {
+                pending = Joined(pending, c->mark);
+                pendingDense = DenseOf(pending);
+                pendingJoins = false;
+                continue;
+            }
+            if (c->dense == 0) {
+                c->dense = static_cast<std::uint16_t>(DenseOf(c->folded) + 1);
+            }
+            if (hasPending) {
+                if (hasFinal) {
+                    post(final, finalDense, pending, pendingDense);
+                }
+                final = pending;
+                finalDense = pendingDense;
+                hasFinal = true;
+            }
+            pending = c->folded;
+            pendingDense = c->dense - 1u;
+            hasPending = true;
+            pendingJoins = true;
         }
-        m_hasPending = false;
-        m_hasFinal = false;
-        m_pendingJoins = false;
+        endRun();
+        m_freshCount = freshCount;
     }
     // The end of the posting in hand: its keys take it into their lists.
     void EndPosting();
@@ -111,29 +165,14 @@ class CSearchIndex {
     }
     static bool Joins(char16_t kana, Mark mark);
     static char16_t Joined(char16_t kana, Mark mark);
+    // A character's dense number, kDense when it has none.
+    std::uint32_t DenseOf(char16_t c) {
+        const std::uint32_t number = m_dense[c];
+        return number != 0 ? number - 1 : Densify(c);
+    }
     std::uint32_t Densify(char16_t c);
-    // Adds the posting in hand to the postings of the pair (`first`, `second`) with their dense
-    // numbers, once.
-    void Post(char16_t first, std::uint32_t firstDense, std::uint32_t second,
-              std::uint32_t secondDense) {
-        if (firstDense < kDense && secondDense < kDense) {
-            const std::uint32_t number = m_pairs[firstDense * kDense + secondDense];
-            if (number != 0) {
-                Note(number - 1);
-                return;
-            }
-        }
-        PostNew(first, firstDense, second, secondDense);
-    }
-    // Notes key `number` for the posting in hand unless it is noted already: without a branch,
-    // as whether a key comes again in a posting is anyone's guess.
-    void Note(std::uint32_t number) {
-        const std::uint32_t last = m_last[number];
-        m_fresh[m_freshCount] = {number, last};
-        m_freshCount += last != m_ordinal + 1 ? 1 : 0;
-        m_last[number] = m_ordinal + 1;
-    }
-    // Post for a pair not in the table.
+    // Adds the posting in hand to the postings of the pair (`first`, `second`), with their dense
+    // numbers, that the table of pairs does not hold, once.
     void PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
                  std::uint32_t secondDense);
     // Adds the posting in hand to key `number`'s postings, `gap` after the one before.
@@ -156,7 +195,7 @@ class CSearchIndex {
     };
     std::vector<std::uint64_t> m_keys;
     // Once Shard is asked: the key numbers by shard and, within one, in code point order; and
-    // where each shard's begin.
+    // where each shard begins.
     std::vector<std::uint32_t> m_order;
     std::vector<std::size_t> m_shardStarts;
     std::vector<std::uint32_t> m_last;  // the last ordinal noted + 1, 0 for none
@@ -180,15 +219,6 @@ class CSearchIndex {
     std::size_t m_memoryLimit = SIZE_MAX;
     bool m_outOfMemory = false;
     std::uint32_t m_ordinal = 0;
-    // The run in hand: the character before last (final) and the last (still pending, as a
-    // mark may join it).
-    char16_t m_final = 0;
-    char16_t m_pending = 0;
-    std::uint32_t m_finalDense = 0;
-    std::uint32_t m_pendingDense = 0;
-    bool m_hasFinal = false;
-    bool m_hasPending = false;
-    bool m_pendingJoins = false;
 };
 
 }  // namespace quorvan

@@ -214,8 +214,8 @@ TEST(SearchWriterTest, BatchesAndThreadsChangeNoByte) {
                 writer.BeginPosting(header, "mes.html");
                 writer.AddBodyLine("dropped");
             }
-            const bool boundary = i + 1 == CSearchWriter::kBatchPostings ||
-                                  i == CSearchWriter::kBatchPostings;
+            const bool boundary =
+                i + 1 == CSearchWriter::kBatchPostings || i == CSearchWriter::kBatchPostings;
             writer.BeginPosting(header, "mes.html");
             writer.AddBodyLine(codec->ToCp932(boundary ? "zz 本文" : "本文"));
             writer.AddBodyLine(std::to_string(i));
@@ -249,10 +249,10 @@ TEST(SearchIndexTest, MemoryRunningOutMarksTheIndexInsteadOfEndingTheProgram) {
     index.SetMemoryLimit(4096);
     index.BeginPosting(0);
     ASSERT_TRUE(index.MakeRoom(2));
-    for (const char16_t c : std::u16string_view(u"ab")) {
-        index.AddCharacter(c, false, CSearchIndex::Mark::kNone);
-    }
-    index.EndText();
+    CSearchIndex::Character text[] = {{u'a', 0, false, CSearchIndex::Mark::kNone},
+                                      {u'b', 0, false, CSearchIndex::Mark::kNone}};
+    std::size_t next = 0;
+    index.AddText([&]() -> CSearchIndex::Character* { return next < 2 ? &text[next++] : nullptr; });
     EXPECT_FALSE(index.OutOfMemory());
     index.EndPosting();
     EXPECT_TRUE(index.OutOfMemory());
