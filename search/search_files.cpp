@@ -16,10 +16,39 @@ namespace {
 
 constexpr std::int32_t kNumbers = 100000;  // posting numbers are five digits
 
+// The halfwidth voiced and semi-voiced marks.
+constexpr unsigned char kVoicedMark = 0xDE;
+constexpr unsigned char kSemiVoicedMark = 0xDF;
+
 // The characters' table: the single bytes, then the double bytes from lead byte 0x81.
 constexpr std::size_t kTableSize = 256 + 0x8000;
+// The kana that a halfwidth voiced or semi-voiced mark joins, and their places in the index
+// worker's table as they are with it: past the double bytes, where lead byte 0xFD would be.
+constexpr std::u16string_view kVoicedKana = u"カキクケコサシスセソタチツテトハヒフヘホウ";
+constexpr std::u16string_view kSemiVoicedKana = u"ハヒフヘホ";
+constexpr std::size_t kVoicedPlace = 256 + 0x7D00;
+constexpr std::size_t kSemiVoicedPlace = kVoicedPlace + 32;
+
+// Whether a byte after a lead byte completes its character (0x40 to 0xFC).
+bool IsTrail(unsigned char byte) {
+    return static_cast<unsigned char>(byte - 0x40) <= 0xFC - 0x40;
+}
 std::size_t PlaceOf(unsigned lead, unsigned trail) {
     return 256 + ((lead << 8) | trail) - 0x8000;
+}
+
+// The place of `kana` (folded) joined by the halfwidth mark `mark`; 0 when the mark does not
+// join it (or `mark` is none).
+std::size_t JoinedPlace(char16_t kana, unsigned mark) {
+    if (mark == kVoicedMark) {
+        const std::size_t at = kVoicedKana.find(kana);
+        return at == std::u16string_view::npos ? 0 : kVoicedPlace + at;
+    }
+    if (mark == kSemiVoicedMark) {
+        const std::size_t at = kSemiVoicedKana.find(kana);
+        return at == std::u16string_view::npos ? 0 : kSemiVoicedPlace + at;
+    }
+    return 0;
 }
 
 void AppendNumber(std::int64_t number, CGrowingText& out) {
@@ -116,9 +145,6 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
             Utf8ToUtf16(FoldForSearch(utf8), folded) && folded.size() == 1 ? folded[0] : unit;
         entry.space =
             std::u16string_view(u" \t\n\r\v\f").find(entry.folded) != std::u16string_view::npos;
-        entry.mark = unit == u'\uFF9E'   ? CSearchIndex::Mark::kVoiced
-                     : unit == u'\uFF9F' ? CSearchIndex::Mark::kSemiVoiced
-                                         : CSearchIndex::Mark::kNone;
     };
     for (unsigned byte = 0; byte < 256; ++byte) {
         // A lead byte without its trail stands for itself, as the codec reads it.
@@ -130,6 +156,17 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
                 take({pair, 2}, PlaceOf(byte, trail));
             }
         }
+    }
+    for (std::size_t i = 0; i < kVoicedKana.size(); ++i) {
+        // ウ with the voiced mark is ヴ; every other kana moves one or two code points.
+        m_folds[kVoicedPlace + i].folded =
+            kVoicedKana[i] == u'ウ' ? u'ヴ' : static_cast<char16_t>(kVoicedKana[i] + 1);
+    }
+    for (std::size_t i = 0; i < kSemiVoicedKana.size(); ++i) {
+        m_folds[kSemiVoicedPlace + i].folded = static_cast<char16_t>(kSemiVoicedKana[i] + 2);
+    }
+    for (CSearchIndex::Character& c : m_folds) {
+        c.takesMark = kVoicedKana.find(c.folded) != std::u16string_view::npos;
     }
     for (Batch& batch : m_batches) {
         batch.postings.reserve(kBatchPostings);
@@ -157,7 +194,7 @@ void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
         const unsigned byte = bytes[i];
         std::size_t place = byte;
         if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
-            bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0xFC) {
+            IsTrail(bytes[i + 1])) {
             place = PlaceOf(byte, bytes[++i]);
         }
         const Form& form = m_forms[place];
@@ -174,17 +211,26 @@ void CSearchWriter::IndexText(std::string_view cp932) {
     if (!m_index.MakeRoom(size)) {
         return;  // the index is marked out of memory, and the batch's work says so
     }
+    CSearchIndex::Character* const table = m_folds.data();
     std::size_t i = 0;
     m_index.AddText([&]() -> CSearchIndex::Character* {
         if (i == size) {
             return nullptr;
         }
         const unsigned byte = bytes[i++];
-        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i < size && bytes[i] >= 0x40 &&
-            bytes[i] <= 0xFC) {
-            return &m_folds[PlaceOf(byte, bytes[i++])];
+        CSearchIndex::Character* c = &table[byte];
+        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i < size && IsTrail(bytes[i])) {
+            c = &table[PlaceOf(byte, bytes[i++])];
         }
-        return &m_folds[byte];
+        // A halfwidth voiced or semi-voiced mark joins the kana before it, once, as the folding
+        // has it: ｶﾞ and カﾞ are ガ.
+        if (c->takesMark && i < size) {
+            if (const std::size_t joined = JoinedPlace(c->folded, bytes[i])) {
+                ++i;
+                c = &table[joined];
+            }
+        }
+        return c;
     });
 }
 

@@ -176,7 +176,10 @@ class CSearchWriter {
         unsigned char length;
     };
     std::vector<Form> m_forms;
+    // (The kana as a halfwidth mark joins them lie in m_folds past the double bytes, in places
+    // no character has.)
     std::vector<CSearchIndex::Character> m_folds;
+
     // The text worker's.
     CGrowingText m_meta;   // the postings of meta.js, composed as they come
     CGrowingText m_shard;  // the script of a batch's bodies

@@ -61,20 +61,6 @@ void AppendJsString(std::string_view utf8, std::string& out) {
 CSearchIndex::CSearchIndex()
     : m_slots(kFirstSlots, 0), m_dense(0x10000, 0), m_pairs(kDense * kDense, 0) {}
 
-bool CSearchIndex::Joins(char16_t kana, Mark mark) {
-    const std::u16string_view takes =
-        mark == Mark::kVoiced ? u"カキクケコサシスセソタチツテトハヒフヘホウ" : u"ハヒフヘホ";
-    return takes.find(kana) != std::u16string_view::npos;
-}
-
-char16_t CSearchIndex::Joined(char16_t kana, Mark mark) {
-    // ウ with the voiced mark is ヴ; every other kana moves one or two code points.
-    if (kana == u'ウ') {
-        return u'ヴ';
-    }
-    return static_cast<char16_t>(kana + (mark == Mark::kVoiced ? 1 : 2));
-}
-
 std::uint32_t CSearchIndex::Densify(char16_t c) {
     // The last dense number stands for a run's end; a character seen when all are taken has
     // none, for good.

@@ -30,9 +30,6 @@ void AppendJsString(std::string_view utf8, std::string& out);
 
 class CSearchIndex {
   public:
-    // How a halfwidth voiced or semi-voiced mark joins the kana before it.
-    enum class Mark : unsigned char { kNone, kVoiced, kSemiVoiced };
-
     CSearchIndex();
 
     // The characters that follow belong to the posting `ordinal`; ordinals come in order.
@@ -41,18 +38,18 @@ class CSearchIndex {
     // needs; false, with the index marked, when memory ran out.
     [[nodiscard]] bool MakeRoom(std::size_t characters);
 
-    // A character as the index sees it: folded (`folded`; `space` if it is white space), and
-    // whether it is a halfwidth mark that may join the kana before it. `dense` is the index's
-    // to keep (0 at first), as a character's dense number never changes.
+    // A character as the index sees it: folded (a halfwidth voiced or semi-voiced mark joined
+    // to the kana before it already, as the caller reads the text), and whether it is white
+    // space. `dense` is the index's to keep (0 at first): a character's dense number never
+    // changes. `takesMark` is the caller's: whether such a mark after it joins it.
     struct Character {
         char16_t folded;
         std::uint16_t dense;
         bool space;
-        Mark mark;
+        bool takesMark;
     };
     // One text (a title or a body) of the posting in hand: `next()` gives its characters one
-    // after the other, then null. The run in hand is kept in locals, where the compiler can
-    // hold it in registers.
+    // after the other, then null.
     template <typename Next>
     void AddText(Next next) {
         const std::uint32_t ordinal = m_ordinal + 1;
@@ -66,77 +63,53 @@ class CSearchIndex {
             freshCount += before != ordinal ? 1 : 0;
             last[number] = ordinal;
         };
-        const auto post = [&](char16_t first, std::uint32_t firstDense, std::uint32_t second,
-                              std::uint32_t secondDense) {
-            if (firstDense < kDense && secondDense < kDense) {
-                const std::uint32_t number = pairs[firstDense * kDense + secondDense];
-                if (number != 0) {
-                    note(number - 1);
-                    return;
-                }
-            }
-            // A key not in the table: its number is found or made, which may move m_last.
+        // A pair that the table of pairs does not hold: its key is found or made, which may
+        // move m_last.
+        const auto postNew = [&](char16_t first, std::uint32_t firstDense, std::uint32_t second,
+                                 std::uint32_t secondDense) {
             m_freshCount = freshCount;
             PostNew(first, firstDense, second, secondDense);
             freshCount = m_freshCount;
             last = m_last.data();
         };
-        // The run in hand: the character before last (final) and the last (still pending, as a
-        // mark may join it).
-        char16_t final = 0;
-        char16_t pending = 0;
-        std::uint32_t finalDense = 0;
-        std::uint32_t pendingDense = 0;
-        bool hasFinal = false;
-        bool hasPending = false;
-        bool pendingJoins = false;
+        // The last character of the run in hand and its dense number; kNoCharacter before the
+        // run's first.
+        char16_t previous = 0;
+        std::uint32_t previousDense = kNoCharacter;
         const auto endRun = [&] {
-            if (hasPending) {
-                if (hasFinal) {
-                    post(final, finalDense, pending, pendingDense);
-                }
-                post(pending, pendingDense, kRunEnd, kDense - 1);
+            if (previousDense < kRunEndDense && pairs[previousDense * kDense + kRunEndDense] != 0) {
+                note(pairs[previousDense * kDense + kRunEndDense] - 1);
+            } else if (previousDense != kNoCharacter) {
+                postNew(previous, previousDense, kRunEnd, kRunEndDense);
             }
-            hasPending = false;
-            hasFinal = false;
-            pendingJoins = false;
+            previousDense = kNoCharacter;
         };
         while (Character* const c = next()) {
-            // Most characters are plain ones inside a run: their pair is posted straight away.
-            if (hasFinal && c->dense != 0 && !c->space && c->mark == Mark::kNone) {
-                post(final, finalDense, pending, pendingDense);
-                final = pending;
-                finalDense = pendingDense;
-                pending = c->folded;
-                pendingDense = c->dense - 1u;
-                pendingJoins = true;
+            // Most characters are dense ones inside a run, whose pair the table holds.
+            const std::uint32_t dense = c->dense - 1u;
+            if (dense < kRunEndDense && previousDense < kRunEndDense) {
+                const std::uint32_t number = pairs[previousDense * kDense + dense];
+                if (number != 0) {
+                    note(number - 1);
+                } else {
+                    postNew(previous, previousDense, c->folded, dense);
+                }
+                previous = c->folded;
+                previousDense = dense;
                 continue;
             }
             if (c->space) {
                 endRun();
                 continue;
             }
-            if (c->mark != Mark::kNone && pendingJoins && Joins(pending, c->mark)) {
-                pending = Joined(pending, c->mark);
-                pendingDense = DenseOf(pending);
-                pendingJoins = false;
-                continue;
-            }
             if (c->dense == 0) {
                 c->dense = static_cast<std::uint16_t>(DenseOf(c->folded) + 1);
             }
-            if (hasPending) {
-                if (hasFinal) {
-                    post(final, finalDense, pending, pendingDense);
-                }
-                final = pending;
-                finalDense = pendingDense;
-                hasFinal = true;
+            if (previousDense != kNoCharacter) {
+                postNew(previous, previousDense, c->folded, c->dense - 1u);
             }
-            pending = c->folded;
-            pendingDense = c->dense - 1u;
-            hasPending = true;
-            pendingJoins = true;
+            previous = c->folded;
+            previousDense = c->dense - 1u;
         }
         endRun();
         m_freshCount = freshCount;
@@ -160,11 +133,11 @@ class CSearchIndex {
     // The characters seen first get a dense number each; a pair of two such characters finds
     // its key in a table, every other pair through a hash.
     static constexpr std::uint32_t kDense = 256;
+    static constexpr std::uint32_t kRunEndDense = kDense - 1;  // the run end's
+    static constexpr std::uint32_t kNoCharacter = UINT32_MAX;
     static std::uint64_t Key(char32_t first, std::uint32_t second) {
         return (std::uint64_t{first} << 17) | second;
     }
-    static bool Joins(char16_t kana, Mark mark);
-    static char16_t Joined(char16_t kana, Mark mark);
     // A character's dense number, kDense when it has none.
     std::uint32_t DenseOf(char16_t c) {
         const std::uint32_t number = m_dense[c];

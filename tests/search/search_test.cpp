@@ -249,8 +249,7 @@ TEST(SearchIndexTest, MemoryRunningOutMarksTheIndexInsteadOfEndingTheProgram) {
     index.SetMemoryLimit(4096);
     index.BeginPosting(0);
     ASSERT_TRUE(index.MakeRoom(2));
-    CSearchIndex::Character text[] = {{u'a', 0, false, CSearchIndex::Mark::kNone},
-                                      {u'b', 0, false, CSearchIndex::Mark::kNone}};
+    CSearchIndex::Character text[] = {{u'a', 0, false, false}, {u'b', 0, false, false}};
     std::size_t next = 0;
     index.AddText([&]() -> CSearchIndex::Character* { return next < 2 ? &text[next++] : nullptr; });
     EXPECT_FALSE(index.OutOfMemory());
