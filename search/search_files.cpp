@@ -336,10 +336,14 @@ void CSearchWriter::LastPosting() {
 }
 
 void CSearchWriter::WriteIndexFiles() {
+    m_index.SortKeys();
+    std::string script;
     for (std::size_t shard = 0; shard < kSearchIndexShards && !m_failure.Failed(); ++shard) {
         std::string name = std::to_string(shard);
         name = std::string(3 - name.size(), '0') + name + ".js";
-        (void)WriteFile(m_prefix + "i" + m_separator + name, m_index.Shard(shard));
+        script.clear();
+        m_index.AppendShard(shard, script);
+        (void)WriteFile(m_prefix + "i" + m_separator + name, script);
     }
     m_indexWritten = true;
 }

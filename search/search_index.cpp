@@ -124,10 +124,8 @@ bool CSearchIndex::Extend(std::uint32_t number) {
     if (m_outOfMemory) {
         return false;
     }
-    // Blocks grow from 16 bytes to 4 KiB: a rare key costs little, a common one few links.
     List& list = m_lists[number];
-    const std::uint32_t block =
-        list.block == 0 ? 16 : std::min<std::uint32_t>(list.block * 2, 4096);
+    const std::uint32_t block = NextBlockSize(list.block);
     const std::size_t need = sizeof(std::size_t) + block;
     if (m_store.Capacity() - m_storeUsed < need) {
         // The store grows a megabyte at a time.
@@ -188,30 +186,34 @@ void CSearchIndex::Grow() {
     m_slots = std::move(slots);
 }
 
-std::string CSearchIndex::Shard(std::size_t shard) {
-    if (m_shardStarts.empty()) {
-        // Every key's shard and place in it at once, not a pass over all keys for each shard.
-        const auto shardOf = [this](std::uint32_t number) {
-            return (m_keys[number] >> 17) % kSearchIndexShards;
-        };
-        m_order.resize(m_keys.size());
-        for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
-            m_order[i] = i;
-        }
-        std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const auto shardA = shardOf(a);
-            const auto shardB = shardOf(b);
-            return shardA != shardB ? shardA < shardB : m_keys[a] < m_keys[b];
-        });
-        m_shardStarts.assign(kSearchIndexShards + 1, m_order.size());
-        for (std::size_t i = m_order.size(); i-- > 0;) {
-            m_shardStarts[shardOf(m_order[i])] = i;
-        }
-        for (std::size_t i = kSearchIndexShards; i-- > 0;) {
-            m_shardStarts[i] = std::min(m_shardStarts[i], m_shardStarts[i + 1]);
-        }
+void CSearchIndex::SortKeys() {
+    // Every key's shard and place in it at once, not a pass over all keys for each shard.
+    const auto shardOf = [this](std::uint32_t number) {
+        return (m_keys[number] >> 17) % kSearchIndexShards;
+    };
+    m_order.resize(m_keys.size());
+    for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
+        m_order[i] = i;
     }
-    std::string script = "Q.index(" + std::to_string(shard) + ",{";
+    std::sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto shardA = shardOf(a);
+        const auto shardB = shardOf(b);
+        return shardA != shardB ? shardA < shardB : m_keys[a] < m_keys[b];
+    });
+    m_shardStarts.assign(kSearchIndexShards + 1, m_order.size());
+    for (std::size_t i = m_order.size(); i-- > 0;) {
+        m_shardStarts[shardOf(m_order[i])] = i;
+    }
+    for (std::size_t i = kSearchIndexShards; i-- > 0;) {
+        m_shardStarts[i] = std::min(m_shardStarts[i], m_shardStarts[i + 1]);
+    }
+}
+
+void CSearchIndex::AppendShard(std::size_t shard, std::string& script) const {
+    script += "Q.index(";
+    script += std::to_string(shard);
+    script += ",{";
+    const char* const store = m_store.Data();
     for (std::size_t i = m_shardStarts[shard]; i < m_shardStarts[shard + 1]; ++i) {
         const std::uint32_t number = m_order[i];
         script += i == m_shardStarts[shard] ? "\n" : ",\n";
@@ -219,21 +221,25 @@ std::string CSearchIndex::Shard(std::size_t shard) {
         // escaped as in any string of the search files.
         AppendJsString(KeyText(m_keys[number]), script);
         script += ":\"";
+        // Every block but the last ends at its closing zero byte.
         const List& list = m_lists[number];
-        const char* const store = m_store.Data();
+        std::uint32_t size = NextBlockSize(0);
         for (std::size_t block = list.head; block != kNoBlock;) {
-            const char* data = store + block + sizeof(std::size_t);
-            const char* end = data;
-            while (end != store + list.at && *end != '\0') {
-                ++end;
+            const char* const data = store + block + sizeof(std::size_t);
+            std::size_t next = kNoBlock;
+            std::memcpy(&next, store + block, sizeof next);
+            if (next == kNoBlock) {
+                script.append(data, store + list.at);
+            } else {
+                const void* const end = std::memchr(data, '\0', size);
+                script.append(data, static_cast<const char*>(end));
             }
-            script.append(data, end);
-            std::memcpy(&block, store + block, sizeof block);
+            block = next;
+            size = NextBlockSize(size);
         }
         script += '"';
     }
     script += "});\n";
-    return script;
 }
 
 std::vector<std::string> CSearchIndex::Keys() const {

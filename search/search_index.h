@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -117,9 +118,11 @@ class CSearchIndex {
     // The end of the posting in hand: its keys take it into their lists.
     void EndPosting();
 
-    // The script of shard `shard`: Q.index(shard,{"key":"postings",...}); keys in code point
-    // order. The keys are put in order on the first call; no text may be added after it.
-    std::string Shard(std::size_t shard);
+    // Puts the keys in order for AppendShard, once every text is added.
+    void SortKeys();
+    // Appends the script of shard `shard` to `script`: Q.index(shard,{"key":"postings",...}),
+    // keys in code point order.
+    void AppendShard(std::size_t shard, std::string& script) const;
     // The keys of every text added, as UTF-8 (the run end as a space), for the tests.
     std::vector<std::string> Keys() const;
     // Whether the postings' lists ran out of memory: the index is incomplete from then on.
@@ -153,6 +156,11 @@ class CSearchIndex {
     // The key's number, made on first sight.
     std::uint32_t KeyNumber(std::uint64_t key);
     void Grow();
+    // The size of a list's block after one of `block` bytes (0: its first). Blocks grow from 16
+    // bytes to 4 KiB: a rare key costs little, a common one few links.
+    static std::uint32_t NextBlockSize(std::uint32_t block) {
+        return block == 0 ? 16 : std::min<std::uint32_t>(block * 2, 4096);
+    }
     // A new block at the end of the list of key `number`; false when memory ran out.
     [[nodiscard]] bool Extend(std::uint32_t number);
 
@@ -167,8 +175,8 @@ class CSearchIndex {
         std::uint32_t block = 0;  // the size of the last block
     };
     std::vector<std::uint64_t> m_keys;
-    // Once Shard is asked: the key numbers by shard and, within one, in code point order; and
-    // where each shard begins.
+    // From SortKeys: the key numbers by shard and, within one, in code point order; and where
+    // each shard begins.
     std::vector<std::uint32_t> m_order;
     std::vector<std::size_t> m_shardStarts;
     std::vector<std::uint32_t> m_last;  // the last ordinal noted + 1, 0 for none
