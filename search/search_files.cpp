@@ -359,10 +359,7 @@ void CSearchWriter::HandOver() {
     // over.
     for (const Worker worker : {kText, kIndex}) {
         if (!m_threaded[worker]) {
-            if (!m_failure.Failed()) {
-                worker == kText ? ComposeTexts(m_batches[number % kBatches], number)
-                                : IndexTexts(m_batches[number % kBatches], number);
-            }
+            WorkOn(worker, number);
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_done[worker] = number + 1;
         }
@@ -377,6 +374,19 @@ void CSearchWriter::HandOver() {
     next.postings.clear();
 }
 
+void CSearchWriter::WorkOn(Worker worker, std::size_t number) {
+    // After a failure the batches are passed over: nothing more is written.
+    if (m_failure.Failed()) {
+        return;
+    }
+    const Batch& batch = m_batches[number % kBatches];
+    if (worker == kText) {
+        ComposeTexts(batch, number);
+    } else {
+        IndexTexts(batch, number);
+    }
+}
+
 void CSearchWriter::Work(Worker worker) {
     for (std::size_t number = 0;; ++number) {
         {
@@ -389,10 +399,7 @@ void CSearchWriter::Work(Worker worker) {
                 break;
             }
         }
-        if (!m_failure.Failed()) {
-            worker == kText ? ComposeTexts(m_batches[number % kBatches], number)
-                            : IndexTexts(m_batches[number % kBatches], number);
-        }
+        WorkOn(worker, number);
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_done[worker] = number + 1;

@@ -52,15 +52,16 @@ PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
                            const std::vector<std::string>& roomLinks);
 
 // Writes the search files of one archive as the run hands it the postings. The walk hands them
-// over in batches of one text file's postings (kSearchShardSize); two workers take every batch,
-// each on a thread of its own where the system gives one: the text worker composes the postings'
-// part of meta.js and writes the batch's text file, the index worker takes the batch into the
-// index. The walk waits when it is kBatches batches ahead of the slower one. Without threads of
-// their own (as asked, or when none can be had) the walk does their work as it hands a batch
-// over. The walk alone touches the batch it fills, the list of message files and the roots; the
-// text worker alone m_meta, m_shard and m_forms; the index worker alone m_index and m_folds; the
-// counts sit under m_mutex. Memory: the list of postings (about 70 bytes each), kBatches batches
-// and the index (about a byte for each key of each posting). One owner; neither copied nor moved.
+// over in batches of kBatchPostings (kBatchShards text files' postings); two workers take every
+// batch, each on a thread of its own where the system gives one: the text worker composes the
+// postings' part of meta.js and writes the batch's text files, the index worker takes the batch
+// into the index and, after the last, writes the index files. The walk waits when it is kBatches
+// batches ahead of the slower one. Without threads of their own (as asked, or when none can be had)
+// the walk does their work as it hands a batch over. The walk alone touches the batch it fills, the
+// list of message files and the roots; the text worker alone m_meta, m_shard and m_forms; the index
+// worker alone m_index and m_folds; the counts sit under m_mutex. Memory: the list of postings
+// (about 70 bytes each), kBatches batches and the index (about a byte for each key of each
+// posting). One owner; neither copied nor moved.
 class CSearchWriter {
   public:
     // Batches in hand at once: one the walk fills, the others queued or being worked on; and the
@@ -109,8 +110,8 @@ class CSearchWriter {
     // `title` is the archive's title (native).
     [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
                                     std::string_view messageFile);
-    // The first failure, once the workers are done (after Finish, or after Add reported one):
-    // the file it concerns and the file system's reason, read where it happened.
+    // The first failure so far (whole once Finish returns, or once EndPosting or Add reported
+    // one): the file it concerns and the file system's reason, read where it happened.
     [[nodiscard]] PassResult Failure() const { return m_failure.Result(); }
 
   private:
@@ -144,6 +145,8 @@ class CSearchWriter {
     void AppendText(std::string_view cp932, CGrowingText& out);
     // Hands the CP932 text's characters to the index.
     void IndexText(std::string_view cp932);
+    // A worker's part of batch `number`.
+    void WorkOn(Worker worker, std::size_t number);
     // A worker's thread: batches as they come, until the last one.
     void Work(Worker worker);
     // The index files, written by the index worker after its last batch.
@@ -185,13 +188,14 @@ class CSearchWriter {
     CGrowingText m_shard;  // the script of a batch's bodies
     // The index worker's.
     CSearchIndex m_index;
-    bool m_indexWritten = false;
+    bool m_indexWritten = false;  // read by Finish once the workers are joined
 
     std::mutex m_mutex;
     std::condition_variable m_handed;  // a batch was handed over, or the workers are to stop
     std::condition_variable m_freed;   // a worker is done with a batch
-    // Under m_mutex: batches handed over and batches each worker is done with, counted from the
-    // start; the batch with count n lies in m_batches[n % kBatches].
+    // Under m_mutex: batches handed over (written by the walk, which alone reads it without the
+    // lock) and batches each worker is done with, counted from the start; the batch with count n
+    // lies in m_batches[n % kBatches].
     std::size_t m_handedOver = 0;
     std::size_t m_done[kWorkers] = {};
     bool m_stopping = false;  // no more batches come
