@@ -257,16 +257,33 @@ TEST(SearchIndexTest, MemoryRunningOutMarksTheIndexInsteadOfEndingTheProgram) {
     EXPECT_TRUE(index.OutOfMemory());
 }
 
+// A file that fails, whichever worker writes it (a text file, an index file) or the run itself
+// (meta.js), is named with its reason; meta.js, which names the other files, is not written after
+// a failure.
 TEST(SearchWriterTest, AFileThatCannotBeWrittenIsNamed) {
-    CMemoryFileSystem fs;
-    ASSERT_TRUE(fs.AddFolder("/out/"));
     const auto codec = CIconvTextCodec::Create();
-    fs.FailFirstOpenOf("/out/search/meta.js");
-    CSearchWriter writer(fs, *codec, "/out/", '/');
-    ASSERT_EQ(writer.Begin(), PassStatus::kOk);
-    EXPECT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOpenFailed);
-    EXPECT_EQ(writer.Failure().path, "/out/search/meta.js");
-    EXPECT_EQ(writer.Failure().reason, "injected fault");
+    ASSERT_TRUE(codec);
+    for (const char* path :
+         {"/out/search/meta.js", "/out/search/t/0000.js", "/out/search/i/000.js"}) {
+        for (const bool threads : {true, false}) {
+            SCOPED_TRACE(std::string(path) + (threads ? " with threads" : " without"));
+            CMemoryFileSystem fs;
+            ASSERT_TRUE(fs.AddFolder("/out/"));
+            fs.FailFirstOpenOf(path);
+            CSearchWriter writer(fs, *codec, "/out/", '/', threads);
+            ASSERT_EQ(writer.Begin(), PassStatus::kOk);
+            PostingHeader header;
+            header.number = 1;
+            header.dateTime = "03/01/05 12:00";
+            header.senderId = "ABC01234";
+            header.title = "t";
+            (void)writer.Add(header, "body\n", "mes.html");
+            EXPECT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOpenFailed);
+            EXPECT_EQ(writer.Failure().path, path);
+            EXPECT_EQ(writer.Failure().reason, "injected fault");
+            EXPECT_FALSE(fs.HasFile("/out/search/meta.js"));
+        }
+    }
 }
 
 }  // namespace
