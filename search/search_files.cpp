@@ -20,7 +20,7 @@ constexpr std::int32_t kNumbers = 100000;  // posting numbers are five digits
 constexpr unsigned char kVoicedMark = 0xDE;
 constexpr unsigned char kSemiVoicedMark = 0xDF;
 
-// The characters' table: the single bytes, then the double bytes from lead byte 0x81.
+// The characters' table: the single bytes, then the double bytes by lead byte and trail byte.
 constexpr std::size_t kTableSize = 256 + 0x8000;
 // The kana that a halfwidth voiced or semi-voiced mark joins, and their places in the index
 // worker's table as they are with it: past the double bytes, where lead byte 0xFD would be.
@@ -28,6 +28,8 @@ constexpr std::u16string_view kVoicedKana = u"カキクケコサシスセソタ�
 constexpr std::u16string_view kSemiVoicedKana = u"ハヒフヘホ";
 constexpr std::size_t kVoicedPlace = 256 + 0x7D00;
 constexpr std::size_t kSemiVoicedPlace = kVoicedPlace + 32;
+static_assert(!IsCp932LeadByte(0xFD) && kVoicedPlace + kVoicedKana.size() <= kSemiVoicedPlace &&
+              kSemiVoicedPlace + kSemiVoicedKana.size() <= kTableSize);
 
 // Whether a byte after a lead byte completes its character (0x40 to 0xFC).
 bool IsTrail(unsigned char byte) {

@@ -242,14 +242,4 @@ void CSearchIndex::AppendShard(std::size_t shard, std::string& script) const {
     script += "});\n";
 }
 
-std::vector<std::string> CSearchIndex::Keys() const {
-    std::vector<std::uint64_t> keys = m_keys;
-    std::sort(keys.begin(), keys.end());
-    std::vector<std::string> texts;
-    for (const std::uint64_t key : keys) {
-        texts.push_back(KeyText(key));
-    }
-    return texts;
-}
-
 }  // namespace quorvan

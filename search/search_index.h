@@ -123,8 +123,6 @@ class CSearchIndex {
     // Appends the script of shard `shard` to `script`: Q.index(shard,{"key":"postings",...}),
     // keys in code point order.
     void AppendShard(std::size_t shard, std::string& script) const;
-    // The keys of every text added, as UTF-8 (the run end as a space), for the tests.
-    std::vector<std::string> Keys() const;
     // Whether the postings' lists ran out of memory: the index is incomplete from then on.
     [[nodiscard]] bool OutOfMemory() const { return m_outOfMemory; }
     // A seam for tests: lists of more than `bytes` in all are refused as if the system had no
