@@ -489,23 +489,11 @@ void CSearchWriter::IndexTexts(const Batch& batch, std::size_t number) {
 
 PassStatus CSearchWriter::WriteParts(const std::string& path,
                                      std::initializer_list<std::string_view> parts) {
-    std::unique_ptr<File> file = m_fs.Open(path, OpenMode::kWriteCreateAlways);
-    if (!file) {
-        m_failure.Record(PassStatus::kOpenFailed, path, m_fs.LastError());
-        return PassStatus::kOpenFailed;
+    PassResult written = WriteWholeFile(m_fs, path, parts);
+    if (!written.Ok()) {
+        m_failure.Record(written.status, std::move(written.path), std::move(written.reason));
     }
-    for (const std::string_view part : parts) {
-        if (!file->Write(part.data(), part.size())) {
-            m_failure.Record(PassStatus::kWriteFailed, path, m_fs.LastError());
-            (void)file->Close();
-            return PassStatus::kWriteFailed;
-        }
-    }
-    if (!file->Close()) {
-        m_failure.Record(PassStatus::kWriteFailed, path, m_fs.LastError());
-        return PassStatus::kWriteFailed;
-    }
-    return PassStatus::kOk;
+    return written.status;
 }
 
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,
