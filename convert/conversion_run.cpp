@@ -17,6 +17,7 @@
 #include "i18n/message_catalog.h"
 #include "log/log_format.h"
 #include "log/log_reader.h"
+#include "log/read_ahead.h"
 #include "platform/pass_status.h"
 #include "platform/whole_file.h"
 #include "search/search_files.h"
@@ -447,10 +448,12 @@ RunOutcome CRun::Run() {
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
     readerOptions.memoryLimit = m_limits.readerMemoryLimit;
     CLogReader reader(readerOptions);
+    // The reader asks for small pieces of a Shift-JIS log; the system is asked for large ones.
+    CReadAheadFile readAhead(*log);
     // A UTF-8 or UTF-16 log reaches the reader as the CP932 bytes of its original.
     std::optional<CLogTranscoder> transcoder;
     if (m_report.logEncoding == LogEncoding::kShiftJis) {
-        reader.Open(*log);
+        reader.Open(readAhead);
     } else {
         transcoder.emplace(*log, m_report.logEncoding, m_codec);
         reader.Open(*transcoder);

@@ -726,15 +726,18 @@ TEST_F(ConversionRunTest, EveryBufferThatGrowsWithTheLogEndsTheRunWhenMemoryRuns
 }
 
 TEST_F(ConversionRunTest, FailedReadOfTheLogIsReportedNotTakenForItsEnd) {
-    // Streaming from the start: the reader's second read of the log (the third read: the first
-    // is the scan for the log's encoding) fails midway through the second posting's body.
+    // Streaming from the start: the log's second read for the reader (the fourth read: the
+    // first two are the scan for the log's encoding, 64 KiB each) fails midway through the
+    // second posting's body.
     std::string log = Header(1, "03/01/05 12:00", "A", "whole") + "\nfirst body\n" +
                       Header(2, "03/01/05 13:00", "B", "cut") + "\n";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         log += "body line of some length\n";
     }
+    ASSERT_GT(log.size(), 65536u);
+    ASSERT_LT(log.size(), 2 * 65536u);
     ASSERT_TRUE(fs.AddFile("/in/log.txt", log));
-    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 3; });
+    fs.FailReadWhen([](const CMemoryFileSystem::FileOperation& op) { return op.index == 4; });
     RunLimits limits;
     limits.wholeFileLimit = 0;
     EXPECT_EQ(RunConversion(params, fs, ui, codec, limits), RunOutcome::kFailed);
