@@ -21,6 +21,7 @@
 #include "platform/pass_status.h"
 #include "platform/whole_file.h"
 #include "search/search_files.h"
+#include "threads/fallible_array.h"
 #include "threads/thread_table.h"
 
 namespace quorvan {
@@ -447,6 +448,7 @@ RunOutcome CRun::Run() {
     CLogReader::Options readerOptions;
     readerOptions.wholeFileLimit = m_limits.wholeFileLimit;
     readerOptions.memoryLimit = m_limits.readerMemoryLimit;
+    readerOptions.blockMemory = BlockMemoryInUse();
     CLogReader reader(readerOptions);
     // The reader asks for small pieces of a Shift-JIS log; the system is asked for large ones.
     CReadAheadFile readAhead(*log);

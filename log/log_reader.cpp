@@ -92,12 +92,26 @@ void CLogReader::Open(File& file) {
     }
     const auto restBytes = static_cast<std::size_t>(rest);
     // Four bytes more than the data, so the NUL after them always fits.
-    void* block = Allocate(restBytes + 4);
-    if (block == nullptr) {
-        return;
+    const std::size_t blockBytes = restBytes + 4;
+    BlockMemory* const memory = m_options.blockMemory;
+    if (memory != nullptr && blockBytes >= kReserveFromBytes &&
+        blockBytes <= m_options.memoryLimit) {
+        if (void* const block = memory->Reserve(blockBytes)) {
+            if (memory->Commit(block, blockBytes)) {
+                m_reservedBlock = block;
+                m_reservedBytes = blockBytes;
+            } else {
+                memory->Release(block, blockBytes);
+            }
+        }
     }
-    m_heapBlock = block;
-    m_buffer = static_cast<char*>(block);
+    if (m_reservedBlock == nullptr) {
+        m_heapBlock = Allocate(blockBytes);
+        if (m_heapBlock == nullptr) {
+            return;
+        }
+    }
+    m_buffer = static_cast<char*>(m_reservedBlock != nullptr ? m_reservedBlock : m_heapBlock);
     m_wholeFile = true;
     m_capacity = restBytes;
 
@@ -295,6 +309,11 @@ void* CLogReader::Reallocate(void* block, std::size_t size) const {
 void CLogReader::Close() {
     std::free(m_heapBlock);
     m_heapBlock = nullptr;
+    if (m_reservedBlock != nullptr) {
+        m_options.blockMemory->Release(m_reservedBlock, m_reservedBytes);
+        m_reservedBlock = nullptr;
+        m_reservedBytes = 0;
+    }
     m_buffer = nullptr;
     m_dataEnd = nullptr;
     m_lineStart = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "log/shift_jis.h"
+#include "platform/block_memory.h"
 #include "platform/file_system.h"
 
 namespace quorvan {
@@ -39,7 +40,13 @@ class CLogReader {
         std::size_t memoryLimit = SIZE_MAX;
         // Bytes asked for by one read in streaming mode, 1 to kReadSize.
         std::size_t readSize = kReadSize;
+        // Where whole-file mode's block of kReserveFromBytes and more is reserved, when given (in
+        // large pages where the system has them, sparing the read a page fault every 4 KiB);
+        // without it, or when it has no room, the block comes from the C heap.
+        BlockMemory* blockMemory = nullptr;
     };
+    // Whole-file blocks from this size on are reserved in Options::blockMemory.
+    static constexpr std::size_t kReserveFromBytes = std::size_t{1} << 20;
 
     CLogReader() : CLogReader(Options{}) {}
     explicit CLogReader(const Options& options);
@@ -102,6 +109,9 @@ class CLogReader {
     bool m_endFlag = false;        // streaming: a read came short; no further read is made
     char m_savedByte = 0;          // what the terminator of the line last returned replaced
     void* m_heapBlock = nullptr;   // the buffer when it is not the inline block
+    // Whole-file mode's block when it is reserved in m_options.blockMemory, and its size.
+    void* m_reservedBlock = nullptr;
+    std::size_t m_reservedBytes = 0;
     char* m_buffer = nullptr;
     std::size_t m_capacity = 0;
     bool m_wholeFile = false;

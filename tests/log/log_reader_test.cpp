@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -258,6 +259,75 @@ TEST(LogReaderTest, WholeFileBlockFailureFallsBackToStreaming) {
     EXPECT_FALSE(reader.IsWholeFileMode());
     EXPECT_EQ(ReadAll(reader, 5), (std::vector<std::string>{"", "p", "q"}));
     EXPECT_FALSE(reader.OutOfMemory());
+}
+
+// Reservations from the C heap, counted, with failures on demand.
+class CCountingBlockMemory final : public BlockMemory {
+  public:
+    void* Reserve(std::size_t bytes) override {
+        if (failReserve) {
+            return nullptr;
+        }
+        void* const block = std::calloc(bytes, 1);
+        held += block != nullptr ? 1 : 0;
+        return block;
+    }
+    bool Commit(void*, std::size_t) override { return !failCommit; }
+    void Release(void* block, std::size_t) override {
+        --held;
+        std::free(block);
+    }
+
+    bool failReserve = false;
+    bool failCommit = false;
+    int held = 0;  // reservations not given back
+};
+
+TEST(LogReaderTest, AWholeFileBlockIsReservedInTheBlockMemoryGivenAndGivenBackOnClose) {
+    // Past the size from which a block is reserved, with a NUL to become a space.
+    std::string bytes;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; bytes.size() < CLogReader::kReserveFromBytes; ++i) {
+        std::string line(3 + i % 97, static_cast<char>('a' + i % 26));
+        bytes += line + "\r\n";
+        lines.push_back(std::move(line));
+    }
+    bytes[1] = '\0';
+    lines[0][1] = ' ';
+    struct Case {
+        std::size_t size;
+        bool failReserve;
+        bool failCommit;
+        std::size_t memoryLimit;
+        int held;  // reservations while the file is open
+        bool wholeFile;
+    };
+    const std::size_t size = bytes.size();
+    for (const Case c : {Case{size, false, false, SIZE_MAX, 1, true},
+                         Case{size, true, false, SIZE_MAX, 0, true},  // from the heap
+                         Case{size, false, true, SIZE_MAX, 0, true},
+                         Case{size, false, false, size, 0, false},     // over the limit: streaming
+                         Case{4, false, false, SIZE_MAX, 0, true}}) {  // small: from the heap
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, reserve fails " << c.failReserve
+                                        << ", commit fails " << c.failCommit);
+        CCountingBlockMemory memory;
+        memory.failReserve = c.failReserve;
+        memory.failCommit = c.failCommit;
+        const std::string_view data = std::string_view(bytes).substr(0, c.size);
+        CMemoryFile file(data);
+        CLogReader reader({.memoryLimit = c.memoryLimit, .blockMemory = &memory});
+        reader.Open(file);
+        EXPECT_EQ(reader.IsWholeFileMode(), c.wholeFile);
+        EXPECT_EQ(memory.held, c.held);
+        const std::vector<std::string> got = ReadAll(reader, data.size());
+        if (c.size == size) {
+            EXPECT_TRUE(got == lines);
+        } else {
+            EXPECT_EQ(got, (std::vector<std::string>{"a a"}));
+        }
+        reader.Close();
+        EXPECT_EQ(memory.held, 0);
+    }
 }
 
 TEST(LogReaderTest, SizeThatCannotBeTakenGivesStreaming) {
