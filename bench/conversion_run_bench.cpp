@@ -2,11 +2,14 @@
 // on generated logs in every tree and message mode, each beside `cp -r` of the archive it has
 // just written into a fresh folder (the page cache warm), with the run's peak resident memory.
 //
-// Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D]
+// Usage: quorvan-bench-run [--reps R] [--tree T] [--message M] [--dir D] [--sync]
 //                          [--shape SHAPE]... [--convert LABEL=PROGRAM]... N...
 // Every figure is the best of R (default 5) timed runs and R timed copies, taken alternately.
 // Each timed run starts in an emptied output folder and each timed copy goes to a folder that
-// does not exist yet; emptying and removing are not timed. One untimed run per combination
+// does not exist yet; emptying and removing are not timed. With --sync the file system writes
+// out what is pending (the last copy, the deletions) before each timed run and copy, also
+// untimed: in message mode 3, tens of thousands of files, that work otherwise lands in whichever
+// timed step the system picks and moves a figure by a third. One untimed run per combination
 // comes first. With several --convert programs (a build before and after a change, say) each
 // runs in turn in every round, so all of them meet the same load; the driver checks that they
 // write the same files with the same bytes. Without --convert, the quorvan-convert of this
@@ -42,7 +45,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quorvan-bench-run [--reps R] [--tree T]... [--message M]... [--dir D]\n"
+    "Usage: quorvan-bench-run [--reps R] [--tree T]... [--message M]... [--dir D] [--sync]\n"
     "                         [--shape SHAPE]... [--convert LABEL=PROGRAM]... N...\n";
 
 constexpr int kMaxPostings = 99999;
@@ -199,6 +202,7 @@ struct Settings {
     std::set<int> trees;     // empty: every tree mode
     std::set<int> messages;  // empty: every message mode
     std::string dir;
+    bool sync = false;  // the file system's pending work written out before each timed step
     std::vector<Program> programs;
     std::vector<int> postings;
     std::vector<std::string> shapes;
@@ -216,6 +220,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
             settings.messages.insert(std::atoi(argv[++i]));
         } else if (arg == "--shape" && hasValue) {
             settings.shapes.push_back(argv[++i]);
+        } else if (arg == "--sync") {
+            settings.sync = true;
         } else if (arg == "--dir" && hasValue) {
             settings.dir = argv[++i];
         } else if (arg == "--convert" && hasValue) {
@@ -278,12 +284,18 @@ int main(int argc, char** argv) {
                     }
                     const auto convert = [&](const Program& program) {
                         EmptyFolder(output);
+                        if (settings.sync) {
+                            ::sync();
+                        }
                         return RunChild({program.path, "--yes", "--", "ベンチマーク", "BENCH", "1",
                                          "会議室", logPath, output, std::to_string(tree),
                                          std::to_string(message)});
                     };
                     const auto copyArchive = [&] {
                         RemoveFolder(copy);
+                        if (settings.sync) {
+                            ::sync();
+                        }
                         return RunChild({"/bin/cp", "-r", output, copy});
                     };
                     // The untimed first runs warm the caches and show that every program writes
