@@ -451,11 +451,11 @@ RunOutcome CRun::Run() {
     readerOptions.blockMemory = BlockMemoryInUse();
     CLogReader reader(readerOptions);
     // The reader asks for small pieces of a Shift-JIS log; the system is asked for large ones.
-    CReadAheadFile readAhead(*log);
+    std::optional<CReadAheadFile> readAhead;
     // A UTF-8 or UTF-16 log reaches the reader as the CP932 bytes of its original.
     std::optional<CLogTranscoder> transcoder;
     if (m_report.logEncoding == LogEncoding::kShiftJis) {
-        reader.Open(readAhead);
+        reader.Open(readAhead.emplace(*log));
     } else {
         transcoder.emplace(*log, m_report.logEncoding, m_codec);
         reader.Open(*transcoder);
