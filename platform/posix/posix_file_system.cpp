@@ -37,6 +37,13 @@ bool Failed(int error) {
 class CPosixFile final : public File {
   public:
     explicit CPosixFile(int fd, bool syncOnClose = false) : m_fd(fd), m_syncOnClose(syncOnClose) {}
+    // A file found empty as it was opened, its position at its start: its end is known without
+    // asking the system, until it is read, written or moved in.
+    static std::unique_ptr<CPosixFile> OpenedEmpty(int fd) {
+        auto file = std::make_unique<CPosixFile>(fd);
+        file->m_emptyAtStart = true;
+        return file;
+    }
     ~CPosixFile() override {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -61,7 +68,15 @@ class CPosixFile final : public File {
 
     bool Position(std::uint64_t& position) override { return SeekTo(SEEK_CUR, position); }
 
-    bool SeekToEnd(std::uint64_t& position) override { return SeekTo(SEEK_END, position); }
+    bool SeekToEnd(std::uint64_t& position) override {
+        // Tens of thousands of files are opened in a run, most of them new: a system call each
+        // saved is worth it.
+        if (m_emptyAtStart && m_fd >= 0) {
+            position = 0;
+            return true;
+        }
+        return SeekTo(SEEK_END, position);
+    }
 
     bool Seek(std::uint64_t position) override {
         if (m_fd < 0) {
@@ -70,6 +85,7 @@ class CPosixFile final : public File {
         if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
             return Failed(EINVAL);
         }
+        m_emptyAtStart = false;
         return ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET) >= 0 || Failed(errno);
     }
 
@@ -78,6 +94,7 @@ class CPosixFile final : public File {
         if (m_fd < 0) {
             return Failed(EBADF);
         }
+        m_emptyAtStart = false;
         auto* out = static_cast<unsigned char*>(buffer);
         std::size_t total = 0;
         // read() may return fewer bytes than asked before the end; only 0 means the end.
@@ -103,6 +120,7 @@ class CPosixFile final : public File {
         if (m_fd < 0) {
             return Failed(EBADF);
         }
+        m_emptyAtStart = false;
         const auto* in = static_cast<const unsigned char*>(data);
         std::size_t total = 0;
         while (total < size) {
@@ -161,6 +179,7 @@ class CPosixFile final : public File {
 
     int m_fd = -1;
     bool m_syncOnClose = false;
+    bool m_emptyAtStart = false;
 };
 
 // The lock of a folder: an flock on an open descriptor of the folder, released with it.
@@ -230,9 +249,10 @@ int RegularFileStatus(int fd, struct stat& info) {
     return 0;
 }
 
-bool ClearNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+// Clears O_NONBLOCK of a descriptor opened with `openFlags`: the status flags it holds are those
+// flags, so they are set again without it, with no question asked first.
+bool ClearNonBlocking(int fd, int openFlags) {
+    return ::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -253,11 +273,12 @@ std::unique_ptr<File> CPosixFileSystem::Open(const std::string& path, OpenMode m
     if (mode != OpenMode::kReadExisting) {
         return OpenForWriting(path, mode == OpenMode::kWriteCreateAlways);
     }
+    constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     int fd = -1;
     do {
         // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; such a file is refused
         // below anyway, and the flag is cleared before any read.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(path.c_str(), kReadFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         Failed(errno);
@@ -267,7 +288,7 @@ std::unique_ptr<File> CPosixFileSystem::Open(const std::string& path, OpenMode m
     if (const int refused = RegularFileStatus(fd, info); refused != 0) {
         return Refuse(fd, refused);
     }
-    if (!ClearNonBlocking(fd)) {
+    if (!ClearNonBlocking(fd, kReadFlags)) {
         return Refuse(fd, errno);
     }
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -281,11 +302,11 @@ std::unique_ptr<File> CPosixFileSystem::OpenForWriting(const std::string& path, 
     // A name is written only as a file of its own: a symbolic link under it (dangling or not)
     // and a file that has other names (hard links) are replaced by a new file, never written
     // through. A few attempts: each replacement may race with whoever puts a link back.
+    constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = -1;
         do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                        0666);
+            fd = ::open(path.c_str(), kWriteFlags, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             struct stat link {};
@@ -316,7 +337,7 @@ std::unique_ptr<File> CPosixFileSystem::OpenForWriting(const std::string& path, 
             }
             continue;
         }
-        if (!ClearNonBlocking(fd)) {
+        if (!ClearNonBlocking(fd, kWriteFlags)) {
             return Refuse(fd, errno);
         }
         // An empty file is left as it is: truncating one would gain nothing, and the file system
@@ -329,6 +350,9 @@ std::unique_ptr<File> CPosixFileSystem::OpenForWriting(const std::string& path, 
             if (truncated != 0) {
                 return Refuse(fd, errno);
             }
+        }
+        if (info.st_size == 0 || truncate) {
+            return CPosixFile::OpenedEmpty(fd);
         }
         return std::make_unique<CPosixFile>(fd);
     }

@@ -110,6 +110,31 @@ TEST_P(FileSystemContract, SizePositionSeekAndWrite) {
     EXPECT_EQ(m_env->Bytes("log"), "0123456789ab");
 }
 
+// A file that is empty as it is opened (new, or emptied by kWriteCreateAlways) knows its end, and
+// that end follows every write and seek after.
+TEST_P(FileSystemContract, EndOfAFileOpenedEmptyFollowsItsWrites) {
+    m_env->Put("full", "0123456789");
+    for (const auto& [name, mode] : {std::pair{"fresh", OpenMode::kWriteOpenAlways},
+                                     std::pair{"full", OpenMode::kWriteCreateAlways}}) {
+        SCOPED_TRACE(name);
+        auto file = Fs().Open(At(name), mode);
+        ASSERT_NE(file, nullptr);
+        std::uint64_t value = 9;
+        EXPECT_TRUE(file->SeekToEnd(value));
+        EXPECT_EQ(value, 0u);
+        EXPECT_TRUE(file->Write(std::string_view("abc")));
+        EXPECT_TRUE(file->SeekToEnd(value));
+        EXPECT_EQ(value, 3u);
+        EXPECT_TRUE(file->Seek(1));
+        EXPECT_TRUE(file->Write(std::string_view("X")));
+        EXPECT_TRUE(file->SeekToEnd(value));
+        EXPECT_EQ(value, 3u);
+        EXPECT_TRUE(file->Write(std::string_view("d")));
+        EXPECT_TRUE(file->Close());
+        EXPECT_EQ(m_env->Bytes(name), "aXcd");
+    }
+}
+
 TEST_P(FileSystemContract, ReadStopsShortOnlyAtTheEnd) {
     std::string bytes;
     for (int i = 0; i < 70000; ++i) {
