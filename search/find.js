@@ -58,6 +58,7 @@ var Q = (function () {
   var files = {};         // a loaded file's path: true for a text shard, the keys for an index shard
   var lists = {};         // "room/key": the decoded postings of a key
   var handed = null;      // what the script that ran last handed over
+  var rows = [];          // the rows of postings meta.js has handed over before its Q.meta
   var loadError = null;
   var siteRooms = null;   // a site's rooms, before their files are read
 
@@ -73,13 +74,16 @@ var Q = (function () {
     script.src = src;
     script.charset = "utf-8";
     handed = null;
+    rows = [];
     script.onload = function () {
       var got = handed;
       handed = null;
+      rows = [];
       script.remove();
       done(null, got);
     };
     script.onerror = function () {
+      rows = [];
       script.remove();
       done("missing", null);
     };
@@ -158,7 +162,23 @@ var Q = (function () {
 
   function isMeta(data) {
     return data && data.kind === "meta" && data.data && Array.isArray(data.data.postings) &&
-      Array.isArray(data.data.files) && data.data.shard > 0 && data.data.index > 0;
+      Array.isArray(data.data.files) && data.data.shard > 0 && data.data.index > 0 &&
+      (data.data.count === undefined || data.data.count === data.data.postings.length);
+  }
+
+  // meta.js's last call: its rows, handed over before it, become its postings (a meta.js that
+  // holds them itself keeps its own). A row list that is not a list leaves it without any.
+  function takeMeta(data) {
+    if (data && typeof data === "object" && data.postings === undefined) {
+      var all = [];
+      for (var i = 0; i < rows.length; i++) {
+        if (!Array.isArray(rows[i])) { all = undefined; break; }
+        for (var k = 0; k < rows[i].length; k++) { all.push(rows[i][k]); }
+      }
+      data.postings = all;
+    }
+    rows = [];
+    handed = { kind: "meta", data: data };
   }
 
   // Reads meta.js here and, for a site, every room's; `done` gets an error text or null.
@@ -470,8 +490,9 @@ var Q = (function () {
     fill: fill,
     search: search,
     thread: thread,
-    // Called by meta.js (a room's Q.meta, a site's Q.site) and the shards.
-    meta: function (data) { handed = { kind: "meta", data: data }; },
+    // Called by meta.js (a room's Q.rows and Q.meta, a site's Q.site) and the shards.
+    rows: function (data) { rows.push(data); },
+    meta: takeMeta,
     site: function (data) { handed = { kind: "site", data: data }; },
     text: function (n, data) { handed = { kind: "t", n: n, data: Array.isArray(data) ? data : [] }; },
     index: function (n, data) { handed = { kind: "i", n: n, data: data && typeof data === "object" ? data : {} }; },

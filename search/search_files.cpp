@@ -179,6 +179,15 @@ CSearchWriter::~CSearchWriter() {
     if (!m_finished) {
         StopWorkers(false);
     }
+    DropMetaFile();
+}
+
+void CSearchWriter::DropMetaFile() {
+    if (m_metaFile) {
+        (void)m_metaFile->Close();
+        m_metaFile.reset();
+        (void)m_fs.Delete(m_prefix + "meta.js");
+    }
 }
 
 void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
@@ -257,6 +266,13 @@ PassStatus CSearchWriter::Begin() {
         status != PassStatus::kOk) {
         return status;
     }
+    // meta.js is written as the postings come; it is whole with its last line, which Finish
+    // writes, and deleted if it never gets it.
+    m_metaFile = m_fs.Open(m_prefix + "meta.js", OpenMode::kWriteCreateAlways);
+    if (!m_metaFile) {
+        m_failure.Record(PassStatus::kOpenFailed, m_prefix + "meta.js", m_fs.LastError());
+        return PassStatus::kOpenFailed;
+    }
     if (m_ownThreads) {
         for (const Worker worker : {kText, kIndex}) {
             m_threaded[worker] = StartWorker(m_threads[worker], [this, worker] { Work(worker); });
@@ -311,6 +327,7 @@ PassStatus CSearchWriter::EndPosting() {
     }
     m_posting.bodyEnd = static_cast<std::uint32_t>(batch.bytes.Size());
     batch.postings.push_back(m_posting);
+    ++m_postings;
     if (batch.postings.size() == kBatchPostings) {
         HandOver();
     }
@@ -432,6 +449,8 @@ void CSearchWriter::StopWorkers(bool finishing) {
 void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
     const std::string_view bytes = batch.bytes.View();
     std::size_t from = 0;
+    m_meta.Clear();
+    m_meta.Append("Q.rows([\n");
     for (std::size_t first = 0; first < batch.postings.size(); first += kSearchShardSize) {
         const std::size_t shard = number * kBatchShards + first / kSearchShardSize;
         const std::size_t end = std::min(first + kSearchShardSize, batch.postings.size());
@@ -441,7 +460,7 @@ void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
         m_shard.Append(",[\n");
         for (std::size_t i = first; i < end; ++i) {
             const Posting& posting = batch.postings[i];
-            m_meta.Append(m_meta.Empty() ? "[" : ",\n[");
+            m_meta.Append(i == 0 ? "[" : ",\n[");
             AppendNumber(posting.number, m_meta);
             m_meta.Append(",");
             AppendNumber(posting.file, m_meta);
@@ -470,6 +489,18 @@ void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
             PassStatus::kOk) {
             return;
         }
+    }
+    m_meta.Append("]);\n");
+    if (m_meta.OutOfMemory()) {
+        (void)OutOfMemory();
+        return;
+    }
+    WriteMeta(m_meta.View());
+}
+
+void CSearchWriter::WriteMeta(std::string_view bytes) {
+    if (!m_metaFile->Write(bytes)) {
+        m_failure.Record(PassStatus::kWriteFailed, m_prefix + "meta.js", m_fs.LastError());
     }
 }
 
@@ -508,22 +539,29 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
         return m_failure.Result().status;
     }
     const std::string utf8Title = Utf16ToUtf8(m_codec.ToUtf16(title));
+    // meta.js ends with what only the end knows: the title, the message files and how many
+    // postings its rows hold. The index is written first: meta.js names its files, so a page
+    // never finds a meta.js without them.
     std::string meta = "Q.meta({\"title\":";
     AppendJsString(utf8Title, meta);
     meta += ",\"shard\":" + std::to_string(kSearchShardSize) +
-            ",\"index\":" + std::to_string(kSearchIndexShards) + ",\"files\":[";
+            ",\"index\":" + std::to_string(kSearchIndexShards) +
+            ",\"count\":" + std::to_string(m_postings) + ",\"files\":[";
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         meta += i == 0 ? "" : ",";
         AppendJsString(m_files[i], meta);
     }
-    meta += "],\"postings\":[\n";
-    // The index is written first: meta.js names its files, so a page never finds a meta.js
-    // without them.
-    // meta.js in parts: the head composed here, the postings as they came.
-    if (const PassStatus status = WriteParts(m_prefix + "meta.js", {meta, m_meta.View(), "]});\n"});
-        status != PassStatus::kOk) {
-        return status;
+    meta += "]});\n";
+    WriteMeta(meta);
+    if (m_failure.Failed()) {
+        return m_failure.Result().status;
     }
+    if (!m_metaFile->Close()) {
+        m_failure.Record(PassStatus::kWriteFailed, m_prefix + "meta.js", m_fs.LastError());
+        DropMetaFile();
+        return PassStatus::kWriteFailed;
+    }
+    m_metaFile.reset();
     const struct {
         std::string path;
         std::string_view bytes;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,7 +29,9 @@ namespace quorvan {
 // frame) and the folder search/ it opens, which the run owns whole:
 //   search/.quorvan-search   the mark that the folder is this program's, written first
 //   search/find.html         the search page, and its script find.js
-//   search/meta.js           every posting's number, message file, thread, date, sender, title
+//   search/meta.js           every posting's number, message file, thread, date, sender, title:
+//                            a batch's rows at a time, and at its end the title, the message
+//                            files and the count of rows
 //   search/t/NNNN.js         the bodies, kSearchShardSize postings to a file
 //   search/i/NNN.js          the index of the titles and bodies (search/search_index.h)
 // Every file is UTF-8 (a server's charset for .js overrides a script element's), read by the
@@ -53,15 +56,16 @@ PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
 
 // Writes the search files of one archive as the run hands it the postings. The walk hands them
 // over in batches of kBatchPostings (kBatchShards text files' postings); two workers take every
-// batch, each on a thread of its own where the system gives one: the text worker composes the
-// postings' part of meta.js and writes the batch's text files, the index worker takes the batch
-// into the index and, after the last, writes the index files. The walk waits when it is kBatches
-// batches ahead of the slower one. Without threads of their own (as asked, or when none can be had)
-// the walk does their work as it hands a batch over. The walk alone touches the batch it fills, the
-// list of message files and the roots; the text worker alone m_meta, m_shard and m_forms; the index
-// worker alone m_index and m_folds; the counts sit under m_mutex. Memory: the list of postings
-// (about 70 bytes each), kBatches batches and the index (about a byte for each key of each
-// posting). One owner; neither copied nor moved.
+// batch, each on a thread of its own where the system gives one: the text worker writes the
+// batch's rows of meta.js and its text files, the index worker takes the batch into the index
+// and, after the last, writes the index files. The walk waits when it is kBatches batches ahead
+// of the slower one. Without threads of their own (as asked, or when none can be had) the walk
+// does their work as it hands a batch over. The walk alone touches the batch it fills, the list
+// of message files, the roots and the count of postings; the text worker alone m_meta,
+// m_metaFile, m_shard and m_forms (Begin and Finish touch m_metaFile while no worker runs); the
+// index worker alone m_index and m_folds; the counts of batches sit under m_mutex. Memory:
+// kBatches batches and the index (about a byte for each key of each posting). One owner;
+// neither copied nor moved.
 class CSearchWriter {
   public:
     // Batches in hand at once: one the walk fills, the others queued or being worked on; and the
@@ -141,6 +145,11 @@ class CSearchWriter {
     void ComposeTexts(const Batch& batch, std::size_t number);
     // The index worker's part of batch `number`.
     void IndexTexts(const Batch& batch, std::size_t number);
+    // Appends `bytes` to meta.js (the text worker's, and the run's once the workers are done).
+    void WriteMeta(std::string_view bytes);
+    // Closes and deletes meta.js while it is not whole: a page never finds one of a run that
+    // failed.
+    void DropMetaFile();
     // Appends the CP932 text as a JavaScript string literal of UTF-8.
     void AppendText(std::string_view cp932, CGrowingText& out);
     // Hands the CP932 text's characters to the index.
@@ -167,7 +176,8 @@ class CSearchWriter {
     std::unordered_map<std::string, std::size_t> m_fileNumbers;  // their places in m_files
     std::vector<std::int32_t> m_rootOf;  // the thread root of each posting number seen; last wins
     Batch m_batches[kBatches];
-    Posting m_posting{};  // the posting begun
+    Posting m_posting{};         // the posting begun
+    std::size_t m_postings = 0;  // the postings ended
     bool m_lastPosting = false;
     bool m_finished = false;
     // Every CP932 character, a single byte at its value, a double byte at
@@ -184,8 +194,9 @@ class CSearchWriter {
     std::vector<CSearchIndex::Character> m_folds;
 
     // The text worker's.
-    CGrowingText m_meta;   // the postings of meta.js, composed as they come
-    CGrowingText m_shard;  // the script of a batch's bodies
+    CGrowingText m_meta;               // a batch's rows of meta.js
+    std::unique_ptr<File> m_metaFile;  // meta.js, until it is whole
+    CGrowingText m_shard;              // the script of a batch's bodies
     // The index worker's.
     CSearchIndex m_index;
     bool m_indexWritten = false;  // read by Finish once the workers are joined

@@ -674,10 +674,12 @@ std::unique_ptr<File> CMemoryFileSystem::CreateTemporaryBeside(const std::string
                               ++state.opensOfPath[candidate]};
     for (const OpenFault& fault : state.openFaults) {
         if (fault(attempt)) {
+            state.Failed(kInjectedFault);
             return nullptr;
         }
     }
     if (state.folders.count(folder) == 0) {
+        state.Failed("No such file or directory");
         return nullptr;
     }
     auto node = state.NewNode();

@@ -273,6 +273,24 @@ try {
           `a damaged or missing index file is said (${message})`);
   }
   fs.writeFileSync(indexFile, indexBytes);
+  // meta.js is written a batch of rows at a time and whole only with its last line: one cut
+  // before that line, or one that lost a batch of rows, is damaged, never a shorter list.
+  const metaFile = path.join(archive, 'search', 'meta.js');
+  const metaText = fs.readFileSync(metaFile, 'utf8');
+  const metaLast = metaText.lastIndexOf('Q.meta(');
+  const firstRows = metaText.indexOf('Q.rows(');
+  const secondRows = metaText.indexOf('Q.rows(', firstRows + 1);
+  Check(firstRows === 0 && secondRows > 0 && metaLast > secondRows, 'meta.js holds rows, then its end');
+  for (const [what, damaged] of [
+    ['cut before its end', metaText.slice(0, metaLast)],
+    ['without a batch of rows', metaText.slice(0, firstRows) + metaText.slice(secondRows)],
+  ]) {
+    fs.writeFileSync(metaFile, damaged);
+    message = await said(`${findUrl}?q=${encodeURIComponent(term)}`);
+    Check(message && message.includes('meta.js') && message.includes('壊れています'),
+          `a meta.js ${what} is said to be damaged (${message})`);
+  }
+  fs.writeFileSync(metaFile, metaText);
 
   // On a phone-sized screen a result opens the posting and its thread in the page, readable
   // without zooming.

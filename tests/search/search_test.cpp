@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -64,14 +65,16 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
     }
     ASSERT_EQ(writer.Finish("F／R", "t0302.html", "m0302.html"), PassStatus::kOk);
     const std::string meta = fs.FileBytes("/out/search/meta.js").value_or("");
-    EXPECT_EQ(
-        meta.rfind(
-            "Q.meta({\"title\":\"F／R\",\"shard\":100,\"index\":256,\"files\":[\"m0301.html\","
-            "\"m0302.html\"],\"postings\":[\n[1,0,1,\"03/01/05 12:00\",\"ABC01234\","
-            "\"題名\"],\n[2,0,1,",
-            0),
-        0u)
+    // The rows as the batches come (the test's 150 postings are one), then what only the end
+    // knows.
+    EXPECT_EQ(meta.rfind("Q.rows([\n[1,0,1,\"03/01/05 12:00\",\"ABC01234\",\"題名\"],\n[2,0,1,", 0),
+              0u)
         << meta.substr(0, 200);
+    const std::string end =
+        "]);\nQ.meta({\"title\":\"F／R\",\"shard\":100,\"index\":256,\"count\":150,\"files\":"
+        "[\"m0301.html\",\"m0302.html\"]});\n";
+    EXPECT_EQ(meta.substr(meta.size() - std::min(meta.size(), end.size())), end);
+    EXPECT_EQ(meta.find("Q.rows("), meta.rfind("Q.rows("));
     EXPECT_NE(meta.find("[150,1,150,"), std::string::npos);
     const std::string first = fs.FileBytes("/out/search/t/0000.js").value_or("");
     EXPECT_EQ(first.rfind("Q.text(0,[\n\"本文 \\\"引用\\\" \\\\ \\u0001 end\\n\",\n", 0), 0u)
@@ -257,30 +260,56 @@ TEST(SearchIndexTest, MemoryRunningOutMarksTheIndexInsteadOfEndingTheProgram) {
     EXPECT_TRUE(index.OutOfMemory());
 }
 
-// A file that fails, whichever worker writes it (a text file, an index file) or the run itself
-// (meta.js), is named with its reason; meta.js, which names the other files, is not written after
-// a failure.
+// A file that fails, whichever worker writes it (a text file, an index file, meta.js's rows) or
+// the run itself (meta.js's end), is named with its reason; meta.js, which names the other files,
+// is not left behind after a failure.
 TEST(SearchWriterTest, AFileThatCannotBeWrittenIsNamed) {
     const auto codec = CIconvTextCodec::Create();
     ASSERT_TRUE(codec);
-    for (const char* path :
-         {"/out/search/meta.js", "/out/search/t/0000.js", "/out/search/i/000.js"}) {
+    const auto metaWrite = [](const CMemoryFileSystem::FileOperation& op) {
+        return op.path == "/out/search/meta.js";
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(CMemoryFileSystem&)> inject;
+        PassStatus status;
+        const char* path;
+        bool beginFails;
+    } cases[] = {
+        {"text file", [](CMemoryFileSystem& fs) { fs.FailFirstOpenOf("/out/search/t/0000.js"); },
+         PassStatus::kOpenFailed, "/out/search/t/0000.js", false},
+        {"index file", [](CMemoryFileSystem& fs) { fs.FailFirstOpenOf("/out/search/i/000.js"); },
+         PassStatus::kOpenFailed, "/out/search/i/000.js", false},
+        {"meta.js opened", [](CMemoryFileSystem& fs) { fs.FailFirstOpenOf("/out/search/meta.js"); },
+         PassStatus::kOpenFailed, "/out/search/meta.js", true},
+        {"meta.js written", [&](CMemoryFileSystem& fs) { fs.FailWriteWhen(metaWrite); },
+         PassStatus::kWriteFailed, "/out/search/meta.js", false},
+        {"meta.js closed", [&](CMemoryFileSystem& fs) { fs.FailCloseWhen(metaWrite); },
+         PassStatus::kWriteFailed, "/out/search/meta.js", false},
+    };
+    for (const Case& c : cases) {
         for (const bool threads : {true, false}) {
-            SCOPED_TRACE(std::string(path) + (threads ? " with threads" : " without"));
+            SCOPED_TRACE(std::string(c.name) + (threads ? " with threads" : " without"));
             CMemoryFileSystem fs;
             ASSERT_TRUE(fs.AddFolder("/out/"));
-            fs.FailFirstOpenOf(path);
-            CSearchWriter writer(fs, *codec, "/out/", '/', threads);
-            ASSERT_EQ(writer.Begin(), PassStatus::kOk);
-            PostingHeader header;
-            header.number = 1;
-            header.dateTime = "03/01/05 12:00";
-            header.senderId = "ABC01234";
-            header.title = "t";
-            (void)writer.Add(header, "body\n", "mes.html");
-            EXPECT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOpenFailed);
-            EXPECT_EQ(writer.Failure().path, path);
-            EXPECT_EQ(writer.Failure().reason, "injected fault");
+            c.inject(fs);
+            {
+                CSearchWriter writer(fs, *codec, "/out/", '/', threads);
+                if (c.beginFails) {
+                    EXPECT_EQ(writer.Begin(), c.status);
+                } else {
+                    ASSERT_EQ(writer.Begin(), PassStatus::kOk);
+                    PostingHeader header;
+                    header.number = 1;
+                    header.dateTime = "03/01/05 12:00";
+                    header.senderId = "ABC01234";
+                    header.title = "t";
+                    (void)writer.Add(header, "body\n", "mes.html");
+                    EXPECT_EQ(writer.Finish("t", "tree.html", "mes.html"), c.status);
+                }
+                EXPECT_EQ(writer.Failure().path, c.path);
+                EXPECT_EQ(writer.Failure().reason, "injected fault");
+            }
             EXPECT_FALSE(fs.HasFile("/out/search/meta.js"));
         }
     }
