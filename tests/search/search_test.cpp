@@ -193,6 +193,45 @@ TEST(SearchIndexTest, PostingsAreGapsInBase64Digits) {
     EXPECT_EQ(keys.at("yy"), std::string(41, 'B'));
 }
 
+// Every pair of 300 kanji, twice: 90,300 keys, more than the table of pairs can number, so the
+// pairs met late are found through the hash the second time. Each key holds both postings.
+TEST(SearchIndexTest, KeysPastWhatTheTableOfPairsNumbersAreFoundAgain) {
+    const auto codec = CIconvTextCodec::Create();
+    CMemoryFileSystem fs;
+    ASSERT_TRUE(fs.AddFolder("/out/"));
+    CSearchWriter writer(fs, *codec, "/out/", '/', false);
+    ASSERT_EQ(writer.Begin(), PassStatus::kOk);
+    std::vector<std::string> kanji;
+    for (unsigned lead = 0x89; kanji.size() < 300; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0x7E && kanji.size() < 300; ++trail) {
+            kanji.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+        }
+    }
+    std::string body;
+    for (const std::string& first : kanji) {
+        for (const std::string& second : kanji) {
+            body += first + second + ' ';
+        }
+    }
+    for (int i = 1; i <= 2; ++i) {
+        PostingHeader header;
+        header.number = i;
+        header.dateTime = "03/01/05 12:00";
+        header.senderId = "A";
+        header.title = "";
+        ASSERT_EQ(writer.Add(header, body, "mes.html"), PassStatus::kOk);
+    }
+    ASSERT_EQ(writer.Finish("t", "tree.html", "mes.html"), PassStatus::kOk);
+    const std::map<std::string, std::string> keys = IndexOf(fs);
+    // The pairs and each kanji's run end.
+    EXPECT_EQ(keys.size(), 300u * 300u + 300u);
+    std::size_t wrong = 0;
+    for (const auto& [key, postings] : keys) {
+        wrong += postings == "BB" ? 0u : 1u;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // Postings cross from one batch of the workers to the next; the workers' threads, or none, make
 // the same files; a posting begun and not ended (the log ended inside it) leaves nothing.
 TEST(SearchWriterTest, BatchesAndThreadsChangeNoByte) {
