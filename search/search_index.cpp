@@ -72,8 +72,8 @@ std::uint32_t CSearchIndex::Densify(char16_t c) {
 void CSearchIndex::PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
                            std::uint32_t secondDense) {
     const std::uint32_t number = KeyNumber(Key(first, second));
-    if (firstDense < kDense && secondDense < kDense && number < UINT16_MAX) {
-        m_pairs[firstDense * kDense + secondDense] = static_cast<std::uint16_t>(number + 1);
+    if (firstDense < kDense && secondDense < kDense) {
+        m_pairs[firstDense * kDense + secondDense] = number + 1;
     }
     const std::uint32_t before = m_last[number];
     m_fresh[m_freshCount] = {number, before};

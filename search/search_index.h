@@ -54,7 +54,7 @@ class CSearchIndex {
     template <typename Next>
     void AddText(Next next) {
         const std::uint32_t ordinal = m_ordinal + 1;
-        const std::uint16_t* const pairs = m_pairs.data();
+        const std::uint32_t* const pairs = m_pairs.data();
         std::uint32_t* last = m_last.data();
         Fresh* const fresh = m_fresh.Data();
         std::size_t freshCount = m_freshCount;
@@ -189,10 +189,7 @@ class CSearchIndex {
     std::vector<std::uint32_t> m_slots;  // open addressing: a key's number + 1, 0 for none
     std::vector<std::uint16_t> m_dense;  // a character's dense number + 1, 0 for not yet
     std::uint32_t m_denseCount = 0;
-    // kDense x kDense: a key's number + 1, 0 for none (and for a key numbered past what 16 bits
-    // hold, which is found through the hash): half the room of 32 bits, so more of it stays in
-    // the processor's nearest cache.
-    std::vector<std::uint16_t> m_pairs;
+    std::vector<std::uint32_t> m_pairs;  // kDense x kDense: a key's number + 1, 0 for none
     // Every list's blocks, one after the other: one block of memory that grows in place (in
     // large pages where the system has them), where blocks of their own would each cost a run of
     // page faults.
