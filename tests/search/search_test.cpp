@@ -193,9 +193,9 @@ TEST(SearchIndexTest, PostingsAreGapsInBase64Digits) {
     EXPECT_EQ(keys.at("yy"), std::string(41, 'B'));
 }
 
-// Every pair of 300 kanji, twice: 90,300 keys, more than the table of pairs can number, so the
-// pairs met late are found through the hash the second time. Each key holds both postings.
-TEST(SearchIndexTest, KeysPastWhatTheTableOfPairsNumbersAreFoundAgain) {
+// Every pair of 300 kanji, twice: 90,300 keys, of characters with dense numbers and without,
+// through every growth of the hash of keys. Each key holds both postings.
+TEST(SearchIndexTest, NinetyThousandKeysEachHoldTheirPostings) {
     const auto codec = CIconvTextCodec::Create();
     CMemoryFileSystem fs;
     ASSERT_TRUE(fs.AddFolder("/out/"));
