@@ -201,14 +201,15 @@ void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
     }
     char* at = start;
     *at++ = '"';
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size;) {
+        // The byte after is read first (0 past the text's end), so that telling a double byte
+        // from a single one asks nothing more of memory.
         const unsigned byte = bytes[i];
-        std::size_t place = byte;
-        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size &&
-            IsTrail(bytes[i + 1])) {
-            place = PlaceOf(byte, bytes[++i]);
-        }
-        const Form& form = m_forms[place];
+        const unsigned following = i + 1 < size ? bytes[i + 1] : 0;
+        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(byte)) &&
+                          IsTrail(static_cast<unsigned char>(following));
+        const Form& form = m_forms[pair ? PlaceOf(byte, following) : byte];
+        i += pair ? 2 : 1;
         std::memcpy(at, &form, sizeof form);
         at += form.length;
     }
@@ -228,14 +229,17 @@ void CSearchWriter::IndexText(std::string_view cp932) {
         if (i == size) {
             return nullptr;
         }
-        const unsigned byte = bytes[i++];
-        CSearchIndex::Character* c = &table[byte];
-        if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i < size && IsTrail(bytes[i])) {
-            c = &table[PlaceOf(byte, bytes[i++])];
-        }
+        const unsigned byte = bytes[i];
+        const unsigned following = i + 1 < size ? bytes[i + 1] : 0;
+        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(byte)) &&
+                          IsTrail(static_cast<unsigned char>(following));
+        CSearchIndex::Character* c = &table[pair ? PlaceOf(byte, following) : byte];
+        i += pair ? 2 : 1;
         // A halfwidth voiced or semi-voiced mark joins the kana before it, once, as the folding
-        // has it: ｶﾞ and カﾞ are ガ.
-        if (c->takesMark && i < size) {
+        // has it: ｶﾞ and カﾞ are ガ. The mark, which is rare, is looked for first; kana that take
+        // one are common.
+        static_assert(kSemiVoicedMark == (kVoicedMark | 1));
+        if (i < size && (bytes[i] & 0xFE) == kVoicedMark && c->takesMark) {
             if (const std::size_t joined = JoinedPlace(c->folded, bytes[i])) {
                 ++i;
                 c = &table[joined];

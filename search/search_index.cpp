@@ -95,29 +95,32 @@ bool CSearchIndex::MakeRoom(std::size_t characters) {
 }
 
 void CSearchIndex::EndPosting() {
+    // Each key the posting noted takes it into its list, as the gap from the list's last
+    // posting. The loop keeps the lists and the store in locals: only a new block moves them.
+    const Fresh* const fresh = m_fresh.Data();
+    const std::uint32_t ordinal = m_ordinal + 1;
+    List* lists = m_lists.data();
+    char* store = m_store.Data();
     for (std::size_t i = 0; i < m_freshCount; ++i) {
-        const Fresh fresh = m_fresh[i];
-        Append(fresh.number, m_ordinal + 1 - fresh.last);
+        const std::uint32_t number = fresh[i].number;
+        std::uint32_t gap = ordinal - fresh[i].last;
+        List& list = lists[number];
+        if (list.end - list.at < 8) {
+            if (!Extend(number)) {
+                continue;  // out of memory: the index is marked
+            }
+            store = m_store.Data();
+        }
+        char* const start = store + list.at;
+        char* at = start;
+        while (gap >= 32) {
+            *at++ = kDigits[32 | (gap & 31)];
+            gap >>= 5;
+        }
+        *at++ = kDigits[gap];
+        list.at += static_cast<std::size_t>(at - start);
     }
     m_freshCount = 0;
-}
-
-void CSearchIndex::Append(std::uint32_t number, std::uint64_t gap) {
-    List* list = &m_lists[number];
-    if (list->end - list->at < 8) {
-        if (!Extend(number)) {
-            return;
-        }
-        list = &m_lists[number];
-    }
-    char* const start = m_store.Data() + list->at;
-    char* at = start;
-    while (gap >= 32) {
-        *at++ = kDigits[32 | (gap & 31)];
-        gap >>= 5;
-    }
-    *at++ = kDigits[gap];
-    list->at += static_cast<std::size_t>(at - start);
 }
 
 bool CSearchIndex::Extend(std::uint32_t number) {

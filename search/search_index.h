@@ -149,8 +149,6 @@ class CSearchIndex {
     // numbers, that the table of pairs does not hold, once.
     void PostNew(char16_t first, std::uint32_t firstDense, std::uint32_t second,
                  std::uint32_t secondDense);
-    // Adds the posting in hand to key `number`'s postings, `gap` after the one before.
-    void Append(std::uint32_t number, std::uint64_t gap);
     // The key's number, made on first sight.
     std::uint32_t KeyNumber(std::uint64_t key);
     void Grow();
