@@ -90,6 +90,18 @@ void BM_SearchWriter(benchmark::State& state) {
                             static_cast<std::int64_t>(parts.fieldBytes + parts.bodyBytes));
 }
 
+// What every run with search files pays before its first posting: the writer's tables of the
+// characters.
+void BM_SearchWriterTables(benchmark::State& state) {
+    const auto codec = CIconvTextCodec::Create();
+    CDiscardingFileSystem fs;
+    for (auto _ : state) {
+        CSearchWriter writer(fs, *codec, "out/", '/', false);
+        benchmark::DoNotOptimize(&writer);
+    }
+}
+
+BENCHMARK(BM_SearchWriterTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWriter)->Arg(10000)->Arg(99999)->Unit(benchmark::kMillisecond);
 
 }  // namespace
