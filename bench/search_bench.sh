@@ -29,14 +29,19 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quorvan-search-bench.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
 
 # Seconds, peak KiB and processor seconds (user + system, every thread) of one run, as
-# "SECONDS KIB CPU".
+# "SECONDS KIB CPU". The seconds are the clock's around the run, to the millisecond (time's own
+# are in hundredths, too coarse for a run of a tenth of a second).
 timed() {
+    local start end
+    start=$(date +%s%N)
     /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
-    read -r seconds kib user system <"$work/time"
-    echo "$seconds $kib $(echo "$user + $system" | bc)" >"$work/time"
+    end=$(date +%s%N)
+    read -r _ kib user system <"$work/time"
+    echo "$(echo "scale=3; ($end - $start) / 1000000000" | bc | sed 's/^\./0./') $kib $(echo "$user + $system" | bc)" >"$work/time"
     cat "$work/time"
 }
 best() { sort -n | head -1; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), commit $(git -C "$bench" rev-parse --short HEAD)"
 "$genlog" 99999 "$work/room.log" 1 >/dev/null 2>&1
@@ -64,6 +69,9 @@ withCpu=$(cut -d' ' -f3 "$work/search.times" | best)
 echo "  without --search: $plain s, peak $(cut -d' ' -f2 "$work/plain.times" | sort -n | tail -1) KiB, processor $plainCpu s"
 echo "  with --search:    $with s, peak $(cut -d' ' -f2 "$work/search.times" | sort -n | tail -1) KiB, processor $withCpu s" \
      "($(echo "scale=2; $with / $plain" | bc)x the time, $(echo "scale=2; $withCpu / $plainCpu" | bc)x the processor)"
+plainMedian=$(cut -d' ' -f1 "$work/plain.times" | median)
+withMedian=$(cut -d' ' -f1 "$work/search.times" | median)
+echo "  medians: $plainMedian s and $withMedian s ($(echo "scale=2; $withMedian / $plainMedian" | bc)x)"
 echo "sizes: archive $(du -sb "$work/plain" | cut -f1) bytes; search files" \
      "$(du -sb "$work/with/search" | cut -f1) bytes (index $(du -sb "$work/with/search/i" | cut -f1)," \
      "text $(du -sb "$work/with/search/t" | cut -f1), meta.js $(stat -c %s "$work/with/search/meta.js"))"
