@@ -39,6 +39,18 @@ std::size_t PlaceOf(unsigned lead, unsigned trail) {
     return 256 + ((lead << 8) | trail) - 0x8000;
 }
 
+// The place in the characters' table of the character at `i` of a CP932 text of `size` bytes;
+// `i` moves past it. The byte after is read first (0 past the text's end), so that telling a
+// double byte from a single one asks nothing more of memory.
+std::size_t NextPlace(const unsigned char* bytes, std::size_t size, std::size_t& i) {
+    const unsigned byte = bytes[i];
+    const unsigned following = i + 1 < size ? bytes[i + 1] : 0;
+    const bool pair = IsCp932LeadByte(static_cast<unsigned char>(byte)) &&
+                      IsTrail(static_cast<unsigned char>(following));
+    i += pair ? 2 : 1;
+    return pair ? PlaceOf(byte, following) : byte;
+}
+
 // The place of `kana` (folded) joined by the halfwidth mark `mark`; 0 when the mark does not
 // join it (or `mark` is none).
 std::size_t JoinedPlace(char16_t kana, unsigned mark) {
@@ -202,14 +214,7 @@ void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
     char* at = start;
     *at++ = '"';
     for (std::size_t i = 0; i < size;) {
-        // The byte after is read first (0 past the text's end), so that telling a double byte
-        // from a single one asks nothing more of memory.
-        const unsigned byte = bytes[i];
-        const unsigned following = i + 1 < size ? bytes[i + 1] : 0;
-        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(byte)) &&
-                          IsTrail(static_cast<unsigned char>(following));
-        const Form& form = m_forms[pair ? PlaceOf(byte, following) : byte];
-        i += pair ? 2 : 1;
+        const Form& form = m_forms[NextPlace(bytes, size, i)];
         std::memcpy(at, &form, sizeof form);
         at += form.length;
     }
@@ -229,12 +234,7 @@ void CSearchWriter::IndexText(std::string_view cp932) {
         if (i == size) {
             return nullptr;
         }
-        const unsigned byte = bytes[i];
-        const unsigned following = i + 1 < size ? bytes[i + 1] : 0;
-        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(byte)) &&
-                          IsTrail(static_cast<unsigned char>(following));
-        CSearchIndex::Character* c = &table[pair ? PlaceOf(byte, following) : byte];
-        i += pair ? 2 : 1;
+        CSearchIndex::Character* c = &table[NextPlace(bytes, size, i)];
         // A halfwidth voiced or semi-voiced mark joins the kana before it, once, as the folding
         // has it: ｶﾞ and カﾞ are ガ. The mark, which is rare, is looked for first; kana that take
         // one are common.
@@ -255,7 +255,11 @@ PassStatus CSearchWriter::OutOfMemory() {
 }
 
 PassStatus CSearchWriter::WriteFile(const std::string& path, std::string_view bytes) {
-    return WriteParts(path, {bytes});
+    PassResult written = WriteWholeFile(m_fs, path, bytes);
+    if (!written.Ok()) {
+        m_failure.Record(written.status, std::move(written.path), std::move(written.reason));
+    }
+    return written.status;
 }
 
 PassStatus CSearchWriter::Begin() {
@@ -520,15 +524,6 @@ void CSearchWriter::IndexTexts(const Batch& batch, std::size_t number) {
     if (m_index.OutOfMemory()) {
         (void)OutOfMemory();
     }
-}
-
-PassStatus CSearchWriter::WriteParts(const std::string& path,
-                                     std::initializer_list<std::string_view> parts) {
-    PassResult written = WriteWholeFile(m_fs, path, parts);
-    if (!written.Ok()) {
-        m_failure.Record(written.status, std::move(written.path), std::move(written.reason));
-    }
-    return written.status;
 }
 
 PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePage,

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,9 +135,8 @@ class CSearchWriter {
     };
     enum Worker : std::size_t { kText, kIndex, kWorkers };
 
+    // Writes `bytes` as the whole file `path`; a failure is recorded with its path and reason.
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
-    // Writes the parts one after the other as the whole file `path`.
-    PassStatus WriteParts(const std::string& path, std::initializer_list<std::string_view> parts);
     // A step that ran out of memory: the failure, and its status.
     PassStatus OutOfMemory();
     // The text worker's part of batch `number`: its postings into meta.js, its text files written.
