@@ -90,14 +90,21 @@ void BM_SearchWriter(benchmark::State& state) {
                             static_cast<std::int64_t>(parts.fieldBytes + parts.bodyBytes));
 }
 
-// What every run with search files pays before its first posting: the writer's tables of the
-// characters.
+// What every run with search files pays however short its log: the writer's tables of the
+// characters, the codec's units as the writer is made and each worker's table as its first
+// batch comes (here one posting, on the calling thread).
 void BM_SearchWriterTables(benchmark::State& state) {
+    const LogParts& parts = CachedParts(10000);
     const auto codec = CIconvTextCodec::Create();
     CDiscardingFileSystem fs;
     for (auto _ : state) {
         CSearchWriter writer(fs, *codec, "out/", '/', false);
-        benchmark::DoNotOptimize(&writer);
+        if (writer.Begin() != PassStatus::kOk ||
+            writer.Add(parts.headers[0], parts.bodies[0], "mes.html") != PassStatus::kOk ||
+            writer.Finish("F", "tree.html", "mes.html") != PassStatus::kOk) {
+            state.SkipWithError("the writer failed");
+            return;
+        }
     }
 }
 

@@ -39,6 +39,22 @@ std::size_t PlaceOf(unsigned lead, unsigned trail) {
     return 256 + ((lead << 8) | trail) - 0x8000;
 }
 
+// Calls `take(cp932, place)` for every CP932 character: each single byte, and each lead byte
+// with each trail byte. A lead byte without its trail stands for itself, as the codec reads it.
+template <typename Take>
+void ForEachCharacter(Take take) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        take(std::string_view(&c, 1), byte);
+        if (IsCp932LeadByte(static_cast<unsigned char>(byte))) {
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+                take(std::string_view(pair, 2), PlaceOf(byte, trail));
+            }
+        }
+    }
+}
+
 // The place in the characters' table of the character at `i` of a CP932 text of `size` bytes;
 // `i` moves past it. The byte after is read first (0 past the text's end), so that telling a
 // double byte from a single one asks nothing more of memory.
@@ -136,41 +152,49 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
       m_separator(separator),
       m_codec(codec),
       m_rootOf(kNumbers, -1),
-      m_forms(kTableSize),
-      m_folds(kTableSize),
+      m_units(kTableSize),
       m_ownThreads(ownThreads) {
     // One conversion per character of the table, at the start of the run, instead of one per
-    // text: the codec's own conversion is what the archive's names go through too, and the
-    // folding is the one the page's script holds to. Inside a string literal the quote, the
-    // backslash, control characters and JavaScript's two line separators are escaped.
-    const auto take = [&](std::string_view cp932, std::size_t place) {
+    // text: the codec's own conversion is what the archive's names go through too. The codec is
+    // the run's, so the units are taken here, on the walk's thread; each worker makes its table
+    // from them as its first batch comes, while the walk goes on.
+    ForEachCharacter([&](std::string_view cp932, std::size_t place) {
         const std::u16string utf16 = m_codec.ToUtf16(m_codec.ToNative(cp932));
-        const char16_t unit = utf16.size() == 1 ? utf16[0] : u'\uFFFD';
-        const std::string utf8 = Utf16ToUtf8(std::u16string(1, unit));
-        std::string text;
-        AppendJsString(utf8, text);
-        text = text.substr(1, text.size() - 2);  // without the quotes
+        m_units[place] = utf16.size() == 1 ? utf16[0] : u'\uFFFD';
+    });
+    for (Batch& batch : m_batches) {
+        batch.postings.reserve(kBatchPostings);
+    }
+}
+
+void CSearchWriter::MakeForms() {
+    // Inside a string literal the quote, the backslash, control characters and JavaScript's two
+    // line separators are escaped.
+    m_forms.resize(kTableSize);
+    std::string text;
+    ForEachCharacter([&](std::string_view, std::size_t place) {
+        text.clear();
+        AppendJsString(Utf16ToUtf8({&m_units[place], 1}), text);
         Form& form = m_forms[place];
-        std::copy(text.begin(), text.end(), form.bytes);
-        form.length = static_cast<unsigned char>(text.size());
+        std::copy(text.begin() + 1, text.end() - 1, form.bytes);  // without the quotes
+        form.length = static_cast<unsigned char>(text.size() - 2);
+    });
+}
+
+void CSearchWriter::MakeFolds() {
+    // The folding is the one the page's script holds to.
+    m_folds.resize(kTableSize);
+    std::u16string folded;
+    ForEachCharacter([&](std::string_view, std::size_t place) {
+        const char16_t unit = m_units[place];
         CSearchIndex::Character& entry = m_folds[place];
-        std::u16string folded;
         entry.folded =
-            Utf8ToUtf16(FoldForSearch(utf8), folded) && folded.size() == 1 ? folded[0] : unit;
+            Utf8ToUtf16(FoldForSearch(Utf16ToUtf8({&unit, 1})), folded) && folded.size() == 1
+                ? folded[0]
+                : unit;
         entry.space =
             std::u16string_view(u" \t\n\r\v\f").find(entry.folded) != std::u16string_view::npos;
-    };
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        // A lead byte without its trail stands for itself, as the codec reads it.
-        const char c = static_cast<char>(byte);
-        take({&c, 1}, byte);
-        if (IsCp932LeadByte(static_cast<unsigned char>(byte))) {
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
-                take({pair, 2}, PlaceOf(byte, trail));
-            }
-        }
-    }
+    });
     for (std::size_t i = 0; i < kVoicedKana.size(); ++i) {
         // ウ with the voiced mark is ヴ; every other kana moves one or two code points.
         m_folds[kVoicedPlace + i].folded =
@@ -179,11 +203,10 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
     for (std::size_t i = 0; i < kSemiVoicedKana.size(); ++i) {
         m_folds[kSemiVoicedPlace + i].folded = static_cast<char16_t>(kSemiVoicedKana[i] + 2);
     }
+    // The kana that take a mark lie between ウ and ホ.
     for (CSearchIndex::Character& c : m_folds) {
-        c.takesMark = kVoicedKana.find(c.folded) != std::u16string_view::npos;
-    }
-    for (Batch& batch : m_batches) {
-        batch.postings.reserve(kBatchPostings);
+        c.takesMark = c.folded >= u'ウ' && c.folded <= u'ホ' &&
+                      kVoicedKana.find(c.folded) != std::u16string_view::npos;
     }
 }
 
@@ -455,6 +478,9 @@ void CSearchWriter::StopWorkers(bool finishing) {
 }
 
 void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
+    if (m_forms.empty()) {
+        MakeForms();
+    }
     const std::string_view bytes = batch.bytes.View();
     std::size_t from = 0;
     m_meta.Clear();
@@ -513,6 +539,9 @@ void CSearchWriter::WriteMeta(std::string_view bytes) {
 }
 
 void CSearchWriter::IndexTexts(const Batch& batch, std::size_t number) {
+    if (m_folds.empty()) {
+        MakeFolds();
+    }
     const std::string_view bytes = batch.bytes.View();
     for (std::size_t i = 0; i < batch.postings.size(); ++i) {
         const Posting& posting = batch.postings[i];

@@ -148,6 +148,9 @@ class CSearchWriter {
     // Closes and deletes meta.js while it is not whole: a page never finds one of a run that
     // failed.
     void DropMetaFile();
+    // The text worker's table and the index worker's, made from m_units.
+    void MakeForms();
+    void MakeFolds();
     // Appends the CP932 text as a JavaScript string literal of UTF-8.
     void AppendText(std::string_view cp932, CGrowingText& out);
     // Hands the CP932 text's characters to the index.
@@ -179,9 +182,11 @@ class CSearchWriter {
     bool m_lastPosting = false;
     bool m_finished = false;
     // Every CP932 character, a single byte at its value, a double byte at
-    // 256 + (lead << 8 | trail) - 0x8000, taken from the codec and the folding once (U+FFFD
-    // where the codec has none): as the UTF-8 of a JavaScript string (the text worker's) and as
-    // the index sees it (the index worker's).
+    // 256 + (lead << 8 | trail) - 0x8000: its UTF-16 unit as the codec reads it (U+FFFD where the
+    // codec has none), taken when the writer is made, as the codec is the walk's. From these
+    // each worker makes its table as its first batch comes: the UTF-8 of a JavaScript string (the
+    // text worker's) and the character as the index sees it, folded (the index worker's).
+    std::vector<char16_t> m_units;
     struct Form {
         char bytes[7];
         unsigned char length;
