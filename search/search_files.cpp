@@ -60,11 +60,14 @@ void ForEachCharacter(Take take) {
 // double byte from a single one asks nothing more of memory.
 std::size_t NextPlace(const unsigned char* bytes, std::size_t size, std::size_t& i) {
     const unsigned byte = bytes[i];
-    const unsigned following = i + 1 < size ? bytes[i + 1] : 0;
-    const bool pair = IsCp932LeadByte(static_cast<unsigned char>(byte)) &&
-                      IsTrail(static_cast<unsigned char>(following));
-    i += pair ? 2 : 1;
-    return pair ? PlaceOf(byte, following) : byte;
+    if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size && IsTrail(bytes[i + 1]))
+        [[likely]] {
+        const unsigned following = bytes[i + 1];
+        i += 2;
+        return PlaceOf(byte, following);
+    }
+    ++i;
+    return byte;
 }
 
 // The place of `kana` (folded) joined by the halfwidth mark `mark`; 0 when the mark does not
@@ -234,10 +237,12 @@ void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
     if (start == nullptr) {
         return;  // the text is marked out of memory, and the batch's work says so
     }
+    // The table in hand: the writes through `at` may not reread it.
+    const Form* const forms = m_forms.data();
     char* at = start;
     *at++ = '"';
     for (std::size_t i = 0; i < size;) {
-        const Form& form = m_forms[NextPlace(bytes, size, i)];
+        const Form& form = forms[NextPlace(bytes, size, i)];
         std::memcpy(at, &form, sizeof form);
         at += form.length;
     }
