@@ -56,8 +56,9 @@ void ForEachCharacter(Take take) {
 }
 
 // The place in the characters' table of the character at `i` of a CP932 text of `size` bytes;
-// `i` moves past it. The byte after is read first (0 past the text's end), so that telling a
-// double byte from a single one asks nothing more of memory.
+// `i` moves past it. The branch expects a double byte, as Japanese text mostly is: the processor
+// then goes on to the next character before the bytes confirm it, where a choice made from the
+// bytes without a branch would wait for them.
 std::size_t NextPlace(const unsigned char* bytes, std::size_t size, std::size_t& i) {
     const unsigned byte = bytes[i];
     if (IsCp932LeadByte(static_cast<unsigned char>(byte)) && i + 1 < size && IsTrail(bytes[i + 1]))
