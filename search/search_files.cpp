@@ -161,7 +161,7 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
     // One conversion per character of the table, at the start of the run, instead of one per
     // text: the codec's own conversion is what the archive's names go through too. The codec is
     // the run's, so the units are taken here, on the walk's thread; each worker makes its table
-    // from them as its first batch comes, while the walk goes on.
+    // from them on its own thread, while the walk goes on.
     ForEachCharacter([&](std::string_view cp932, std::size_t place) {
         const std::u16string utf16 = m_codec.ToUtf16(m_codec.ToNative(cp932));
         m_units[place] = utf16.size() == 1 ? utf16[0] : u'\uFFFD';
@@ -444,6 +444,12 @@ void CSearchWriter::WorkOn(Worker worker, std::size_t number) {
 }
 
 void CSearchWriter::Work(Worker worker) {
+    // The worker's table is made at once, while the walk fills the first batch.
+    if (worker == kText) {
+        MakeForms();
+    } else {
+        MakeFolds();
+    }
     for (std::size_t number = 0;; ++number) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);

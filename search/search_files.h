@@ -184,8 +184,9 @@ class CSearchWriter {
     // Every CP932 character, a single byte at its value, a double byte at
     // 256 + (lead << 8 | trail) - 0x8000: its UTF-16 unit as the codec reads it (U+FFFD where the
     // codec has none), taken when the writer is made, as the codec is the walk's. From these
-    // each worker makes its table as its first batch comes: the UTF-8 of a JavaScript string (the
-    // text worker's) and the character as the index sees it, folded (the index worker's).
+    // each worker makes its table as its thread starts (without one, as its first batch comes):
+    // the UTF-8 of a JavaScript string (the text worker's) and the character as the index sees
+    // it, folded (the index worker's).
     std::vector<char16_t> m_units;
     struct Form {
         char bytes[7];
