@@ -45,7 +45,14 @@ default=$(gio mime application/x-ms-shortcut | sed -n 1p)
 [[ $default == *quorvan.desktop* ]] || fail "shortcuts are not opened with Quorvan: $default"
 
 echo "== opening the shortcut as a double-click does"
+# A Quorvan left from before is ended first, and gone before the shortcut is opened: the newest
+# Quorvan found after it must be the one the shortcut started, not one still ending.
 pkill -x Quorvan 2>/dev/null || true
+for _ in $(seq 50); do
+    pgrep -x Quorvan >/dev/null || break
+    sleep 0.1
+done
+pgrep -x Quorvan >/dev/null && fail "a Quorvan from before did not end"
 gio open "$lnk" 2>"$work/gio.err" || fail "gio open: $(cat "$work/gio.err")"
 pid=
 for _ in $(seq 100); do
