@@ -171,6 +171,14 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
     }
 }
 
+void CSearchWriter::MakeTable(Worker worker) {
+    if (worker == kText && m_forms.empty()) {
+        MakeForms();
+    } else if (worker == kIndex && m_folds.empty()) {
+        MakeFolds();
+    }
+}
+
 void CSearchWriter::MakeForms() {
     // Inside a string literal the quote, the backslash, control characters and JavaScript's two
     // line separators are escaped.
@@ -435,6 +443,7 @@ void CSearchWriter::WorkOn(Worker worker, std::size_t number) {
     if (m_failure.Failed()) {
         return;
     }
+    MakeTable(worker);
     const Batch& batch = m_batches[number % kBatches];
     if (worker == kText) {
         ComposeTexts(batch, number);
@@ -445,11 +454,7 @@ void CSearchWriter::WorkOn(Worker worker, std::size_t number) {
 
 void CSearchWriter::Work(Worker worker) {
     // The worker's table is made at once, while the walk fills the first batch.
-    if (worker == kText) {
-        MakeForms();
-    } else {
-        MakeFolds();
-    }
+    MakeTable(worker);
     for (std::size_t number = 0;; ++number) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -490,9 +495,6 @@ void CSearchWriter::StopWorkers(bool finishing) {
 }
 
 void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
-    if (m_forms.empty()) {
-        MakeForms();
-    }
     const std::string_view bytes = batch.bytes.View();
     std::size_t from = 0;
     m_meta.Clear();
@@ -551,9 +553,6 @@ void CSearchWriter::WriteMeta(std::string_view bytes) {
 }
 
 void CSearchWriter::IndexTexts(const Batch& batch, std::size_t number) {
-    if (m_folds.empty()) {
-        MakeFolds();
-    }
     const std::string_view bytes = batch.bytes.View();
     for (std::size_t i = 0; i < batch.postings.size(); ++i) {
         const Posting& posting = batch.postings[i];

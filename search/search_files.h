@@ -148,7 +148,9 @@ class CSearchWriter {
     // Closes and deletes meta.js while it is not whole: a page never finds one of a run that
     // failed.
     void DropMetaFile();
-    // The text worker's table and the index worker's, made from m_units.
+    // Makes the worker's table from m_units, once: the text worker's forms, the index worker's
+    // folds.
+    void MakeTable(Worker worker);
     void MakeForms();
     void MakeFolds();
     // Appends the CP932 text as a JavaScript string literal of UTF-8.
