@@ -91,7 +91,7 @@ void BM_SearchWriter(benchmark::State& state) {
 }
 
 // What every run with search files pays however short its log: the writer's tables of the
-// characters, the codec's units as the writer is made and each worker's table as its first
+// characters, the codec's units as the writer is made and the worker's tables as its first
 // batch comes (here one posting, on the calling thread).
 void BM_SearchWriterTables(benchmark::State& state) {
     const LogParts& parts = CachedParts(10000);

@@ -496,7 +496,7 @@ RunOutcome CRun::Run() {
     }
 
     if (m_extras.search) {
-        m_search.emplace(m_fs, m_codec, outputPath.Prefix(), kSeparator, m_limits.searchThreads);
+        m_search.emplace(m_fs, m_codec, outputPath.Prefix(), kSeparator, m_limits.searchThread);
         m_folderChanged = true;
         const PassStatus begun = m_search->Begin();
         if (begun != PassStatus::kOk) {

@@ -72,9 +72,8 @@ struct RunLimits {
     // Whether the message files are composed and written on a thread of their own while the log
     // is read on (the run's bytes are the same either way).
     bool messageThread = true;
-    // Whether the search files' two workers have threads of their own (the same bytes either
-    // way).
-    bool searchThreads = true;
+    // Whether the search files' worker has a thread of its own (the same bytes either way).
+    bool searchThread = true;
 };
 
 // What a run writes besides the archive, each only when asked for.

@@ -149,7 +149,7 @@ bool IsOwnSearchFolder(FileSystem& fs, const std::string& folderPrefix) {
 }
 
 CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix,
-                             char separator, bool ownThreads)
+                             char separator, bool ownThread)
     : m_fs(fs),
       m_prefix(outputPrefix + std::string(kSearchFolder) + separator),
       m_outputPrefix(std::move(outputPrefix)),
@@ -157,10 +157,10 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
       m_codec(codec),
       m_rootOf(kNumbers, -1),
       m_units(kTableSize),
-      m_ownThreads(ownThreads) {
+      m_ownThread(ownThread) {
     // One conversion per character of the table, at the start of the run, instead of one per
     // text: the codec's own conversion is what the archive's names go through too. The codec is
-    // the run's, so the units are taken here, on the walk's thread; each worker makes its table
+    // the run's, so the units are taken here, on the walk's thread; the worker makes its tables
     // from them on its own thread, while the walk goes on.
     ForEachCharacter([&](std::string_view cp932, std::size_t place) {
         const std::u16string utf16 = m_codec.ToUtf16(m_codec.ToNative(cp932));
@@ -171,10 +171,9 @@ CSearchWriter::CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string
     }
 }
 
-void CSearchWriter::MakeTable(Worker worker) {
-    if (worker == kText && m_forms.empty()) {
+void CSearchWriter::MakeTables() {
+    if (m_forms.empty()) {
         MakeForms();
-    } else if (worker == kIndex && m_folds.empty()) {
         MakeFolds();
     }
 }
@@ -224,7 +223,7 @@ void CSearchWriter::MakeFolds() {
 
 CSearchWriter::~CSearchWriter() {
     if (!m_finished) {
-        StopWorkers(false);
+        StopWorker(false);
     }
     DropMetaFile();
 }
@@ -318,10 +317,8 @@ PassStatus CSearchWriter::Begin() {
         m_failure.Record(PassStatus::kOpenFailed, m_prefix + "meta.js", m_fs.LastError());
         return PassStatus::kOpenFailed;
     }
-    if (m_ownThreads) {
-        for (const Worker worker : {kText, kIndex}) {
-            m_threaded[worker] = StartWorker(m_threads[worker], [this, worker] { Work(worker); });
-        }
+    if (m_ownThread) {
+        m_threaded = StartWorker(m_thread, [this] { Work(); });
     }
     return PassStatus::kOk;
 }
@@ -421,40 +418,36 @@ void CSearchWriter::HandOver() {
     m_handed.notify_all();
     // The work of a worker without a thread of its own is done here, as the batch is handed
     // over.
-    for (const Worker worker : {kText, kIndex}) {
-        if (!m_threaded[worker]) {
-            WorkOn(worker, number);
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_done[worker] = number + 1;
-        }
+    if (!m_threaded) {
+        WorkOn(number);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = number + 1;
     }
-    // The next batch is filled once both workers are done with what it held.
+    // The next batch is filled once the worker is done with what it held.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_freed.wait(
-        lock, [this] { return m_handedOver - std::min(m_done[kText], m_done[kIndex]) < kBatches; });
+    m_freed.wait(lock, [this] { return m_handedOver - m_done < kBatches; });
     lock.unlock();
     Batch& next = Filling();
     next.bytes.Clear();
     next.postings.clear();
 }
 
-void CSearchWriter::WorkOn(Worker worker, std::size_t number) {
+void CSearchWriter::WorkOn(std::size_t number) {
     // After a failure the batches are passed over: nothing more is written.
     if (m_failure.Failed()) {
         return;
     }
-    MakeTable(worker);
+    MakeTables();
     const Batch& batch = m_batches[number % kBatches];
-    if (worker == kText) {
-        ComposeTexts(batch, number);
-    } else {
+    ComposeTexts(batch, number);
+    if (!m_failure.Failed()) {
         IndexTexts(batch, number);
     }
 }
 
-void CSearchWriter::Work(Worker worker) {
-    // The worker's table is made at once, while the walk fills the first batch.
-    MakeTable(worker);
+void CSearchWriter::Work() {
+    // The tables are made at once, while the walk fills the first batch.
+    MakeTables();
     for (std::size_t number = 0;; ++number) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -466,84 +459,73 @@ void CSearchWriter::Work(Worker worker) {
                 break;
             }
         }
-        WorkOn(worker, number);
+        WorkOn(number);
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_done[worker] = number + 1;
+            m_done = number + 1;
         }
         m_freed.notify_one();
     }
     // The last batch is done: the index is whole.
-    if (worker == kIndex && !m_failure.Failed()) {
+    if (!m_failure.Failed()) {
         WriteIndexFiles();
     }
 }
 
-void CSearchWriter::StopWorkers(bool finishing) {
+void CSearchWriter::StopWorker(bool finishing) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
         m_dropping = !finishing;
     }
     m_handed.notify_all();
-    for (const Worker worker : {kText, kIndex}) {
-        if (m_threaded[worker]) {
-            m_threads[worker].join();
-            m_threaded[worker] = false;
-        }
+    if (m_threaded) {
+        m_thread.join();
+        m_threaded = false;
     }
 }
 
 void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
+    // A batch's rows of meta.js, and its bodies as one text file.
     const std::string_view bytes = batch.bytes.View();
     std::size_t from = 0;
     m_meta.Clear();
     m_meta.Append("Q.rows([\n");
-    for (std::size_t first = 0; first < batch.postings.size(); first += kSearchShardSize) {
-        const std::size_t shard = number * kBatchShards + first / kSearchShardSize;
-        const std::size_t end = std::min(first + kSearchShardSize, batch.postings.size());
-        m_shard.Clear();
-        m_shard.Append("Q.text(");
-        AppendNumber(static_cast<std::int64_t>(shard), m_shard);
-        m_shard.Append(",[\n");
-        for (std::size_t i = first; i < end; ++i) {
-            const Posting& posting = batch.postings[i];
-            m_meta.Append(i == 0 ? "[" : ",\n[");
-            AppendNumber(posting.number, m_meta);
-            m_meta.Append(",");
-            AppendNumber(posting.file, m_meta);
-            m_meta.Append(",");
-            AppendNumber(posting.root, m_meta);
-            m_meta.Append(",");
-            AppendText(bytes.substr(from, posting.dateEnd - from), m_meta);
-            m_meta.Append(",");
-            AppendText(bytes.substr(posting.dateEnd, posting.senderEnd - posting.dateEnd), m_meta);
-            m_meta.Append(",");
-            AppendText(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd),
-                       m_meta);
-            m_meta.Append("]");
-            if (i != first) {
-                m_shard.Append(",\n");
-            }
-            AppendText(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd), m_shard);
-            from = posting.bodyEnd;
+    m_shard.Clear();
+    m_shard.Append("Q.text(");
+    AppendNumber(static_cast<std::int64_t>(number), m_shard);
+    m_shard.Append(",[\n");
+    for (std::size_t i = 0; i < batch.postings.size(); ++i) {
+        const Posting& posting = batch.postings[i];
+        m_meta.Append(i == 0 ? "[" : ",\n[");
+        AppendNumber(posting.number, m_meta);
+        m_meta.Append(",");
+        AppendNumber(posting.file, m_meta);
+        m_meta.Append(",");
+        AppendNumber(posting.root, m_meta);
+        m_meta.Append(",");
+        AppendText(bytes.substr(from, posting.dateEnd - from), m_meta);
+        m_meta.Append(",");
+        AppendText(bytes.substr(posting.dateEnd, posting.senderEnd - posting.dateEnd), m_meta);
+        m_meta.Append(",");
+        AppendText(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd), m_meta);
+        m_meta.Append("]");
+        if (i != 0) {
+            m_shard.Append(",\n");
         }
-        m_shard.Append("]);\n");
-        if (m_meta.OutOfMemory() || m_shard.OutOfMemory()) {
-            (void)OutOfMemory();
-            return;
-        }
-        if (WriteFile(m_prefix + "t" + m_separator + ShardName(shard), m_shard.View()) !=
-            PassStatus::kOk) {
-            return;
-        }
+        AppendText(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd), m_shard);
+        from = posting.bodyEnd;
     }
+    m_shard.Append("]);\n");
     m_meta.Append("]);\n");
-    if (m_meta.OutOfMemory()) {
+    if (m_meta.OutOfMemory() || m_shard.OutOfMemory()) {
         (void)OutOfMemory();
         return;
     }
-    WriteMeta(m_meta.View());
+    if (WriteFile(m_prefix + "t" + m_separator + ShardName(number), m_shard.View()) ==
+        PassStatus::kOk) {
+        WriteMeta(m_meta.View());
+    }
 }
 
 void CSearchWriter::WriteMeta(std::string_view bytes) {
@@ -570,9 +552,9 @@ PassStatus CSearchWriter::Finish(std::string_view title, std::string_view treePa
                                  std::string_view messageFile) {
     m_finished = true;
     LastPosting();
-    StopWorkers(true);
+    StopWorker(true);
     if (!m_indexWritten && !m_failure.Failed()) {
-        WriteIndexFiles();  // the index worker has no thread of its own
+        WriteIndexFiles();  // the worker has no thread of its own
     }
     if (m_failure.Failed()) {
         return m_failure.Result().status;

@@ -31,7 +31,9 @@ namespace quorvan {
 //   search/meta.js           every posting's number, message file, thread, date, sender, title:
 //                            a batch's rows at a time, and at its end the title, the message
 //                            files and the count of rows
-//   search/t/NNNN.js         the bodies, kSearchShardSize postings to a file
+//   search/t/NNNN.js         the bodies, kSearchShardSize postings to a file (a file's creation
+//                            costs as much as tens of kilobytes written, and a page reads a few
+//                            hundred kilobytes in milliseconds)
 //   search/i/NNN.js          the index of the titles and bodies (search/search_index.h)
 // Every file is UTF-8 (a server's charset for .js overrides a script element's), read by the
 // page through classic script elements, which a browser runs from a disk as from a server.
@@ -39,7 +41,7 @@ namespace quorvan {
 inline constexpr std::string_view kSearchFolder = "search";
 inline constexpr std::string_view kSearchMark = ".quorvan-search";
 inline constexpr std::string_view kSearchPage = "search.html";
-inline constexpr std::size_t kSearchShardSize = 100;
+inline constexpr std::size_t kSearchShardSize = 800;
 
 // Whether the folder `folderPrefix` (ending in the separator) is one this program wrote: it
 // holds the mark.
@@ -54,30 +56,28 @@ PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
                            const std::vector<std::string>& roomLinks);
 
 // Writes the search files of one archive as the run hands it the postings. The walk hands them
-// over in batches of kBatchPostings (kBatchShards text files' postings); two workers take every
-// batch, each on a thread of its own where the system gives one: the text worker writes the
-// batch's rows of meta.js and its text files, the index worker takes the batch into the index
-// and, after the last, writes the index files. The walk waits when it is kBatches batches ahead
-// of the slower one. Without threads of their own (as asked, or when none can be had) the walk
-// does their work as it hands a batch over. The walk alone touches the batch it fills, the list
-// of message files, the roots and the count of postings; the text worker alone m_meta,
-// m_metaFile, m_shard and m_forms (Begin and Finish touch m_metaFile while no worker runs); the
-// index worker alone m_index and m_folds; the counts of batches sit under m_mutex. Memory:
-// kBatches batches and the index (about a byte for each key of each posting). One owner;
-// neither copied nor moved.
+// over in batches of kBatchPostings (one text file's postings) to a worker on a thread
+// of its own where the system gives one, which writes each batch's rows of meta.js and its text
+// files, takes the batch into the index and, after the last, writes the index files. The walk
+// waits when it is kBatches batches ahead of the worker. Without a thread of its own (as asked,
+// or when none can be had) the walk does the worker's work as it hands a batch over. One worker
+// for both parts: the run's own two threads and this one keep the processors busy, where a fourth
+// thread only made them wait on each other more. The walk alone touches the batch it fills, the
+// list of message files, the roots and the count of postings; the worker alone m_meta,
+// m_metaFile, m_shard, m_index and the tables (Begin and Finish touch m_metaFile while no worker
+// runs); the counts of batches sit under m_mutex. Memory: kBatches batches and the index (about a
+// byte for each key of each posting). One owner; neither copied nor moved.
 class CSearchWriter {
   public:
-    // Batches in hand at once: one the walk fills, the others queued or being worked on; and the
-    // text files a batch makes, so that the threads seldom wait on each other.
+    // Batches in hand at once: one the walk fills, the others queued or being worked on.
     static constexpr std::size_t kBatches = 3;
-    static constexpr std::size_t kBatchShards = 8;
-    static constexpr std::size_t kBatchPostings = kBatchShards * kSearchShardSize;
+    static constexpr std::size_t kBatchPostings = kSearchShardSize;
 
     // `outputPrefix`: the archive's folder, ending in the separator; `separator`: the
-    // platform's; `ownThreads`: whether the workers may have threads of their own.
+    // platform's; `ownThread`: whether the worker may have a thread of its own.
     CSearchWriter(FileSystem& fs, const TextCodec& codec, std::string outputPrefix, char separator,
-                  bool ownThreads = true);
-    // Stops the workers, which drop what they have not done, unless Finish was called.
+                  bool ownThread = true);
+    // Stops the worker, which drops what it has not done, unless Finish was called.
     ~CSearchWriter();
     CSearchWriter(const CSearchWriter&) = delete;
     CSearchWriter& operator=(const CSearchWriter&) = delete;
@@ -105,10 +105,10 @@ class CSearchWriter {
     // A whole posting: its header, its body (its lines with their LFs) and its message file.
     [[nodiscard]] PassStatus Add(const PostingHeader& header, std::string_view body,
                                  std::string_view messageFile);
-    // No posting comes after: the workers finish the last batch, and the index worker writes the
-    // index files, while the run goes on. Finish calls it if the run did not.
+    // No posting comes after: the worker finishes the last batch and writes the index files while
+    // the run goes on. Finish calls it if the run did not.
     void LastPosting();
-    // Waits for the workers, then writes meta.js, the page and its script, and search.html over
+    // Waits for the worker, then writes meta.js, the page and its script, and search.html over
     // the tree page `treePage` and the message file `messageFile` (the frames of index.html);
     // `title` is the archive's title (native).
     [[nodiscard]] PassStatus Finish(std::string_view title, std::string_view treePage,
@@ -133,40 +133,38 @@ class CSearchWriter {
         CByteBuffer bytes;
         std::vector<Posting> postings;
     };
-    enum Worker : std::size_t { kText, kIndex, kWorkers };
-
     // Writes `bytes` as the whole file `path`; a failure is recorded with its path and reason.
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
     // A step that ran out of memory: the failure, and its status.
     PassStatus OutOfMemory();
-    // The text worker's part of batch `number`: its postings into meta.js, its text files written.
+    // Batch `number`'s postings into meta.js, and its text file written.
     void ComposeTexts(const Batch& batch, std::size_t number);
-    // The index worker's part of batch `number`.
+    // Batch `number`'s postings into the index.
     void IndexTexts(const Batch& batch, std::size_t number);
-    // Appends `bytes` to meta.js (the text worker's, and the run's once the workers are done).
+    // Appends `bytes` to meta.js (the worker's, and the run's once the worker is done).
     void WriteMeta(std::string_view bytes);
     // Closes and deletes meta.js while it is not whole: a page never finds one of a run that
     // failed.
     void DropMetaFile();
-    // Makes the worker's table from m_units, once: the text worker's forms, the index worker's
-    // folds.
-    void MakeTable(Worker worker);
+    // Makes the worker's tables from m_units, once: the forms of the texts and the folds of the
+    // index.
+    void MakeTables();
     void MakeForms();
     void MakeFolds();
     // Appends the CP932 text as a JavaScript string literal of UTF-8.
     void AppendText(std::string_view cp932, CGrowingText& out);
     // Hands the CP932 text's characters to the index.
     void IndexText(std::string_view cp932);
-    // A worker's part of batch `number`.
-    void WorkOn(Worker worker, std::size_t number);
-    // A worker's thread: batches as they come, until the last one.
-    void Work(Worker worker);
-    // The index files, written by the index worker after its last batch.
+    // The worker's work on batch `number`.
+    void WorkOn(std::size_t number);
+    // The worker's thread: batches as they come, until the last one.
+    void Work();
+    // The index files, written by the worker after the last batch.
     void WriteIndexFiles();
-    // Hands the batch being filled over to the workers and waits for the next one to be free.
+    // Hands the batch being filled over to the worker and waits for the next one to be free.
     void HandOver();
-    // Ends the workers' threads; `finishing`: after every batch is done, else at once.
-    void StopWorkers(bool finishing);
+    // Ends the worker's thread; `finishing`: after every batch is done, else at once.
+    void StopWorker(bool finishing);
     Batch& Filling() { return m_batches[m_handedOver % kBatches]; }
 
     FileSystem& m_fs;
@@ -186,9 +184,8 @@ class CSearchWriter {
     // Every CP932 character, a single byte at its value, a double byte at
     // 256 + (lead << 8 | trail) - 0x8000: its UTF-16 unit as the codec reads it (U+FFFD where the
     // codec has none), taken when the writer is made, as the codec is the walk's. From these
-    // each worker makes its table as its thread starts (without one, as its first batch comes):
-    // the UTF-8 of a JavaScript string (the text worker's) and the character as the index sees
-    // it, folded (the index worker's).
+    // the worker makes its tables as its thread starts (without one, as the first batch comes):
+    // the UTF-8 of a JavaScript string and the character as the index sees it, folded.
     std::vector<char16_t> m_units;
     struct Form {
         char bytes[7];
@@ -199,28 +196,27 @@ class CSearchWriter {
     // no character has.)
     std::vector<CSearchIndex::Character> m_folds;
 
-    // The text worker's.
+    // The worker's.
     CGrowingText m_meta;               // a batch's rows of meta.js
     std::unique_ptr<File> m_metaFile;  // meta.js, until it is whole
     CGrowingText m_shard;              // the script of a batch's bodies
-    // The index worker's.
     CSearchIndex m_index;
-    bool m_indexWritten = false;  // read by Finish once the workers are joined
+    bool m_indexWritten = false;  // read by Finish once the worker is joined
 
     std::mutex m_mutex;
-    std::condition_variable m_handed;  // a batch was handed over, or the workers are to stop
-    std::condition_variable m_freed;   // a worker is done with a batch
+    std::condition_variable m_handed;  // a batch was handed over, or the worker is to stop
+    std::condition_variable m_freed;   // the worker is done with a batch
     // Under m_mutex: batches handed over (written by the walk, which alone reads it without the
-    // lock) and batches each worker is done with, counted from the start; the batch with count n
+    // lock) and batches the worker is done with, counted from the start; the batch with count n
     // lies in m_batches[n % kBatches].
     std::size_t m_handedOver = 0;
-    std::size_t m_done[kWorkers] = {};
+    std::size_t m_done = 0;
     bool m_stopping = false;  // no more batches come
     bool m_dropping = false;  // and what is left is dropped
     CFirstFailure m_failure;
-    std::thread m_threads[kWorkers];
-    bool m_threaded[kWorkers] = {};
-    bool m_ownThreads;
+    std::thread m_thread;
+    bool m_threaded = false;
+    bool m_ownThread;
 };
 
 }  // namespace quorvan

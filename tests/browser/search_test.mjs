@@ -249,7 +249,7 @@ try {
     }, null, { timeout: 20000 }).then((h) => h.jsonValue()).catch(() => null);
   };
   const findUrl = pathToFileURL(path.join(archive, 'search', 'find.html')).href;
-  const inShard3 = postings[350];
+  const inShard3 = postings[3 * 800 + 100];
   const textFile = path.join(archive, 'search', 't', '0003.js');
   fs.renameSync(textFile, path.join(work, 'gone.js'));
   let message = await said(`${findUrl}?q=${encodeURIComponent(Piece(inShard3.title, 2))}` +

@@ -46,10 +46,11 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
     CSearchWriter writer(fs, *codec, "/out/", '/');
     ASSERT_EQ(writer.Begin(), PassStatus::kOk);
     EXPECT_TRUE(IsOwnSearchFolder(fs, "/out/search/"));
-    // 150 postings: two shards. Quotes, backslashes and control characters reach the page as
-    // they were.
+    // 850 postings: two text files. Quotes, backslashes and control characters reach the page
+    // as they were.
+    static_assert(kSearchShardSize == 800);
     const std::string body = codec->ToCp932("本文 \"引用\" \\ \x01 end\n");
-    for (int i = 1; i <= 150; ++i) {
+    for (int i = 1; i <= 850; ++i) {
         const std::string title = codec->ToCp932(i == 2 ? "RE:00001 返事" : "題名");
         PostingHeader header;
         header.number = i;
@@ -59,29 +60,28 @@ TEST(SearchWriterTest, WritesTheMarkTheShardsTheListAndThePage) {
         header.title = title;
         // A NUL in a damaged log's body is kept, and the texts around it stay in their places.
         const std::string nul("a\0b", 3);
-        ASSERT_EQ(writer.Add(header, i == 149 ? std::string_view(nul) : std::string_view(body),
+        ASSERT_EQ(writer.Add(header, i == 849 ? std::string_view(nul) : std::string_view(body),
                              i <= 100 ? "m0301.html" : "m0302.html"),
                   PassStatus::kOk);
     }
     ASSERT_EQ(writer.Finish("F／R", "t0302.html", "m0302.html"), PassStatus::kOk);
     const std::string meta = fs.FileBytes("/out/search/meta.js").value_or("");
-    // The rows as the batches come (the test's 150 postings are one), then what only the end
-    // knows.
+    // The rows as the batches come (two here), then what only the end knows.
     EXPECT_EQ(meta.rfind("Q.rows([\n[1,0,1,\"03/01/05 12:00\",\"ABC01234\",\"題名\"],\n[2,0,1,", 0),
               0u)
         << meta.substr(0, 200);
     const std::string end =
-        "]);\nQ.meta({\"title\":\"F／R\",\"shard\":100,\"index\":256,\"count\":150,\"files\":"
+        "]);\nQ.meta({\"title\":\"F／R\",\"shard\":800,\"index\":256,\"count\":850,\"files\":"
         "[\"m0301.html\",\"m0302.html\"]});\n";
     EXPECT_EQ(meta.substr(meta.size() - std::min(meta.size(), end.size())), end);
-    EXPECT_EQ(meta.find("Q.rows("), meta.rfind("Q.rows("));
-    EXPECT_NE(meta.find("[150,1,150,"), std::string::npos);
+    EXPECT_EQ(meta.find("]);\nQ.rows([\n[801,1,801,"), meta.rfind("Q.rows(") - 4);
+    EXPECT_NE(meta.find("[850,1,850,"), std::string::npos);
     const std::string first = fs.FileBytes("/out/search/t/0000.js").value_or("");
     EXPECT_EQ(first.rfind("Q.text(0,[\n\"本文 \\\"引用\\\" \\\\ \\u0001 end\\n\",\n", 0), 0u)
         << first.substr(0, 80);
     const std::string second = fs.FileBytes("/out/search/t/0001.js").value_or("");
     EXPECT_NE(second.find(",\n\"a\\u0000b\",\n\"本文 "), std::string::npos) << second;
-    EXPECT_NE(meta.find("[149,1,149,\"03/01/05 12:00\",\"ABC01234\",\"題名\"]"), std::string::npos);
+    EXPECT_NE(meta.find("[849,1,849,\"03/01/05 12:00\",\"ABC01234\",\"題名\"]"), std::string::npos);
     EXPECT_FALSE(fs.HasFile("/out/search/t/0002.js"));
     EXPECT_TRUE(fs.HasFile("/out/search/i/000.js"));
     EXPECT_TRUE(fs.HasFile("/out/search/i/255.js"));
@@ -269,8 +269,8 @@ TEST(SearchWriterTest, BatchesAndThreadsChangeNoByte) {
         }
         // Ordinals 799 and 800: gaps 800 (0 with the sixth bit, then 25) and 1.
         EXPECT_EQ(IndexOf(fs).at("zz"), "gZB");
-        EXPECT_TRUE(fs.HasFile("/out/search/t/0016.js"));
-        EXPECT_FALSE(fs.HasFile("/out/search/t/0017.js"));
+        EXPECT_TRUE(fs.HasFile("/out/search/t/0002.js"));
+        EXPECT_FALSE(fs.HasFile("/out/search/t/0003.js"));
         EXPECT_EQ(fs.FileBytes("/out/search/t/0000.js").value_or("").find("dropped"),
                   std::string::npos);
     }
