@@ -258,31 +258,44 @@ void CSearchWriter::AppendText(std::string_view cp932, CGrowingText& out) {
     out.Commit(static_cast<std::size_t>(at - start));
 }
 
-void CSearchWriter::IndexText(std::string_view cp932) {
+void CSearchWriter::AppendAndIndex(std::string_view cp932, CGrowingText& out) {
+    // One reading of the text for both: each character's form goes to `out` as in AppendText,
+    // and the character to the index.
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t size = cp932.size();
-    if (!m_index.MakeRoom(size)) {
-        return;  // the index is marked out of memory, and the batch's work says so
+    char* const start = size < SIZE_MAX / 8 ? out.Reserve(6 * size + 8) : nullptr;
+    if (start == nullptr || !m_index.MakeRoom(size)) {
+        return;  // the text or the index is marked out of memory, and the batch's work says so
     }
-    CSearchIndex::Character* const table = m_folds.data();
+    const Form* const forms = m_forms.data();
+    CSearchIndex::Character* const folds = m_folds.data();
+    char* at = start;
+    *at++ = '"';
     std::size_t i = 0;
     m_index.AddText([&]() -> CSearchIndex::Character* {
         if (i == size) {
             return nullptr;
         }
-        CSearchIndex::Character* c = &table[NextPlace(bytes, size, i)];
+        const std::size_t place = NextPlace(bytes, size, i);
+        std::memcpy(at, &forms[place], sizeof(Form));
+        at += forms[place].length;
+        CSearchIndex::Character* c = &folds[place];
         // A halfwidth voiced or semi-voiced mark joins the kana before it, once, as the folding
-        // has it: ｶﾞ and カﾞ are ガ. The mark, which is rare, is looked for first; kana that take
-        // one are common.
+        // has it: ｶﾞ and カﾞ are ガ (the text keeps the mark as it is). The mark, which is rare,
+        // is looked for first; kana that take one are common.
         static_assert(kSemiVoicedMark == (kVoicedMark | 1));
         if (i < size && (bytes[i] & 0xFE) == kVoicedMark && c->takesMark) {
             if (const std::size_t joined = JoinedPlace(c->folded, bytes[i])) {
+                std::memcpy(at, &forms[bytes[i]], sizeof(Form));
+                at += forms[bytes[i]].length;
                 ++i;
-                c = &table[joined];
+                c = &folds[joined];
             }
         }
         return c;
     });
+    *at++ = '"';
+    out.Commit(static_cast<std::size_t>(at - start));
 }
 
 PassStatus CSearchWriter::OutOfMemory() {
@@ -438,11 +451,7 @@ void CSearchWriter::WorkOn(std::size_t number) {
         return;
     }
     MakeTables();
-    const Batch& batch = m_batches[number % kBatches];
-    ComposeTexts(batch, number);
-    if (!m_failure.Failed()) {
-        IndexTexts(batch, number);
-    }
+    TakeBatch(m_batches[number % kBatches], number);
 }
 
 void CSearchWriter::Work() {
@@ -485,8 +494,9 @@ void CSearchWriter::StopWorker(bool finishing) {
     }
 }
 
-void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
-    // A batch's rows of meta.js, and its bodies as one text file.
+void CSearchWriter::TakeBatch(const Batch& batch, std::size_t number) {
+    // A batch's rows of meta.js, its bodies as one text file, and its titles and bodies into the
+    // index.
     const std::string_view bytes = batch.bytes.View();
     std::size_t from = 0;
     m_meta.Clear();
@@ -497,6 +507,7 @@ void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
     m_shard.Append(",[\n");
     for (std::size_t i = 0; i < batch.postings.size(); ++i) {
         const Posting& posting = batch.postings[i];
+        m_index.BeginPosting(static_cast<std::uint32_t>(number * kBatchPostings + i));
         m_meta.Append(i == 0 ? "[" : ",\n[");
         AppendNumber(posting.number, m_meta);
         m_meta.Append(",");
@@ -508,17 +519,19 @@ void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
         m_meta.Append(",");
         AppendText(bytes.substr(posting.dateEnd, posting.senderEnd - posting.dateEnd), m_meta);
         m_meta.Append(",");
-        AppendText(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd), m_meta);
+        AppendAndIndex(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd),
+                       m_meta);
         m_meta.Append("]");
         if (i != 0) {
             m_shard.Append(",\n");
         }
-        AppendText(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd), m_shard);
+        AppendAndIndex(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd), m_shard);
+        m_index.EndPosting();
         from = posting.bodyEnd;
     }
     m_shard.Append("]);\n");
     m_meta.Append("]);\n");
-    if (m_meta.OutOfMemory() || m_shard.OutOfMemory()) {
+    if (m_meta.OutOfMemory() || m_shard.OutOfMemory() || m_index.OutOfMemory()) {
         (void)OutOfMemory();
         return;
     }
@@ -531,20 +544,6 @@ void CSearchWriter::ComposeTexts(const Batch& batch, std::size_t number) {
 void CSearchWriter::WriteMeta(std::string_view bytes) {
     if (!m_metaFile->Write(bytes)) {
         m_failure.Record(PassStatus::kWriteFailed, m_prefix + "meta.js", m_fs.LastError());
-    }
-}
-
-void CSearchWriter::IndexTexts(const Batch& batch, std::size_t number) {
-    const std::string_view bytes = batch.bytes.View();
-    for (std::size_t i = 0; i < batch.postings.size(); ++i) {
-        const Posting& posting = batch.postings[i];
-        m_index.BeginPosting(static_cast<std::uint32_t>(number * kBatchPostings + i));
-        IndexText(bytes.substr(posting.senderEnd, posting.titleEnd - posting.senderEnd));
-        IndexText(bytes.substr(posting.titleEnd, posting.bodyEnd - posting.titleEnd));
-        m_index.EndPosting();
-    }
-    if (m_index.OutOfMemory()) {
-        (void)OutOfMemory();
     }
 }
 

@@ -137,10 +137,8 @@ class CSearchWriter {
     PassStatus WriteFile(const std::string& path, std::string_view bytes);
     // A step that ran out of memory: the failure, and its status.
     PassStatus OutOfMemory();
-    // Batch `number`'s postings into meta.js, and its text file written.
-    void ComposeTexts(const Batch& batch, std::size_t number);
-    // Batch `number`'s postings into the index.
-    void IndexTexts(const Batch& batch, std::size_t number);
+    // Batch `number`'s postings into meta.js, its text file and the index.
+    void TakeBatch(const Batch& batch, std::size_t number);
     // Appends `bytes` to meta.js (the worker's, and the run's once the worker is done).
     void WriteMeta(std::string_view bytes);
     // Closes and deletes meta.js while it is not whole: a page never finds one of a run that
@@ -153,8 +151,8 @@ class CSearchWriter {
     void MakeFolds();
     // Appends the CP932 text as a JavaScript string literal of UTF-8.
     void AppendText(std::string_view cp932, CGrowingText& out);
-    // Hands the CP932 text's characters to the index.
-    void IndexText(std::string_view cp932);
+    // AppendText, and the text's characters handed to the index.
+    void AppendAndIndex(std::string_view cp932, CGrowingText& out);
     // The worker's work on batch `number`.
     void WorkOn(std::size_t number);
     // The worker's thread: batches as they come, until the last one.

@@ -160,6 +160,11 @@ TEST(SearchIndexTest, KeysArePairsAndRunEndsOfTheFoldedText) {
             EXPECT_NE(shard.find("\"\\\"\\\\\":\"B\""), std::string::npos) << shard;
             continue;
         }
+        // The page shows the title as it was: the folding is the index's alone.
+        EXPECT_NE(fs.FileBytes("/out/search/meta.js")
+                      .value_or("")
+                      .find(",\"" + std::string(c.title) + "\"]"),
+                  std::string::npos);
         std::vector<std::string> keys;
         for (const auto& [key, postings] : IndexOf(fs)) {
             keys.push_back(key);
