@@ -58,7 +58,7 @@ PassResult WriteSiteSearch(FileSystem& fs, const TextCodec& codec, const std::st
 // Writes the search files of one archive as the run hands it the postings. The walk hands them
 // over in batches of kBatchPostings (one text file's postings) to a worker on a thread
 // of its own where the system gives one, which writes each batch's rows of meta.js and its text
-// files, takes the batch into the index and, after the last, writes the index files. The walk
+// file, takes the batch into the index and, after the last, writes the index files. The walk
 // waits when it is kBatches batches ahead of the worker. Without a thread of its own (as asked,
 // or when none can be had) the walk does the worker's work as it hands a batch over. One worker
 // for both parts: the run's own two threads and this one keep the processors busy, where a fourth
