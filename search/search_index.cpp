@@ -96,29 +96,30 @@ bool CSearchIndex::MakeRoom(std::size_t characters) {
 
 void CSearchIndex::EndPosting() {
     // Each key the posting noted takes it into its list, as the gap from the list's last
-    // posting. The loop keeps the lists and the store in locals: only a new block moves them.
+    // posting. The loop keeps the count, the lists and the store in locals (the digits' writes
+    // through a char* would have them read again for every key): only a new block moves them.
     const Fresh* const fresh = m_fresh.Data();
+    const std::size_t count = m_freshCount;
     const std::uint32_t ordinal = m_ordinal + 1;
-    List* lists = m_lists.data();
+    List* const lists = m_lists.data();
     char* store = m_store.Data();
-    for (std::size_t i = 0; i < m_freshCount; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t number = fresh[i].number;
         std::uint32_t gap = ordinal - fresh[i].last;
         List& list = lists[number];
-        if (list.end - list.at < 8) {
+        if (list.end - list.at < 8) [[unlikely]] {
             if (!Extend(number)) {
                 continue;  // out of memory: the index is marked
             }
             store = m_store.Data();
         }
-        char* const start = store + list.at;
-        char* at = start;
+        std::size_t at = list.at;
         while (gap >= 32) {
-            *at++ = kDigits[32 | (gap & 31)];
+            store[at++] = kDigits[32 | (gap & 31)];
             gap >>= 5;
         }
-        *at++ = kDigits[gap];
-        list.at += static_cast<std::size_t>(at - start);
+        store[at++] = kDigits[gap];
+        list.at = at;
     }
     m_freshCount = 0;
 }
