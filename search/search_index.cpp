@@ -76,7 +76,7 @@ void CSearchIndex::PostNew(char16_t first, std::uint32_t firstDense, std::uint32
         m_pairs[firstDense * kDense + secondDense] = number + 1;
     }
     const std::uint32_t before = m_last[number];
-    m_fresh[m_freshCount] = {number, before};
+    m_fresh[m_freshCount] = number;
     m_freshCount += before != m_ordinal + 1 ? 1 : 0;
     m_last[number] = m_ordinal + 1;
 }
@@ -98,15 +98,16 @@ void CSearchIndex::EndPosting() {
     // Each key the posting noted takes it into its list, as the gap from the list's last
     // posting. The loop keeps the count, the lists and the store in locals (the digits' writes
     // through a char* would have them read again for every key): only a new block moves them.
-    const Fresh* const fresh = m_fresh.Data();
+    const std::uint32_t* const fresh = m_fresh.Data();
     const std::size_t count = m_freshCount;
     const std::uint32_t ordinal = m_ordinal + 1;
     List* const lists = m_lists.data();
     char* store = m_store.Data();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t number = fresh[i].number;
-        std::uint32_t gap = ordinal - fresh[i].last;
+        const std::uint32_t number = fresh[i];
         List& list = lists[number];
+        std::uint32_t gap = ordinal - list.last;
+        list.last = ordinal;
         if (list.end - list.at < 8) [[unlikely]] {
             if (!Extend(number)) {
                 continue;  // out of memory: the index is marked

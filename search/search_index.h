@@ -56,11 +56,11 @@ class CSearchIndex {
         const std::uint32_t ordinal = m_ordinal + 1;
         const std::uint32_t* const pairs = m_pairs.data();
         std::uint32_t* last = m_last.data();
-        Fresh* const fresh = m_fresh.Data();
+        std::uint32_t* const fresh = m_fresh.Data();
         std::size_t freshCount = m_freshCount;
         const auto note = [&](std::uint32_t number) {
             const std::uint32_t before = last[number];
-            fresh[freshCount] = {number, before};
+            fresh[freshCount] = number;
             freshCount += before != ordinal ? 1 : 0;
             last[number] = ordinal;
         };
@@ -169,6 +169,7 @@ class CSearchIndex {
         std::size_t at = 0;
         std::size_t end = 0;
         std::uint32_t block = 0;  // the size of the last block
+        std::uint32_t last = 0;   // the last ordinal taken in + 1, 0 for none
     };
     std::vector<std::uint64_t> m_keys;
     // From SortKeys: the key numbers by shard and, within one, in code point order; and where
@@ -176,12 +177,8 @@ class CSearchIndex {
     std::vector<std::uint32_t> m_order;
     std::vector<std::size_t> m_shardStarts;
     std::vector<std::uint32_t> m_last;  // the last ordinal noted + 1, 0 for none
-    // The keys the posting in hand has noted, each with its m_last before the posting.
-    struct Fresh {
-        std::uint32_t number;
-        std::uint32_t last;
-    };
-    CFallibleArray<Fresh> m_fresh;
+    // The keys the posting in hand has noted, each once (the others written past the count).
+    CFallibleArray<std::uint32_t> m_fresh;
     std::size_t m_freshCount = 0;
     std::vector<List> m_lists;
     std::vector<std::uint32_t> m_slots;  // open addressing: a key's number + 1, 0 for none
