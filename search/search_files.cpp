@@ -281,10 +281,10 @@ void CSearchWriter::AppendAndIndex(std::string_view cp932, CGrowingText& out) {
         at += forms[place].length;
         CSearchIndex::Character* c = &folds[place];
         // A halfwidth voiced or semi-voiced mark joins the kana before it, once, as the folding
-        // has it: ｶﾞ and カﾞ are ガ (the text keeps the mark as it is). The mark, which is rare,
-        // is looked for first; kana that take one are common.
+        // has it: ｶﾞ and カﾞ are ガ (the text keeps the mark as it is). Whether the character
+        // takes one is in the entry at hand; the next byte is read only for those that do.
         static_assert(kSemiVoicedMark == (kVoicedMark | 1));
-        if (i < size && (bytes[i] & 0xFE) == kVoicedMark && c->takesMark) {
+        if (c->takesMark && i < size && (bytes[i] & 0xFE) == kVoicedMark) {
             if (const std::size_t joined = JoinedPlace(c->folded, bytes[i])) {
                 std::memcpy(at, &forms[bytes[i]], sizeof(Form));
                 at += forms[bytes[i]].length;
