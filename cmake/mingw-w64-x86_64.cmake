@@ -22,6 +22,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Debian keeps the 64-bit loader out of PATH; its "wine" wrapper warns about a missing 32-bit
 # Wine on every start.
 find_program(QUORVAN_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
-# Every start is bounded, so a program stuck in a window that nobody answers cannot hold up a
-# build or a test run.
-set(CMAKE_CROSSCOMPILING_EMULATOR timeout --kill-after=10 300 ${QUORVAN_WINE})
+# Every start is bounded, and one that Wine fails before the program says anything is made once
+# more (cmake/wine-run.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${QUORVAN_WINE})
