@@ -176,7 +176,10 @@ class CSearchIndex {
     // each shard begins.
     std::vector<std::uint32_t> m_order;
     std::vector<std::size_t> m_shardStarts;
-    std::vector<std::uint32_t> m_last;  // the last ordinal noted + 1, 0 for none
+    // Each key's last ordinal noted + 1, 0 for none: its list's `last` between postings, kept
+    // apart as the loop over the characters marks the posting in hand here (four bytes a key,
+    // where a list is forty) and the list still needs the one before for the gap.
+    std::vector<std::uint32_t> m_last;
     // The keys the posting in hand has noted, each once (the others written past the count).
     CFallibleArray<std::uint32_t> m_fresh;
     std::size_t m_freshCount = 0;
